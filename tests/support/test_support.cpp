@@ -1,0 +1,17 @@
+#include "support/test_support.h"
+
+#include <QDir>
+
+namespace testsupport {
+
+QString artifactsDir(const QString& sub) {
+    const QString path = QDir(QStringLiteral(VELTRA_ARTIFACTS_DIR)).filePath(sub);
+    QDir().mkpath(path);
+    return path;
+}
+
+QString fixturePath(const QString& name) {
+    return QDir(QStringLiteral(VELTRA_FIXTURES_DIR)).filePath(name);
+}
+
+} // namespace testsupport

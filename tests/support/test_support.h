@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+namespace testsupport {
+
+// Folder under the build tree where tests leave files for a person to look at
+// (screenshots, receipts). Created on demand.
+QString artifactsDir(const QString& sub);
+
+// Path of a file under tests/fixtures.
+QString fixturePath(const QString& name);
+
+} // namespace testsupport
