@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+// The preferences store: small typed values by key. The program uses one INI
+// file in its configuration folder; tests use the in-memory form.
+class Preferences {
+public:
+    virtual ~Preferences() = default;
+
+    virtual std::optional<bool> getBool(const QString& key) const = 0;
+    virtual std::optional<qint64> getInt(const QString& key) const = 0;
+    virtual std::optional<QString> getString(const QString& key) const = 0;
+    virtual void setBool(const QString& key, bool value) = 0;
+    virtual void setInt(const QString& key, qint64 value) = 0;
+    virtual void setString(const QString& key, const QString& value) = 0;
+    virtual bool contains(const QString& key) const = 0;
+    virtual void remove(const QString& key) = 0;
+    // Writes pending changes to disk; false when the store could not be written.
+    virtual bool commit() = 0;
+
+    // The process-wide store. Until setInstance is called it is the INI file
+    // "preferences.ini" in the program's configuration folder.
+    static Preferences& instance();
+    // Replaces the process-wide store (tests, or a custom location).
+    static void setInstance(std::unique_ptr<Preferences> prefs);
+};
+
+// INI file at a given path.
+std::unique_ptr<Preferences> makeFilePreferences(const QString& path);
+// Nothing on disk; for tests.
+std::unique_ptr<Preferences> makeMemoryPreferences();
