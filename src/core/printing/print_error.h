@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QException>
+#include <QString>
+
+// A failure of printing or of saving the printer settings. The message is the
+// text a screen may show, so it is Arabic where the cashier can see it.
+class PrintError : public QException {
+public:
+    explicit PrintError(QString message);
+
+    QString message() const { return m_message; }
+    const char* what() const noexcept override { return m_utf8.constData(); }
+
+    void raise() const override { throw *this; }
+    PrintError* clone() const override { return new PrintError(*this); }
+
+private:
+    QString m_message;
+    QByteArray m_utf8;
+};

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "core/printing/category_mapping.h"
+#include "core/printing/print_sink.h"
+#include "core/printing/printer_settings.h"
+
+#include <QDateTime>
+#include <QFuture>
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+struct OrderItem;
+
+// The lounge's five printers ("kitchen", "barista", "shisha", "cashier",
+// "backup"): which of them print, which category goes to which, and the
+// printing of category receipts and of the bill. One instance per process.
+//
+// Futures complete on the UI thread; wait on them with QFuture::then(context,
+// ...) or a QFutureWatcher, never with waitForFinished() on the UI thread.
+// A failure carries a PrintError whose message is the text to show.
+class PrinterService final : public QObject {
+    Q_OBJECT
+public:
+    static PrinterService& instance();
+
+    // Loads the settings once per process; later calls return at once.
+    void ensureInitialized();
+    // Forgets the loaded settings and reads them again from the store.
+    void resetAndReload();
+    bool isInitialized() const { return m_initialized; }
+
+    // Replaces every setting and the mapping, then saves; fails when the
+    // store cannot be written.
+    QFuture<void> updatePrinterSettings(const PrinterSettings& settings,
+                                        const CategoryMapping& mapping);
+
+    PrinterSettings settings() const { return m_settings; }
+    CategoryMapping categoryToPrinter() const { return m_mapping; }
+    std::optional<QString> getPrinterForCategory(const QString& category) const;
+    // Moves a category's printer to its new name and starts a save; a category
+    // without a printer changes nothing.
+    void updateCategoryName(const QString& oldName, const QString& newName);
+
+    // The packaged receipt logo, or none when it cannot be read.
+    std::optional<QImage> loadLogoFromAssets();
+
+    // One receipt per printer, printers in the order first met among the
+    // items; `itemCategories` maps item name to category name.
+    QFuture<void> printOrdersByCategory(const QList<OrderItem>& items,
+                                        const QHash<QString, QString>& itemCategories,
+                                        const std::optional<QImage>& logo,
+                                        const QString& deviceName);
+    // The bill with its totals, on the cashier's printer.
+    QFuture<void> printCashierBill(const QList<OrderItem>& items, const std::optional<QImage>& logo,
+                                   const QString& deviceName);
+
+    // The receipt as PDF bytes; throws PrintError when it cannot be made.
+    QByteArray _createUnifiedReceipt(const QList<OrderItem>& items,
+                                     const std::optional<QImage>& logo, const QString& deviceName,
+                                     const QString& title, bool showTotal = false) const;
+
+    // Test seams: where documents go (default: the system printing service),
+    // and the clock printed on receipts.
+    void setPrintSink(std::unique_ptr<PrintSink> sink);
+    PrintSink& printSink() const { return *m_sink; }
+    void setClock(std::function<QDateTime()> clock);
+
+private:
+    PrinterService();
+    static PrinterService* _instance;
+    static PrinterService* _internal();
+
+    void _loadPrinterSettings();
+    QFuture<void> _savePrinterSettings();
+    void _printToSpecificPrinter(const QList<OrderItem>& items, const QString& printerKey,
+                                 const std::optional<QImage>& logo, const QString& deviceName);
+    void _printKitchenReceipt(const QList<OrderItem>& items, const QString& printerWord,
+                              const std::optional<QImage>& logo, const QString& deviceName);
+    void _printToNetworkPrinter(const QByteArray& document);
+
+    PrinterSettings m_settings;
+    CategoryMapping m_mapping;
+    bool m_initialized = false;
+    std::unique_ptr<PrintSink> m_sink;
+    std::function<QDateTime()> m_clock;
+};
