@@ -1,0 +1,324 @@
+#include "core/storage/box/box.h"
+
+#include "core/common/log.h"
+#include "core/storage/box/box_error.h"
+#include "core/storage/box/box_store.h"
+
+#include <QScopeGuard>
+
+#include <algorithm>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Compaction copies live frames through buffers of this size.
+constexpr std::size_t kCopyBufferSize = 64000;
+// Compact when more than this many frames are stale and they are more than
+// kMaxStaleRatio of the live keys.
+constexpr qint64 kMaxStaleFrames = 60;
+constexpr double kMaxStaleRatio = 0.15;
+
+} // namespace
+
+QString Box::logExtension() {
+    return u".box"_s;
+}
+
+QString Box::lockExtension() {
+    return u".lock"_s;
+}
+
+Box::Box(BoxStore* store, const QString& name, const QString& directory)
+    : m_store(store), m_name(name), m_directory(directory),
+      m_logPath(QString(directory + u'/' + name + logExtension())),
+      m_lockPath(QString(directory + u'/' + name + lockExtension())) {}
+
+Box::~Box() {
+    m_store = nullptr;
+    close();
+}
+
+void Box::open() {
+    BoxNativeFile::makeDirectories(m_directory);
+
+    // The lock comes first, so that a second process never touches the files
+    // (a compaction file in particular) of a box that another one holds.
+    for (int attempt = 0;; ++attempt) {
+        m_lock.open(m_lockPath, BoxNativeFile::Mode::Truncate);
+        try {
+            m_lock.lockExclusive();
+        } catch (...) {
+            m_lock.close(); // not ours to delete
+            throw;
+        }
+        // A holder that closed meanwhile deletes the lock file; a lock on the
+        // deleted file would not keep out the next process.
+        if (m_lock.refersToPath() || attempt == 3)
+            break;
+        m_lock.close();
+    }
+
+    try {
+        const QString compactPath = QString(m_logPath + u'c');
+        if (BoxNativeFile::exists(m_logPath)) {
+            // A compaction that did not finish: the log is still whole.
+            if (BoxNativeFile::exists(compactPath))
+                BoxNativeFile::remove(compactPath);
+        } else if (BoxNativeFile::exists(compactPath)) {
+            qCInfo(lcBox).noquote() << "Restoring compacted file.";
+            BoxNativeFile::rename(compactPath, m_logPath);
+        }
+        m_appender.open(m_logPath, BoxNativeFile::Mode::Append); // creates an empty log
+        m_reader.open(m_logPath, BoxNativeFile::Mode::Read);
+        load();
+    } catch (...) {
+        m_entries.clear();
+        releaseFiles();
+        throw;
+    }
+    m_open = true;
+}
+
+void Box::load() {
+    const qint64 size = m_reader.size();
+    const auto data =
+        std::make_unique_for_overwrite<char[]>(std::size_t(std::max<qint64>(size, 1)));
+    qint64 have = 0;
+    while (have < size) {
+        const std::size_t got = m_reader.readAt(have, data.get() + have, std::size_t(size - have));
+        if (got == 0)
+            break;
+        have += qint64(got);
+    }
+
+    const BoxFrameCodec::ScanResult scan = BoxFrameCodec::scan(data.get(), have);
+
+    // Replay the frames in file order; only the values that survive are built.
+    std::map<BoxKey, const BoxFrameCodec::Frame*> live;
+    qint64 stale = 0;
+    for (const BoxFrameCodec::Frame& f : scan.frames) {
+        if (f.deleted) {
+            if (live.erase(f.key))
+                ++stale;
+        } else {
+            auto [it, inserted] = live.try_emplace(f.key, &f);
+            if (!inserted) {
+                it->second = &f;
+                ++stale;
+            }
+        }
+    }
+    m_entries.clear();
+    for (const auto& [key, f] : live) {
+        const char* value = data.get() + f->valueOffset;
+        const qint64 valueSize = f->offset + f->length - 4 - f->valueOffset;
+        m_entries.emplace(
+            key, Entry{BoxFrameCodec::decodeValue(value, valueSize), f->offset, f->length});
+    }
+    m_stale = stale;
+    m_writeOffset = scan.end;
+
+    if (scan.end < size) {
+        qCWarning(lcBox).noquote() << "Recovering corrupted box.";
+        m_appender.truncate(scan.end);
+    }
+}
+
+void Box::checkOpen() const {
+    if (!m_open)
+        throw BoxError::closed();
+}
+
+std::optional<BoxValue> Box::get(const BoxKey& key) const {
+    checkOpen();
+    const auto it = m_entries.find(key);
+    if (it == m_entries.end())
+        return std::nullopt;
+    return it->second.value;
+}
+
+BoxValue Box::get(const BoxKey& key, const BoxValue& defaultValue) const {
+    return get(key).value_or(defaultValue);
+}
+
+bool Box::containsKey(const BoxKey& key) const {
+    checkOpen();
+    return m_entries.contains(key);
+}
+
+std::vector<BoxKey> Box::keys() const {
+    checkOpen();
+    std::vector<BoxKey> result;
+    result.reserve(m_entries.size());
+    for (const auto& entry : m_entries)
+        result.push_back(entry.first);
+    return result;
+}
+
+qsizetype Box::length() const {
+    checkOpen();
+    return qsizetype(m_entries.size());
+}
+
+// Hands the encoded frame in m_buffer to the OS. A failed write may have left
+// part of the frame behind; it is cut off again, or the next whole frames
+// would sit behind garbage and be dropped by the next opening.
+void Box::append(quint32 length) {
+    try {
+        m_appender.write(m_buffer.data(), length);
+    } catch (...) {
+        try {
+            m_appender.truncate(m_writeOffset);
+        } catch (const BoxError& e) {
+            qCWarning(lcBox).noquote()
+                << "Could not cut a failed write off the log:" << e.message();
+        }
+        throw;
+    }
+}
+
+void Box::put(const BoxKey& key, const BoxValue& value) {
+    checkOpen();
+    m_buffer.clear();
+    const quint32 length = BoxFrameCodec::encode(m_buffer, key, &value);
+    append(length);
+
+    auto [it, inserted] = m_entries.try_emplace(key);
+    it->second = Entry{value, m_writeOffset, length};
+    m_writeOffset += length;
+    if (!inserted)
+        ++m_stale;
+    compactIfNeeded();
+}
+
+void Box::remove(const BoxKey& key) {
+    checkOpen();
+    const auto it = m_entries.find(key);
+    if (it == m_entries.end())
+        return;
+    m_buffer.clear();
+    const quint32 length = BoxFrameCodec::encode(m_buffer, key, nullptr);
+    append(length);
+    m_entries.erase(it);
+    m_writeOffset += length;
+    ++m_stale;
+    compactIfNeeded();
+}
+
+void Box::compactIfNeeded() {
+    if (m_stale <= kMaxStaleFrames)
+        return;
+    if (!m_entries.empty() && double(m_stale) / double(m_entries.size()) <= kMaxStaleRatio)
+        return;
+    // The frame is written already; a failed compaction leaves the log as it
+    // was, so it is reported here and the put stands.
+    try {
+        compact();
+    } catch (const BoxError& e) {
+        qCWarning(lcBox).noquote() << e.message();
+    }
+}
+
+void Box::compact() {
+    checkOpen();
+    if (m_compacting || m_stale == 0)
+        return;
+    m_compacting = true;
+    const auto done = qScopeGuard([this] { m_compacting = false; });
+
+    std::vector<Entry*> frames;
+    frames.reserve(m_entries.size());
+    for (auto& [key, entry] : m_entries) {
+        if (entry.offset >= 0)
+            frames.push_back(&entry);
+    }
+    std::sort(frames.begin(), frames.end(),
+              [](const Entry* a, const Entry* b) { return a->offset < b->offset; });
+
+    const QString compactPath = QString(m_logPath + u'c');
+    {
+        BoxNativeFile out;
+        try {
+            out.open(compactPath, BoxNativeFile::Mode::Truncate);
+            BoxFrameCodec::Buffer buffer;
+            buffer.reserve(kCopyBufferSize);
+            for (const Entry* f : frames) {
+                qint64 at = f->offset;
+                qint64 left = f->length;
+                while (left > 0) {
+                    const std::size_t want =
+                        std::min<std::size_t>(std::size_t(left), kCopyBufferSize - buffer.size());
+                    const std::size_t got = m_reader.readAt(at, buffer.grow(want), want);
+                    buffer.setSize(buffer.size() - want + got);
+                    if (got == 0)
+                        throw BoxError(BoxError::Kind::Io,
+                                       u"Could not compact box: Unexpected EOF."_s);
+                    at += qint64(got);
+                    left -= qint64(got);
+                    if (buffer.size() >= kCopyBufferSize) {
+                        out.write(buffer.data(), buffer.size());
+                        buffer.clear();
+                    }
+                }
+            }
+            out.write(buffer.data(), buffer.size());
+            // The new log replaces the old one by rename: its bytes must be on
+            // disk first, or a crash could leave an empty log behind.
+            out.sync();
+            out.close();
+        } catch (...) {
+            out.close();
+            try {
+                BoxNativeFile::remove(compactPath);
+            } catch (const BoxError&) {
+                // The next opening deletes it.
+            }
+            throw;
+        }
+    }
+
+    m_reader.close();
+    m_appender.close();
+    try {
+        BoxNativeFile::rename(compactPath, m_logPath);
+    } catch (...) {
+        // The old log is untouched; keep using it.
+        m_appender.open(m_logPath, BoxNativeFile::Mode::Append);
+        m_reader.open(m_logPath, BoxNativeFile::Mode::Read);
+        throw;
+    }
+    m_appender.open(m_logPath, BoxNativeFile::Mode::Append);
+    m_reader.open(m_logPath, BoxNativeFile::Mode::Read);
+    m_writeOffset = m_appender.size();
+
+    qint64 offset = 0;
+    for (Entry* f : frames) {
+        f->offset = offset;
+        offset += f->length;
+    }
+    m_stale = 0;
+}
+
+void Box::releaseFiles() {
+    m_reader.close();
+    m_appender.close();
+    if (m_lock.isOpen()) {
+        m_lock.close();
+        try {
+            BoxNativeFile::remove(m_lockPath);
+        } catch (const BoxError& e) {
+            qCWarning(lcBox).noquote() << e.message();
+        }
+    }
+}
+
+void Box::close() {
+    if (!m_open)
+        return;
+    m_open = false;
+    if (m_store)
+        m_store->forget(this);
+    releaseFiles();
+}

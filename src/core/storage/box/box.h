@@ -1,0 +1,90 @@
+#pragma once
+
+#include "core/storage/box/box_frame_codec.h"
+#include "core/storage/box/box_key.h"
+#include "core/storage/box/box_native_file.h"
+#include "core/storage/box/box_value.h"
+
+#include <QString>
+
+#include <map>
+#include <optional>
+#include <vector>
+
+class BoxStore;
+
+// One open box: an append-only log of frames in the store's directory, all of
+// whose live values are held in memory. Handed out by BoxStore::openBox.
+//
+// Every call is synchronous and meant for the UI thread; a put returns once
+// its frame has been handed to the operating system. Every call on a closed
+// box throws BoxError "Box has already been closed.".
+class Box {
+public:
+    ~Box();
+    Box(const Box&) = delete;
+    Box& operator=(const Box&) = delete;
+
+    // The lower-cased name.
+    const QString& name() const { return m_name; }
+    // Path of the log file.
+    const QString& path() const { return m_logPath; }
+    bool isOpen() const { return m_open; }
+
+    // Reads never touch the file.
+    std::optional<BoxValue> get(const BoxKey& key) const;
+    BoxValue get(const BoxKey& key, const BoxValue& defaultValue) const;
+    bool containsKey(const BoxKey& key) const;
+    std::vector<BoxKey> keys() const; // integer keys first, then texts, each ascending
+    qsizetype length() const;
+
+    // Appends one frame; on failure (BoxError) the box is as before the call.
+    void put(const BoxKey& key, const BoxValue& value);
+    // Appends a deletion frame when the key is present; nothing otherwise.
+    void remove(const BoxKey& key);
+    // Rewrites the log without its stale frames (nothing when there are none).
+    // Puts and removes do this on their own when enough frames are stale.
+    void compact();
+    // Releases the files and the lock. Closing a closed box does nothing.
+    void close();
+
+    // For inspection: frames in the log that no longer carry a live value,
+    // and the log length.
+    qint64 staleCount() const { return m_stale; }
+    qint64 logSize() const { return m_writeOffset; }
+
+    // File name endings. The compaction file is the log's name with a "c".
+    static QString logExtension();
+    static QString lockExtension();
+
+private:
+    friend class BoxStore;
+    struct Entry {
+        BoxValue value;
+        qint64 offset = -1; // in the log; -1 while not written
+        quint32 length = 0;
+    };
+
+    Box(BoxStore* store, const QString& name, const QString& directory);
+    void open();
+    void load();
+    void checkOpen() const;
+    void append(quint32 length);
+    void compactIfNeeded();
+    void releaseFiles();
+
+    BoxStore* m_store;
+    QString m_name;
+    QString m_directory;
+    QString m_logPath;
+    QString m_lockPath;
+    bool m_open = false;
+    bool m_compacting = false;
+    std::map<BoxKey, Entry> m_entries;
+    qint64 m_stale = 0;
+    qint64 m_writeOffset = 0;
+    BoxNativeFile m_reader;
+    BoxNativeFile m_appender;
+    BoxNativeFile m_lock;
+    BoxFrameCodec::Buffer m_buffer;
+};
