@@ -17,3 +17,19 @@ if(VELTRA_SANITIZE)
         -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     target_link_options(veltra_options INTERFACE -fsanitize=address,undefined)
 endif()
+
+# An existing build tree does not re-run moc for a header that a glob picked up
+# after the first build (its dependency file lists only the files scanned
+# before). When a target's file list changes, drop its autogen stamp so the next
+# build scans again.
+function(veltra_refresh_autogen target)
+    set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt")
+    string(REPLACE ";" "\n" current "${ARGN}")
+    if(EXISTS "${list_file}")
+        file(READ "${list_file}" previous)
+        if(NOT previous STREQUAL current)
+            file(REMOVE "${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp")
+        endif()
+    endif()
+    file(WRITE "${list_file}" "${current}")
+endfunction()
