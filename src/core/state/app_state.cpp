@@ -1,0 +1,530 @@
+#include "core/state/app_state.h"
+
+#include "core/common/log.h"
+#include "core/common/number_text.h"
+#include "core/state/memory_state_storage.h"
+
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QPromise>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+qint64 processMonotonicMs() {
+    static QElapsedTimer timer = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return timer.elapsed();
+}
+
+void logInfo(const QString& line) {
+    qCInfo(lcState).noquote() << line;
+}
+
+} // namespace
+
+AppState::AppState(std::unique_ptr<StateStorage> storage, QObject* parent)
+    : QObject(parent),
+      m_storage(storage ? std::move(storage) : std::make_unique<MemoryStateStorage>()),
+      m_monotonicNow(processMonotonicMs) {
+    logInfo(u"🚀 بدء تحميل البيانات من النظام المحسن..."_s);
+    m_storage->attach(*this);
+    m_storage->_loadFromPrefs();
+    m_storage->initializeAutoSave();
+    QTimer::singleShot(3000, this, [this] {
+        m_storage->_saveToPrefs().then(this, [] { logInfo(u"✅ تم التحقق من عمل نظام الحفظ"_s); });
+    });
+}
+
+AppState::~AppState() {
+    for (auto& [name, clock] : m_clocks)
+        delete clock.timer;
+    m_clocks.clear();
+}
+
+// ---- devices ---------------------------------------------------------------
+
+OrderedMap<QString, DeviceData> AppState::devices() const {
+    return m_data.devices;
+}
+
+DeviceData& AppState::getDeviceData(const QString& name) {
+    return m_registry.getDeviceData(name);
+}
+
+QStringList AppState::getDevicesByType(const QString& kind) {
+    return m_registry.getDevicesByType(kind);
+}
+
+bool AppState::canDeleteDevice(const QString& name) const {
+    return m_registry.canDeleteDevice(name, hasSessionTimer(name));
+}
+
+QFuture<void> AppState::addDevice(const QString& name, const QString& kind) {
+    if (auto error = m_registry.addDevice(name, kind))
+        return failedFuture(*error);
+    notifyChanged();
+    return saveAfter(500);
+}
+
+QFuture<void> AppState::renameDevice(const QString& oldName, const QString& newName) {
+    if (auto error = m_registry.renameDevice(oldName, newName))
+        return failedFuture(*error);
+    auto node = m_clocks.extract(oldName);
+    if (!node.empty()) {
+        node.key() = newName;
+        m_clocks.insert(std::move(node));
+        // The timer's slot looks its clock up by name.
+        RunningClock& moved = m_clocks.at(newName);
+        if (moved.timer) {
+            moved.timer->disconnect(this);
+            connect(moved.timer, &QTimer::timeout, this,
+                    [this, newName] { catchUpSession(newName); });
+        }
+    }
+    notifyChanged();
+    return saveAfter(100);
+}
+
+QFuture<void> AppState::removeDevice(const QString& name) {
+    if (!m_data.devices.contains(name))
+        return failedFuture(m_registry.removeDevice(name).value_or(QString()));
+    cancelClock(name);
+    m_registry.removeDevice(name);
+    notifyChanged();
+    return saveAfter(100);
+}
+
+void AppState::_ensureDefaultDevices() {
+    const int created = m_registry.ensureDefaultDevices();
+    if (created > 0) {
+        logInfo(u"Saving new devices..."_s);
+        requestSave();
+    }
+    logInfo(u"=== _ensureDefaultDevices finished ==="_s);
+}
+
+int AppState::_naturalSort(const QString& a, const QString& b) {
+    return DeviceRegistry::naturalSort(a, b);
+}
+
+// ---- sessions ----------------------------------------------------------------
+
+void AppState::startTimer(const QString& name) {
+    if (m_clocks.count(name))
+        return;
+    DeviceData& device = getDeviceData(name);
+    device.isRunning = true;
+    logInfo(QString(u"⏰ بدء المؤقت للجهاز: "_s + name));
+    RunningClock& clock = m_clocks[name];
+    clock.clock = SessionClock(m_monotonicNow());
+    if (m_timersEnabled) {
+        // A precise timer: the default coarse one may drift by several percent.
+        clock.timer = new QTimer(this);
+        clock.timer->setTimerType(Qt::PreciseTimer);
+        clock.timer->setInterval(1000);
+        connect(clock.timer, &QTimer::timeout, this, [this, name] { catchUpSession(name); });
+        clock.timer->start();
+    }
+    notifyChanged();
+    requestSave();
+    logInfo(QString(u"✅ تم بدء وحفظ المؤقت: "_s + name));
+}
+
+bool AppState::tickSession(const QString& name) {
+    auto it = m_clocks.find(name);
+    if (it == m_clocks.end())
+        return false;
+    DeviceData& device = getDeviceData(name);
+    const bool save = it->second.clock.tick(device);
+    notifyChanged();
+    if (save) {
+        requestSave();
+        logInfo(QString(u"💾 حفظ تلقائي للمؤقت: "_s + name + u" - الوقت: "_s +
+                        SessionClock::shortDurationText(device.elapsedTime)));
+    }
+    return true;
+}
+
+void AppState::catchUpSession(const QString& name) {
+    auto it = m_clocks.find(name);
+    if (it == m_clocks.end())
+        return;
+    const int due = it->second.clock.takeDueTicks(m_monotonicNow());
+    for (int i = 0; i < due; ++i) {
+        if (!tickSession(name))
+            break;
+    }
+}
+
+void AppState::setMonotonicClock(std::function<qint64()> nowMs) {
+    m_monotonicNow = nowMs ? std::move(nowMs) : std::function<qint64()>(processMonotonicMs);
+}
+
+bool AppState::hasSessionTimer(const QString& name) const {
+    return m_clocks.count(name) > 0;
+}
+
+QStringList AppState::runningClocks() const {
+    QStringList names;
+    for (const auto& [name, clock] : m_clocks)
+        names.append(name);
+    return names;
+}
+
+void AppState::cancelClock(const QString& name) {
+    auto it = m_clocks.find(name);
+    if (it == m_clocks.end())
+        return;
+    if (it->second.timer) {
+        it->second.timer->stop();
+        it->second.timer->deleteLater();
+    }
+    m_clocks.erase(it);
+}
+
+void AppState::stopTimer(const QString& name) {
+    DeviceData& device = getDeviceData(name);
+    device.isRunning = false;
+    cancelClock(name);
+    logInfo(QString(u"⏸️ إيقاف المؤقت للجهاز: "_s + name +
+                    u" - إجمالي الوقت: "_s + SessionClock::shortDurationText(device.elapsedTime)));
+    notifyChanged();
+    requestSave();
+    m_storage->_emergencySave();
+    logInfo(QString(u"✅ تم حفظ إيقاف المؤقت: "_s + name));
+}
+
+bool AppState::isRunning(const QString& name) {
+    return getDeviceData(name).isRunning;
+}
+
+AppState::Micros AppState::getElapsedTime(const QString& name) {
+    return getDeviceData(name).elapsedTime;
+}
+
+QString AppState::getMode(const QString& name) {
+    return getDeviceData(name).mode;
+}
+
+void AppState::setMode(const QString& name, const QString& mode) {
+    getDeviceData(name).mode = mode;
+    notifyChanged();
+    requestSave();
+}
+
+qint64 AppState::getCustomerCount(const QString& name) {
+    return getDeviceData(name).customerCount;
+}
+
+void AppState::setCustomerCount(const QString& name, qint64 count) {
+    getDeviceData(name).customerCount = count;
+    notifyChanged();
+    requestSave();
+}
+
+QString AppState::getNote(const QString& name) {
+    return getDeviceData(name).notes;
+}
+
+void AppState::setNote(const QString& name, const QString& note) {
+    getDeviceData(name).notes = note;
+    notifyChanged();
+    requestSave();
+}
+
+void AppState::resetTimerOnly(const QString& name) {
+    DeviceData& device = getDeviceData(name);
+    device.elapsedTime = Micros{0};
+    device.isRunning = false;
+    cancelClock(name);
+    notifyChanged();
+    requestSave();
+}
+
+void AppState::resetDevice(const QString& name) {
+    logInfo(QString(u"=== resetDevice called for: "_s + name + u" ==="_s));
+    cancelClock(name);
+    DeviceData& device = getDeviceData(name);
+    DeviceRegistry::resetSession(device);
+    logInfo(QString(u"resetDevice: "_s + name + u" -> orders: "_s +
+                    QString::number(device.orders.size()) + u", reservations: "_s +
+                    QString::number(device.reservations.size()) + u", isRunning: false"_s +
+                    u", elapsedTime: 0, notes: \"\", mode: single, customerCount: 1"_s));
+    notifyChanged();
+    m_storage->_saveToPrefs()
+        .then(this, [name] { logInfo(QString(u"resetDevice: Save completed for "_s + name)); })
+        .onFailed(this, [name](const std::exception& e) {
+            logInfo(QString(u"resetDevice: Save failed for "_s + name + u": "_s +
+                            QString::fromUtf8(e.what())));
+        });
+    logInfo(QString(u"=== resetDevice finished for: "_s + name + u" ==="_s));
+}
+
+void AppState::transferDeviceData(const QString& from, const QString& to) {
+    if (!m_registry.transferSession(from, to, LocalDateTime::now()))
+        return;
+    cancelClock(from);
+    const bool running = m_data.devices.find(to)->isRunning;
+    if (running) {
+        if (!m_clocks.count(to))
+            startTimer(to);
+    } else {
+        cancelClock(to);
+    }
+    notifyChanged();
+    requestSave();
+}
+
+double AppState::calculatePrice(const QString& name, Micros elapsed, const QString& mode) const {
+    return m_prices.calculatePrice(name, elapsed, mode);
+}
+
+double AppState::getPcPrice(const QString& name) const {
+    return m_prices.getPcPrice(name);
+}
+
+double AppState::getTablePrice(const QString& name) const {
+    return m_prices.getTablePrice(name);
+}
+
+double AppState::getPs4Price(const QString& name, const QString& mode) const {
+    return m_prices.getPs4Price(name, mode);
+}
+
+void AppState::updatePcDevicePrice(const QString& name, double price) {
+    m_prices.updatePcDevicePrice(name, price);
+    notifyChanged();
+    requestSave();
+}
+
+void AppState::updateTablePrice(const QString& name, double price) {
+    m_prices.updateTablePrice(name, price);
+    notifyChanged();
+    requestSave();
+}
+
+void AppState::updatePs4Prices(const QString& name, double single, double multi) {
+    m_prices.updatePs4Prices(name, single, multi);
+    notifyChanged();
+    requestSave();
+}
+
+// ---- catalogue and orders ------------------------------------------------------
+
+void AppState::addNewCategory(const QString& category) {
+    logInfo(QString(u"📂 إضافة قسم جديد: "_s + category));
+    m_catalogue.addNewCategory(category);
+    requestSave();
+    m_storage->_emergencySave();
+    logInfo(QString(u"✅ تم حفظ القسم الجديد: "_s + category));
+    notifyChanged();
+}
+
+void AppState::removeCategory(const QString& category) {
+    m_catalogue.removeCategory(category);
+    requestSave();
+    notifyChanged();
+}
+
+void AppState::updateCategoryName(const QString& oldName, const QString& newName) {
+    if (!m_catalogue.updateCategoryName(oldName, newName))
+        return;
+    Q_EMIT categoryRenamed(oldName, newName);
+    logInfo(QString(u"🔄 تم تحديث اسم القسم من \""_s + oldName + u"\" إلى \""_s + newName +
+                    u"\" مع الحفاظ على الربط بالطابعات"_s));
+    requestSave();
+    notifyChanged();
+}
+
+void AppState::addItemToCategory(const QString& category, const QString& item, double price) {
+    logInfo(
+        QString(u"🍽️ إضافة عنصر جديد: "_s + item + u" إلى القسم: "_s + category));
+    if (!m_data.customCategories.contains(category))
+        logInfo(QString(u"إنشاء قسم جديد: "_s + category));
+    m_catalogue.addItemToCategory(category, item, price);
+    requestSave();
+    m_storage->_emergencySave();
+    logInfo(QString(u"✅ تم حفظ العنصر: "_s + item + u" بسعر: "_s + shortestNumberText(price)));
+    notifyChanged();
+}
+
+void AppState::removeItemFromCategory(const QString& category, const QString& item) {
+    logInfo(QString(u"⚙️ حذف عنصر: "_s + item + u" من القسم: "_s + category));
+    m_catalogue.removeItemFromCategory(category, item);
+    requestSave();
+    m_storage->_emergencySave();
+    logInfo(QString(u"✅ تم حذف وحفظ العنصر: "_s + item));
+    notifyChanged();
+}
+
+QStringList AppState::getCategoryItems(const QString& category) const {
+    return m_catalogue.getCategoryItems(category);
+}
+
+QStringList AppState::getAvailableItemsForCategory(const QString& category) const {
+    return m_catalogue.getAvailableItemsForCategory(category);
+}
+
+double AppState::getOrderPrice(const QString& item) const {
+    return m_catalogue.getOrderPrice(item);
+}
+
+void AppState::addOrders(const QString& device, const QList<OrderItem>& items) {
+    // Copy first: items may be the device's own list.
+    const QList<OrderItem> given = items;
+    Catalogue::addOrders(getDeviceData(device).orders, given, LocalDateTime::now());
+    notifyChanged();
+    requestSave();
+}
+
+void AppState::removeOrderByIndex(const QString& device, qsizetype index) {
+    if (!Catalogue::removeOrderByIndex(getDeviceData(device).orders, index))
+        return;
+    notifyChanged();
+    requestSave();
+}
+
+void AppState::removeOrder(const OrderItem& item) {
+    Catalogue::removeOrder(getDeviceData(directSaleName()).orders, item);
+    notifyChanged();
+    requestSave();
+}
+
+const QList<OrderItem>& AppState::getOrders(const QString& device) {
+    return getDeviceData(device).orders;
+}
+
+const QList<ReservationItem>& AppState::getReservations(const QString& device) {
+    return getDeviceData(device).reservations;
+}
+
+bool AppState::editOrder(const QString& device, qsizetype index, const OrderItem& edited) {
+    QList<OrderItem>& lines = getDeviceData(device).orders;
+    if (index < 0 || index >= lines.size())
+        return false;
+    const OrderItem copy = edited;
+    OrderItem& line = lines[index];
+    line.name = copy.name;
+    line.price = copy.price;
+    line.quantity = copy.quantity;
+    line.notes = copy.notes;
+    line.lastOrderTime = LocalDateTime::now();
+    notifyChanged();
+    return true;
+}
+
+// ---- ledgers -------------------------------------------------------------------
+
+#define VELTRA_SAVE_AND_NOTIFY_IF(expr)                                                            \
+    do {                                                                                           \
+        if (expr) {                                                                                \
+            requestSave();                                                                         \
+            notifyChanged();                                                                       \
+        }                                                                                          \
+    } while (false)
+
+void AppState::addExpense(const LedgerEntry& entry) {
+    VELTRA_SAVE_AND_NOTIFY_IF(m_ledgers.addExpense(entry));
+}
+void AppState::removeExpense(const LedgerEntry& entry) {
+    VELTRA_SAVE_AND_NOTIFY_IF(m_ledgers.removeExpense(entry));
+}
+void AppState::addRevenue(const LedgerEntry& entry) {
+    VELTRA_SAVE_AND_NOTIFY_IF(m_ledgers.addRevenue(entry));
+}
+void AppState::removeRevenue(const LedgerEntry& entry) {
+    VELTRA_SAVE_AND_NOTIFY_IF(m_ledgers.removeRevenue(entry));
+}
+void AppState::addCompletedMonth(const QString& key) {
+    VELTRA_SAVE_AND_NOTIFY_IF(m_ledgers.addCompletedMonth(key));
+}
+void AppState::removeCompletedMonth(const QString& key) {
+    VELTRA_SAVE_AND_NOTIFY_IF(m_ledgers.removeCompletedMonth(key));
+}
+void AppState::clearCurrentMonthData() {
+    VELTRA_SAVE_AND_NOTIFY_IF(m_ledgers.clearCurrentMonthData());
+}
+void AppState::addDebt(const QString& name, double amount) {
+    VELTRA_SAVE_AND_NOTIFY_IF(m_ledgers.addDebt(name, amount, LocalDateTime::now()));
+}
+void AppState::updateDebt(qsizetype index, const QString& name, double amount) {
+    VELTRA_SAVE_AND_NOTIFY_IF(m_ledgers.updateDebt(index, name, amount));
+}
+void AppState::removeDebt(qsizetype index) {
+    VELTRA_SAVE_AND_NOTIFY_IF(m_ledgers.removeDebt(index));
+}
+
+#undef VELTRA_SAVE_AND_NOTIFY_IF
+
+double AppState::getTotalDebts() const {
+    return m_ledgers.getTotalDebts();
+}
+
+// ---- store side ----------------------------------------------------------------
+
+void AppState::replaceData(LoungeData data) {
+    m_data = std::move(data);
+}
+
+void AppState::restartRunningClocks() {
+    QStringList stale;
+    for (const auto& [name, clock] : m_clocks) {
+        const DeviceData* d = m_data.devices.find(name);
+        if (!d || !d->isRunning)
+            stale.append(name);
+    }
+    for (const QString& name : stale)
+        cancelClock(name);
+    const QStringList names = m_data.devices.keys();
+    for (const QString& name : names) {
+        const DeviceData* d = m_data.devices.find(name);
+        if (d && d->isRunning && !m_clocks.count(name))
+            startTimer(name);
+    }
+}
+
+void AppState::notifyChanged() {
+    if (!m_disposed)
+        Q_EMIT changed();
+}
+
+void AppState::dispose() {
+    if (m_disposed)
+        return;
+    m_storage->dispose();
+    const QStringList names = runningClocks();
+    for (const QString& name : names)
+        cancelClock(name);
+    m_disposed = true;
+}
+
+void AppState::requestSave() {
+    m_storage->_saveToPrefs();
+}
+
+QFuture<void> AppState::saveAfter(int delayMs) {
+    auto promise = std::make_shared<QPromise<void>>();
+    QFuture<void> future = promise->future();
+    promise->start();
+    QTimer::singleShot(delayMs, this, [this, promise] {
+        m_storage->_saveToPrefs()
+            .then(this, [promise] { promise->finish(); })
+            .onFailed(this, [promise] { promise->finish(); });
+    });
+    return future;
+}
+
+QFuture<void> AppState::failedFuture(const QString& message) {
+    QPromise<void> promise;
+    QFuture<void> future = promise.future();
+    promise.start();
+    promise.setException(std::make_exception_ptr(StateError(message)));
+    promise.finish();
+    return future;
+}

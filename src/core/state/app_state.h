@@ -1,0 +1,212 @@
+#pragma once
+
+#include "core/common/local_date_time.h"
+#include "core/state/catalogue.h"
+#include "core/state/device_registry.h"
+#include "core/state/ledger_book.h"
+#include "core/state/lounge_data.h"
+#include "core/state/price_book.h"
+#include "core/state/session_clock.h"
+#include "core/state/state_error.h"
+#include "core/state/state_storage.h"
+
+#include <QFuture>
+#include <QObject>
+#include <QStringList>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+
+class QTimer;
+
+// The one central state of the lounge: every device and its session, the
+// price tables, the café catalogue, the ledgers and the deleted device names.
+//
+// Screens: keep no copy of state data. Read through the getters, call the
+// operations, and redraw on changed() (one signal for every change, emitted
+// also once a second per running session clock). Example:
+//     connect(&state, &AppState::changed, this, &DeviceGrid::rebuild);
+// Operations never validate their arguments (the screens do). The device
+// add/rename/remove operations return a QFuture<void> that completes on the UI
+// thread once the state is saved, or fails at once with a StateError whose
+// message() is the Arabic text to show:
+//     state.addDevice(name, u"PC"_s)
+//         .then(this, [this] { ... })
+//         .onFailed(this, [this](const StateError& e) { showError(e.message()); });
+// Device lookups create unknown names (getDeviceData), as every per-device
+// operation does. Durations are std::chrono::microseconds.
+//
+// The state store: see state_storage.h. AppState owns its StateStorage; the
+// default (nullptr) is a MemoryStateStorage, which tests use.
+//
+// Tests drive session clocks without sleeping: setSessionTimersEnabled(false)
+// before startTimer, then tickSession(name) for each second of play.
+class AppState final : public QObject {
+    Q_OBJECT
+public:
+    using Micros = std::chrono::microseconds;
+    using PriceMap = LoungeData::PriceMap;
+
+    explicit AppState(std::unique_ptr<StateStorage> storage = nullptr, QObject* parent = nullptr);
+    ~AppState() override;
+
+    // ---- devices -----------------------------------------------------------
+    // A copy of the device map, in insertion order.
+    OrderedMap<QString, DeviceData> devices() const;
+    OrderedSet<QString> deletedDevices() const { return m_data.deletedDevices; }
+    // The live record (changes to it are changes to the state, and nothing is
+    // notified or saved for them). A deleted name gives a throw-away default
+    // record; an unknown name is created. No notification, no save.
+    DeviceData& getDeviceData(const QString& name);
+    // kind "PC", "PS4" or "Table" (any letter case); naturally sorted names.
+    QStringList getDevicesByType(const QString& kind);
+    bool canDeleteDevice(const QString& name) const;
+    // Fails with "يوجد جهاز بهذا الاسم مسبقاً". kind "PS4" adds console prices.
+    QFuture<void> addDevice(const QString& name, const QString& kind);
+    // Fails with "الجهاز غير موجود" or "يوجد جهاز بهذا الاسم مسبقاً".
+    QFuture<void> renameDevice(const QString& oldName, const QString& newName);
+    // Fails with "الجهاز غير موجود". Does not check canDeleteDevice.
+    QFuture<void> removeDevice(const QString& name);
+    // Creates missing defaults Pc 1-16, Arabia 1-8, Table 1-6 (not deleted
+    // names) and requests a save when it created any. Called by the store.
+    void _ensureDefaultDevices();
+    static int _naturalSort(const QString& a, const QString& b);
+
+    // ---- sessions and prices -------------------------------------------------
+    void startTimer(const QString& name);
+    void stopTimer(const QString& name);
+    bool isRunning(const QString& name);
+    Micros getElapsedTime(const QString& name);
+    QString getMode(const QString& name);
+    void setMode(const QString& name, const QString& mode);
+    qint64 getCustomerCount(const QString& name);
+    void setCustomerCount(const QString& name, qint64 count);
+    QString getNote(const QString& name);
+    void setNote(const QString& name, const QString& note);
+    void resetTimerOnly(const QString& name);
+    void resetDevice(const QString& name);
+    void transferDeviceData(const QString& from, const QString& to);
+
+    double calculatePrice(const QString& name, Micros elapsed, const QString& mode) const;
+    double pcPrice() const { return m_data.pcPrice; }
+    double getPcPrice(const QString& name) const;
+    double getTablePrice(const QString& name) const;
+    double getPs4Price(const QString& name, const QString& mode) const;
+    void updatePcDevicePrice(const QString& name, double price);
+    void updateTablePrice(const QString& name, double price);
+    void updatePs4Prices(const QString& name, double single, double multi);
+    PriceMap pcPrices() const { return m_data.pcPrices; }
+    PriceMap tablePrices() const { return m_data.tablePrices; }
+    OrderedMap<QString, PriceMap> ps4Prices() const { return m_data.ps4Prices; }
+
+    // ---- catalogue and orders ----------------------------------------------
+    OrderedMap<QString, QStringList> customCategories() const { return m_data.customCategories; }
+    PriceMap orderPrices() const { return m_data.orderPrices; }
+    OrderedMap<QString, QString> defaultCategoryNames() const {
+        return m_data.defaultCategoryNames;
+    }
+    // A category that exists already keeps its items.
+    void addNewCategory(const QString& category);
+    void removeCategory(const QString& category);
+    // Emits categoryRenamed (the printer assignment follows it) before saving.
+    void updateCategoryName(const QString& oldName, const QString& newName);
+    void addItemToCategory(const QString& category, const QString& item, double price);
+    void removeItemFromCategory(const QString& category, const QString& item);
+    QStringList getCategoryItems(const QString& category) const;
+    QStringList getAvailableItemsForCategory(const QString& category) const;
+    double getOrderPrice(const QString& item) const;
+
+    void addOrders(const QString& device, const QList<OrderItem>& items);
+    void removeOrderByIndex(const QString& device, qsizetype index);
+    // Removes that line from the orders of "البيع المباشر": pass an element of
+    // getOrders(directSaleName()) itself; a copy removes the first equal line.
+    void removeOrder(const OrderItem& item);
+    // The live lists (valid until the device map changes).
+    const QList<OrderItem>& getOrders(const QString& device);
+    const QList<ReservationItem>& getReservations(const QString& device);
+    // The orders tab's edit: the line at index takes the name, price, quantity
+    // and notes of edited, lastOrderTime := now; notifies; the next save stores
+    // it. False when the index is outside the list.
+    bool editOrder(const QString& device, qsizetype index, const OrderItem& edited);
+    static QString directSaleName() { return DeviceRegistry::directSaleName; }
+
+    // ---- ledgers -----------------------------------------------------------
+    // Shallow copies: the entries are shared with the ledger.
+    QList<LedgerEntry> todayExpenses() const { return m_data.todayExpenses; }
+    QList<LedgerEntry> manualRevenues() const { return m_data.manualRevenues; }
+    OrderedSet<QString> completedMonths() const { return m_data.completedMonths; }
+    QList<LedgerEntry> debts() const { return m_data.debts; }
+    void addExpense(const LedgerEntry& entry);
+    void removeExpense(const LedgerEntry& entry);
+    void addRevenue(const LedgerEntry& entry);
+    void removeRevenue(const LedgerEntry& entry);
+    void addCompletedMonth(const QString& key);
+    void removeCompletedMonth(const QString& key);
+    void clearCurrentMonthData();
+    void addDebt(const QString& name, double amount);
+    void updateDebt(qsizetype index, const QString& name, double amount);
+    void removeDebt(qsizetype index);
+    double getTotalDebts() const;
+
+    bool isDarkMode() const { return m_data.isDarkMode; }
+
+    // ---- the state store's side (see state_storage.h) ------------------------
+    StateStorage& storage() { return *m_storage; }
+    const LoungeData& data() const { return m_data; }
+    // For the store only: change loaded fields in place.
+    LoungeData& dataForStore() { return m_data; }
+    // Replaces everything; no signal. Follow with restartRunningClocks() and
+    // notifyChanged().
+    void replaceData(LoungeData data);
+    // Cancels clocks of devices that are gone or stopped, then startTimer for
+    // every running device without a clock (it goes on from its stored time).
+    void restartRunningClocks();
+    void notifyChanged();
+    bool isSaving() const { return m_storage->isSaving(); }
+    LocalDateTime lastSaveTime() const { return m_storage->lastSaveTime(); }
+    // At exit: the store's last emergency save, clocks cancelled, no further
+    // signals.
+    void dispose();
+
+    // ---- session clock seams -------------------------------------------------
+    // Off: startTimer creates no QTimer; ticks come only from tickSession /
+    // catchUpSession. Set before starting clocks.
+    void setSessionTimersEnabled(bool enabled) { m_timersEnabled = enabled; }
+    void setMonotonicClock(std::function<qint64()> nowMs);
+    // One second of play on a running clock, exactly as its timer does it.
+    // False when the device has no clock.
+    bool tickSession(const QString& name);
+    // What the timer runs: every whole second owed since the clock started.
+    void catchUpSession(const QString& name);
+    bool hasSessionTimer(const QString& name) const;
+    QStringList runningClocks() const;
+
+Q_SIGNALS:
+    void changed();
+    // A catalogue category was renamed; the printer service moves its printer.
+    void categoryRenamed(const QString& oldName, const QString& newName);
+
+private:
+    struct RunningClock {
+        QTimer* timer = nullptr;
+        SessionClock clock;
+    };
+
+    void requestSave();
+    void cancelClock(const QString& name);
+    QFuture<void> saveAfter(int delayMs);
+    static QFuture<void> failedFuture(const QString& message);
+
+    std::unique_ptr<StateStorage> m_storage;
+    LoungeData m_data;
+    DeviceRegistry m_registry{m_data};
+    PriceBook m_prices{m_data};
+    Catalogue m_catalogue{m_data};
+    LedgerBook m_ledgers{m_data};
+    std::map<QString, RunningClock> m_clocks;
+    std::function<qint64()> m_monotonicNow;
+    bool m_timersEnabled = true;
+    bool m_disposed = false;
+};

@@ -1,0 +1,51 @@
+#include "core/state/price_book.h"
+
+#include "core/common/log.h"
+#include "core/common/number_text.h"
+
+#include <QDebug>
+
+using namespace Qt::StringLiterals;
+
+double PriceBook::getPcPrice(const QString& name) const {
+    return m_data.pcPrices.value(name, m_data.pcPrice);
+}
+
+double PriceBook::getTablePrice(const QString& name) const {
+    return m_data.tablePrices.value(name, m_data.pcPrice);
+}
+
+double PriceBook::getPs4Price(const QString& name, const QString& mode) const {
+    const LoungeData::PriceMap* modes = m_data.ps4Prices.find(name);
+    return modes ? modes->value(mode, 0.0) : 0.0;
+}
+
+double PriceBook::calculatePrice(const QString& name, std::chrono::microseconds elapsed,
+                                 const QString& mode) const {
+    double rate = 0.0;
+    if (name.startsWith(u"Pc"_s)) {
+        rate = getPcPrice(name);
+    } else if (name.startsWith(u"Arabia"_s)) {
+        rate = getPs4Price(name, mode);
+        qCDebug(lcState).noquote() << QString(u"calculatePrice for "_s + name + u": mode="_s +
+                                              mode + u", rate="_s + shortestNumberText(rate));
+    } else if (name.startsWith(u"Table"_s)) {
+        rate = getTablePrice(name);
+    }
+    const auto secs = std::chrono::duration_cast<std::chrono::seconds>(elapsed).count();
+    return static_cast<double>(secs) / 3600.0 * rate;
+}
+
+void PriceBook::updatePcDevicePrice(const QString& name, double price) {
+    m_data.pcPrices.insert(name, price);
+}
+
+void PriceBook::updateTablePrice(const QString& name, double price) {
+    m_data.tablePrices.insert(name, price);
+}
+
+void PriceBook::updatePs4Prices(const QString& name, double single, double multi) {
+    LoungeData::PriceMap& modes = m_data.ps4Prices[name];
+    modes.insert(u"single"_s, single);
+    modes.insert(u"multi"_s, multi);
+}

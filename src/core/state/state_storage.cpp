@@ -1,0 +1,3 @@
+#include "core/state/state_storage.h"
+
+StateStorage::~StateStorage() = default;
