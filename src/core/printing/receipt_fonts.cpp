@@ -1,0 +1,111 @@
+#include "core/printing/receipt_fonts.h"
+
+#include "core/common/log.h"
+#include "core/printing/print_error.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+#include <pango/pangocairo.h>
+#include <pango/pangofc-fontmap.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const char* const kFontFiles[] = {
+    "NotoNaskhArabic_400Regular.ttf",
+    "NotoNaskhArabic_500Medium.ttf",
+    "NotoNaskhArabic_700Bold.ttf",
+};
+
+// fontconfig reads fonts from files, so the packaged copies are written once
+// to a folder only this process uses; it goes away at exit.
+QTemporaryDir& fontFolder() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
+} // namespace
+
+ReceiptFonts& ReceiptFonts::instance() {
+    static ReceiptFonts fonts;
+    return fonts;
+}
+
+ReceiptFonts::ReceiptFonts() {
+    QTemporaryDir& dir = fontFolder();
+    if (!dir.isValid())
+        throw PrintError(u"تعذر تجهيز خطوط الإيصال: "_s + dir.errorString());
+
+    FcConfig* config = FcConfigCreate();
+    for (const char* name : kFontFiles) {
+        const QString file = QString::fromLatin1(name);
+        const QString target = dir.filePath(file);
+        if (!QFile::exists(target)) {
+            QFile source(u":/fonts/"_s + file);
+            QFile out(target);
+            if (!source.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly) ||
+                out.write(source.readAll()) != source.size() || !out.flush()) {
+                FcConfigDestroy(config);
+                throw PrintError(u"تعذر تحميل خط الإيصال: "_s + file);
+            }
+        }
+        const QByteArray path = QFile::encodeName(target);
+        if (!FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(path.constData()))) {
+            FcConfigDestroy(config);
+            throw PrintError(u"تعذر تحميل خط الإيصال: "_s + file);
+        }
+    }
+
+    m_fontMap = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
+    if (!m_fontMap) {
+        FcConfigDestroy(config);
+        throw PrintError(u"تعذر تحميل خطوط الإيصال"_s);
+    }
+    // The font map keeps its own reference to the configuration.
+    pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(m_fontMap), config);
+    FcConfigDestroy(config);
+
+    m_context = pango_font_map_create_context(m_fontMap);
+    pango_cairo_context_set_resolution(m_context, 72.0);
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    pango_cairo_context_set_font_options(m_context, options);
+    cairo_font_options_destroy(options);
+    pango_context_set_base_dir(m_context, PANGO_DIRECTION_RTL);
+    pango_context_set_round_glyph_positions(m_context, FALSE);
+    qCDebug(lcPrinting).noquote() << "receipt fonts registered in" << dir.path();
+}
+
+ReceiptFonts::~ReceiptFonts() {
+    if (m_context)
+        g_object_unref(m_context);
+    if (m_fontMap)
+        g_object_unref(m_fontMap);
+}
+
+QString ReceiptFonts::family() {
+    return u"Noto Naskh Arabic"_s;
+}
+
+PangoFontDescription* ReceiptFonts::describe(ReceiptFont font, double points) {
+    PangoFontDescription* desc = pango_font_description_new();
+    pango_font_description_set_family(desc, "Noto Naskh Arabic");
+    switch (font) {
+    case ReceiptFont::Regular:
+        pango_font_description_set_weight(desc, PANGO_WEIGHT_NORMAL);
+        break;
+    case ReceiptFont::Medium:
+        pango_font_description_set_weight(desc, PANGO_WEIGHT_MEDIUM);
+        break;
+    case ReceiptFont::Bold:
+        pango_font_description_set_weight(desc, PANGO_WEIGHT_BOLD);
+        break;
+    }
+    pango_font_description_set_absolute_size(desc, points * PANGO_SCALE);
+    return desc;
+}

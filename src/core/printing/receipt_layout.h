@@ -1,0 +1,51 @@
+#pragma once
+
+#include "core/printing/receipt_element.h"
+#include "core/printing/receipt_line.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+
+#include <optional>
+
+// The receipt for an 80 mm roll: one page, right to left, laid out top to
+// bottom into a list of elements, then drawn as PDF with cairo.
+class ReceiptLayout {
+public:
+    static constexpr double pageWidth = 226.7716535433071;
+    static constexpr double pageHeight = 841.8897637795277;
+
+    struct Content {
+        QList<ReceiptLine> lines;
+        std::optional<QImage> logo;
+        QString deviceName;
+        QString title;
+        bool showTotal = false;
+        // When the receipt is made; printed on the date and printed-at lines.
+        QDateTime now;
+    };
+
+    // Throws PrintError when the fonts cannot be obtained.
+    static ReceiptLayout build(const Content& content);
+
+    const QList<ReceiptElement>& elements() const { return m_elements; }
+    QList<ReceiptElement> withRole(const QString& role) const;
+    // Height the content needs; more than the page means it is drawn scaled.
+    double contentHeight() const { return m_contentHeight; }
+    // Factor the content is drawn at so that it stays on the one page.
+    double fitScale() const;
+
+    // One-page PDF document.
+    QByteArray toPdf() const;
+
+    // Amount texts, truncated toward zero.
+    static QString amountText(double amount);
+    static QString dateText(const QDateTime& now);
+    static QString clockText(const QDateTime& now);
+
+private:
+    QList<ReceiptElement> m_elements;
+    double m_contentHeight = 0.0;
+    QString m_title;
+};
