@@ -1,0 +1,350 @@
+#include "core/printing/printer_service.h"
+
+#include "core/common/log.h"
+#include "core/printing/cups_print_sink.h"
+#include "core/printing/print_error.h"
+#include "core/printing/receipt_layout.h"
+#include "core/state/order_item.h"
+#include "core/storage/preferences.h"
+
+#include <QImageReader>
+#include <QPromise>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Preference keys.
+const QString kKitchenIp = u"kitchen_printer_ip"_s;
+const QString kBaristaIp = u"barista_printer_ip"_s;
+const QString kShishaIp = u"shisha_printer_ip"_s;
+const QString kCashierIp = u"cashier_printer_ip"_s;
+const QString kBackupIp = u"backup_printer_ip"_s;
+const QString kUseNetwork = u"use_network_printers"_s;
+const QString kPrintKitchen = u"print_kitchen_receipts"_s;
+const QString kPrintBarista = u"print_barista_receipts"_s;
+const QString kPrintShisha = u"print_shisha_receipts"_s;
+const QString kPrintCashier = u"print_cashier_receipts"_s;
+const QString kPrintBackup = u"print_backup_receipts"_s;
+const QString kMapping = u"category_to_printer_mapping"_s;
+
+const QString kKitchenWord = u"المطبخ"_s;
+const QString kBaristaWord = u"الباريستا"_s;
+const QString kShishaWord = u"الأراكيل"_s;
+const QString kBackupWord = u"احتياطية"_s;
+const QString kCashierWord = u"الكاشير"_s;
+
+QFuture<void> finishedFuture() {
+    QPromise<void> promise;
+    promise.start();
+    promise.finish();
+    return promise.future();
+}
+
+QFuture<void> failedFuture(const QString& message) {
+    QPromise<void> promise;
+    promise.start();
+    promise.setException(PrintError(message));
+    promise.finish();
+    return promise.future();
+}
+
+QString errorText(const std::exception& e) {
+    if (const auto* pe = dynamic_cast<const PrintError*>(&e))
+        return pe->message();
+    return QString::fromUtf8(e.what());
+}
+
+// Runs one synchronous print step and hands its outcome over as a future.
+template <typename F> QFuture<void> runAsFuture(F&& step) {
+    try {
+        step();
+        return finishedFuture();
+    } catch (const std::exception& e) {
+        return failedFuture(errorText(e));
+    }
+}
+
+} // namespace
+
+PrinterService* PrinterService::_instance = nullptr;
+
+PrinterService* PrinterService::_internal() {
+    return new PrinterService();
+}
+
+PrinterService& PrinterService::instance() {
+    if (!_instance)
+        _instance = _internal();
+    return *_instance;
+}
+
+PrinterService::PrinterService()
+    : m_sink(std::make_unique<CupsPrintSink>()),
+      m_clock([] { return QDateTime::currentDateTime(); }) {}
+
+void PrinterService::setPrintSink(std::unique_ptr<PrintSink> sink) {
+    m_sink = std::move(sink);
+}
+
+void PrinterService::setClock(std::function<QDateTime()> clock) {
+    m_clock = std::move(clock);
+}
+
+void PrinterService::ensureInitialized() {
+    if (m_initialized)
+        return;
+    _loadPrinterSettings();
+    m_initialized = true;
+}
+
+void PrinterService::resetAndReload() {
+    m_initialized = false;
+    ensureInitialized();
+}
+
+void PrinterService::_loadPrinterSettings() {
+    try {
+        const Preferences& prefs = Preferences::instance();
+        const PrinterSettings defaults;
+        auto text = [&](const QString& key, const QString& fallback) {
+            return prefs.getString(key).value_or(fallback);
+        };
+        auto flag = [&](const QString& key, bool fallback) {
+            return prefs.getBool(key).value_or(fallback);
+        };
+        PrinterSettings s;
+        s.kitchenPrinterIp = text(kKitchenIp, defaults.kitchenPrinterIp);
+        s.baristaPrinterIp = text(kBaristaIp, defaults.baristaPrinterIp);
+        s.shishaPrinterIp = text(kShishaIp, defaults.shishaPrinterIp);
+        s.cashierPrinterIp = text(kCashierIp, defaults.cashierPrinterIp);
+        s.backupPrinterIp = text(kBackupIp, defaults.backupPrinterIp);
+        s.useNetworkPrinters = flag(kUseNetwork, defaults.useNetworkPrinters);
+        s.printKitchenReceipts = flag(kPrintKitchen, defaults.printKitchenReceipts);
+        s.printBaristaReceipts = flag(kPrintBarista, defaults.printBaristaReceipts);
+        s.printShishaReceipts = flag(kPrintShisha, defaults.printShishaReceipts);
+        s.printCashierReceipts = flag(kPrintCashier, defaults.printCashierReceipts);
+        s.printBackupReceipts = flag(kPrintBackup, defaults.printBackupReceipts);
+        m_settings = s;
+
+        const QString stored = text(kMapping, u"{}"_s);
+        m_mapping = CategoryMapping();
+        if (!stored.isEmpty() && stored != u"{}"_s) {
+            QString error;
+            if (auto mapping = CategoryMapping::fromJson(stored, &error))
+                m_mapping = std::move(*mapping);
+            else
+                qCWarning(lcPrinting).noquote()
+                    << QString(u"❌ Error parsing category mapping JSON: "_s + error);
+        }
+    } catch (const std::exception& e) {
+        m_settings = PrinterSettings();
+        m_mapping = CategoryMapping();
+        qCWarning(lcPrinting).noquote()
+            << QString(u"❌ Critical error loading settings: "_s + errorText(e));
+        qCWarning(lcPrinting).noquote() << u"🔧 Using default settings due to error"_s;
+    }
+}
+
+QFuture<void> PrinterService::_savePrinterSettings() {
+    try {
+        Preferences& prefs = Preferences::instance();
+        prefs.setString(kKitchenIp, m_settings.kitchenPrinterIp);
+        prefs.setString(kBaristaIp, m_settings.baristaPrinterIp);
+        prefs.setString(kShishaIp, m_settings.shishaPrinterIp);
+        prefs.setString(kCashierIp, m_settings.cashierPrinterIp);
+        prefs.setString(kBackupIp, m_settings.backupPrinterIp);
+        prefs.setBool(kUseNetwork, m_settings.useNetworkPrinters);
+        prefs.setBool(kPrintKitchen, m_settings.printKitchenReceipts);
+        prefs.setBool(kPrintBarista, m_settings.printBaristaReceipts);
+        prefs.setBool(kPrintShisha, m_settings.printShishaReceipts);
+        prefs.setBool(kPrintCashier, m_settings.printCashierReceipts);
+        prefs.setBool(kPrintBackup, m_settings.printBackupReceipts);
+
+        QString json = u"{}"_s;
+        try {
+            json = m_mapping.toJson();
+        } catch (const std::exception& e) {
+            json = u"{}"_s;
+            qCWarning(lcPrinting).noquote()
+                << QString(u"Error encoding category mapping: "_s + QString::fromUtf8(e.what()));
+        }
+        prefs.setString(kMapping, json);
+        if (!prefs.commit())
+            throw PrintError(u"تعذر حفظ إعدادات الطابعات في ملف التفضيلات"_s);
+    } catch (const std::exception& e) {
+        const QString message = errorText(e);
+        qCWarning(lcPrinting).noquote() << QString(u"❌ Error saving settings: "_s + message);
+        return failedFuture(message);
+    }
+
+    // The short pause before completing gives the store time to settle
+    // before a screen reads the settings back.
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    QFuture<void> future = promise->future();
+    QTimer::singleShot(200, this, [promise] { promise->finish(); });
+    return future;
+}
+
+QFuture<void> PrinterService::updatePrinterSettings(const PrinterSettings& settings,
+                                                    const CategoryMapping& mapping) {
+    ensureInitialized();
+    m_settings = settings;
+    m_mapping = mapping;
+    return _savePrinterSettings();
+}
+
+std::optional<QString> PrinterService::getPrinterForCategory(const QString& category) const {
+    return m_mapping.value(category);
+}
+
+void PrinterService::updateCategoryName(const QString& oldName, const QString& newName) {
+    const std::optional<QString> key = m_mapping.value(oldName);
+    if (!key)
+        return;
+    m_mapping.remove(oldName);
+    m_mapping.insert(newName, *key);
+    // Started, not waited for: a failure is logged by the save itself.
+    _savePrinterSettings();
+    qCInfo(lcPrinting).noquote() << QString(u"🔄 تم تحديث اسم القسم في الطابعات: "_s + oldName +
+                                            u" -> "_s + newName + u" (طابعة: "_s + *key + u")"_s);
+}
+
+std::optional<QImage> PrinterService::loadLogoFromAssets() {
+    QImageReader reader(u":/assets/logo.png"_s);
+    QImage image;
+    if (!reader.read(&image)) {
+        qCWarning(lcPrinting).noquote()
+            << QString(u"خطأ في تحميل اللوغو: "_s + reader.errorString());
+        return std::nullopt;
+    }
+    return image;
+}
+
+QByteArray PrinterService::_createUnifiedReceipt(const QList<OrderItem>& items,
+                                                 const std::optional<QImage>& logo,
+                                                 const QString& deviceName, const QString& title,
+                                                 bool showTotal) const {
+    ReceiptLayout::Content content;
+    content.lines.reserve(items.size());
+    for (const OrderItem& item : items)
+        content.lines.append(ReceiptLine{item.name, item.price, item.quantity, item.notes});
+    content.logo = logo;
+    content.deviceName = deviceName;
+    content.title = title;
+    content.showTotal = showTotal;
+    content.now = m_clock();
+    return ReceiptLayout::build(content).toPdf();
+}
+
+QFuture<void> PrinterService::printOrdersByCategory(const QList<OrderItem>& items,
+                                                    const QHash<QString, QString>& itemCategories,
+                                                    const std::optional<QImage>& logo,
+                                                    const QString& deviceName) {
+    if (items.isEmpty())
+        return finishedFuture();
+    ensureInitialized();
+
+    // Groups in the order their printer is first met.
+    QList<std::pair<QString, QList<OrderItem>>> groups;
+    for (const OrderItem& item : items) {
+        const QString category = itemCategories.value(item.name, u"unknown"_s);
+        const std::optional<QString> printer = m_mapping.value(category);
+        if (!printer) {
+            qCWarning(lcPrinting).noquote()
+                << QString(u"⚠️ لا توجد طابعة مخصصة للعنصر: "_s +
+                           item.name + u" (قسم: "_s + category + u")"_s);
+            continue;
+        }
+        auto it = std::find_if(groups.begin(), groups.end(),
+                               [&](const auto& g) { return g.first == *printer; });
+        if (it == groups.end())
+            groups.append({*printer, {item}});
+        else
+            it->second.append(item);
+    }
+
+    return runAsFuture([&] {
+        for (const auto& [printer, group] : groups)
+            _printToSpecificPrinter(group, printer, logo, deviceName);
+    });
+}
+
+void PrinterService::_printToSpecificPrinter(const QList<OrderItem>& items,
+                                             const QString& printerKey,
+                                             const std::optional<QImage>& logo,
+                                             const QString& deviceName) {
+    if (items.isEmpty())
+        return;
+    struct Route {
+        const char* key;
+        bool on;
+        QString word;
+    };
+    const Route routes[] = {
+        {"kitchen", m_settings.printKitchenReceipts, kKitchenWord},
+        {"barista", m_settings.printBaristaReceipts, kBaristaWord},
+        {"shisha", m_settings.printShishaReceipts, kShishaWord},
+        {"backup", m_settings.printBackupReceipts, kBackupWord},
+        {"cashier", m_settings.printCashierReceipts, kCashierWord},
+    };
+    for (const Route& route : routes) {
+        if (printerKey == QLatin1String(route.key)) {
+            if (route.on)
+                _printKitchenReceipt(items, route.word, logo, deviceName);
+            return;
+        }
+    }
+    qCWarning(lcPrinting).noquote()
+        << u"⚠️ عنصر غير مخصص: لن يتم طباعته"_s;
+}
+
+void PrinterService::_printKitchenReceipt(const QList<OrderItem>& items, const QString& printerWord,
+                                          const std::optional<QImage>& logo,
+                                          const QString& deviceName) {
+    const QByteArray document =
+        _createUnifiedReceipt(items, logo, deviceName, u"طلب "_s + printerWord);
+    // The cashier's word has no address here: its receipts always take the
+    // named job.
+    QString address;
+    if (printerWord == kKitchenWord)
+        address = m_settings.kitchenPrinterIp;
+    else if (printerWord == kBaristaWord)
+        address = m_settings.baristaPrinterIp;
+    else if (printerWord == kShishaWord)
+        address = m_settings.shishaPrinterIp;
+    else if (printerWord == kBackupWord)
+        address = m_settings.backupPrinterIp;
+
+    if (m_settings.useNetworkPrinters && !address.isEmpty())
+        _printToNetworkPrinter(document);
+    else
+        m_sink->print(document, QString(u"طلب "_s + printerWord + u" - "_s + deviceName));
+}
+
+QFuture<void> PrinterService::printCashierBill(const QList<OrderItem>& items,
+                                               const std::optional<QImage>& logo,
+                                               const QString& deviceName) {
+    if (!m_settings.printCashierReceipts || items.isEmpty())
+        return finishedFuture();
+    return runAsFuture([&] {
+        const QByteArray document =
+            _createUnifiedReceipt(items, logo, deviceName, u"حساب الطاولة"_s, true);
+        if (m_settings.useNetworkPrinters && !m_settings.cashierPrinterIp.isEmpty())
+            _printToNetworkPrinter(document);
+        else
+            m_sink->print(document, QString(u"حساب الكاشير - "_s + deviceName));
+    });
+}
+
+void PrinterService::_printToNetworkPrinter(const QByteArray& document) {
+    // The address only chooses this path; the document goes to the system
+    // service under its default job name, with one more try on failure.
+    try {
+        m_sink->print(document, std::nullopt);
+    } catch (const std::exception&) {
+        m_sink->print(document, std::nullopt);
+    }
+}

@@ -1,0 +1,432 @@
+#include "core/printing/pdf_probe.h"
+#include "core/printing/print_error.h"
+#include "core/printing/printer_service.h"
+#include "core/printing/recording_print_sink.h"
+#include "core/state/order_item.h"
+#include "core/storage/preferences.h"
+#include "support/test_support.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A store that cannot be written, to see a failed save reach the caller.
+class FailingPreferences final : public Preferences {
+public:
+    std::optional<bool> getBool(const QString& k) const override { return m_inner->getBool(k); }
+    std::optional<qint64> getInt(const QString& k) const override { return m_inner->getInt(k); }
+    std::optional<QString> getString(const QString& k) const override {
+        return m_inner->getString(k);
+    }
+    void setBool(const QString& k, bool v) override { m_inner->setBool(k, v); }
+    void setInt(const QString& k, qint64 v) override { m_inner->setInt(k, v); }
+    void setString(const QString& k, const QString& v) override { m_inner->setString(k, v); }
+    bool contains(const QString& k) const override { return m_inner->contains(k); }
+    void remove(const QString& k) override { m_inner->remove(k); }
+    bool commit() override { return false; }
+
+private:
+    std::unique_ptr<Preferences> m_inner = makeMemoryPreferences();
+};
+
+OrderItem item(const QString& name, double price = 1000.0, qint64 quantity = 1) {
+    OrderItem i;
+    i.name = name;
+    i.price = price;
+    i.quantity = quantity;
+    return i;
+}
+
+QString pdfText(const QByteArray& pdf) {
+    return pdfprobe::text(pdf);
+}
+
+// "job name|item,item" for every recorded job; "<network>" for the default name.
+QStringList describeJobs(const RecordingPrintSink& sink, const QStringList& candidates) {
+    QStringList out;
+    for (const auto& job : sink.jobs()) {
+        const QString text = pdfText(job.pdf);
+        QList<std::pair<qsizetype, QString>> found;
+        for (const QString& name : candidates) {
+            const qsizetype at = text.indexOf(name);
+            if (at >= 0)
+                found.append({at, name});
+        }
+        std::sort(found.begin(), found.end());
+        QStringList names;
+        for (const auto& f : found)
+            names << f.second;
+        out << QString(job.jobName.value_or(u"<network>"_s) + u"|"_s + names.join(u','));
+    }
+    return out;
+}
+
+template <typename T> QString failureText(QFuture<T> future) {
+    try {
+        future.waitForFinished();
+    } catch (const PrintError& e) {
+        return e.message();
+    }
+    return QString();
+}
+
+} // namespace
+
+class TestPrinterService final : public QObject {
+    Q_OBJECT
+
+    PrinterService& service() { return PrinterService::instance(); }
+    RecordingPrintSink* m_sink = nullptr;
+
+    void applySettings(const PrinterSettings& s, const CategoryMapping& m) {
+        auto f = service().updatePrinterSettings(s, m);
+        QTRY_VERIFY_WITH_TIMEOUT(f.isFinished(), 5000);
+        QCOMPARE(failureText(f), QString());
+        m_sink->clear();
+    }
+
+private Q_SLOTS:
+    void init() {
+        Preferences::setInstance(makeMemoryPreferences());
+        auto sink = std::make_unique<RecordingPrintSink>();
+        m_sink = sink.get();
+        service().setPrintSink(std::move(sink));
+        service().setClock([] { return QDateTime(QDate(2024, 3, 5), QTime(18, 7, 9)); });
+        service().resetAndReload();
+    }
+
+    void defaultsWhenNothingStored() {
+        QCOMPARE(service().settings(), PrinterSettings());
+        const PrinterSettings s = service().settings();
+        QVERIFY(s.printKitchenReceipts && s.printBaristaReceipts && s.printShishaReceipts &&
+                s.printCashierReceipts);
+        QVERIFY(!s.printBackupReceipts && !s.useNetworkPrinters);
+        QVERIFY(service().categoryToPrinter().isEmpty());
+    }
+
+    void loadMapping_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QStringList>("expected"); // "category=key", in order
+        QTest::addColumn<bool>("logsError");
+        QTest::newRow("braces") << u"{}"_s << QStringList() << false;
+        QTest::newRow("empty text") << u""_s << QStringList() << false;
+        QTest::newRow("entries keep order")
+            << uR"({"مشروبات":"barista","أكل":"kitchen","أراكيل":"shisha"})"_s
+            << QStringList{u"مشروبات=barista"_s, u"أكل=kitchen"_s, u"أراكيل=shisha"_s} << false;
+        QTest::newRow("not json") << u"{kitchen"_s << QStringList() << true;
+        QTest::newRow("array") << u"[\"kitchen\"]"_s << QStringList() << true;
+        QTest::newRow("number value")
+            << uR"({"أكل":"kitchen","مشروبات":2})"_s << QStringList() << true;
+        QTest::newRow("null value") << uR"({"أكل":null})"_s << QStringList() << true;
+    }
+    void loadMapping() {
+        QFETCH(QString, stored);
+        QFETCH(QStringList, expected);
+        QFETCH(bool, logsError);
+        Preferences::instance().setString(u"category_to_printer_mapping"_s, stored);
+        if (logsError)
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression(u"^❌ Error parsing category mapping JSON: "_s));
+        service().resetAndReload();
+        QStringList got;
+        const CategoryMapping loaded = service().categoryToPrinter();
+        for (const auto& [category, key] : loaded.entries())
+            got << QString(category + u"="_s + key);
+        QCOMPARE(got, expected);
+    }
+
+    void loadReadsEveryKey() {
+        Preferences& p = Preferences::instance();
+        p.setString(u"kitchen_printer_ip"_s, u"10.0.0.1"_s);
+        p.setString(u"barista_printer_ip"_s, u"10.0.0.2"_s);
+        p.setString(u"shisha_printer_ip"_s, u"10.0.0.3"_s);
+        p.setString(u"cashier_printer_ip"_s, u"10.0.0.4"_s);
+        p.setString(u"backup_printer_ip"_s, u"10.0.0.5"_s);
+        p.setBool(u"use_network_printers"_s, true);
+        p.setBool(u"print_kitchen_receipts"_s, false);
+        p.setBool(u"print_barista_receipts"_s, false);
+        p.setBool(u"print_shisha_receipts"_s, false);
+        p.setBool(u"print_cashier_receipts"_s, false);
+        p.setBool(u"print_backup_receipts"_s, true);
+        service().ensureInitialized();
+        QCOMPARE(service().settings().kitchenPrinterIp, QString()); // already loaded: no re-read
+        service().resetAndReload();
+        const PrinterSettings s = service().settings();
+        QCOMPARE(s.kitchenPrinterIp, u"10.0.0.1"_s);
+        QCOMPARE(s.baristaPrinterIp, u"10.0.0.2"_s);
+        QCOMPARE(s.shishaPrinterIp, u"10.0.0.3"_s);
+        QCOMPARE(s.cashierPrinterIp, u"10.0.0.4"_s);
+        QCOMPARE(s.backupPrinterIp, u"10.0.0.5"_s);
+        QVERIFY(s.useNetworkPrinters && s.printBackupReceipts);
+        QVERIFY(!s.printKitchenReceipts && !s.printBaristaReceipts && !s.printShishaReceipts &&
+                !s.printCashierReceipts);
+    }
+
+    void saveWritesEveryKey_data() {
+        QTest::addColumn<bool>("withMapping");
+        QTest::addColumn<QString>("storedMapping");
+        QTest::newRow("mapping") << true << uR"({"مشروبات":"barista","أكل":"kitchen"})"_s;
+        QTest::newRow("empty mapping") << false << u"{}"_s;
+    }
+    void saveWritesEveryKey() {
+        QFETCH(bool, withMapping);
+        QFETCH(QString, storedMapping);
+        PrinterSettings s;
+        s.kitchenPrinterIp = u"192.168.1.10"_s;
+        s.cashierPrinterIp = u"192.168.1.13"_s;
+        s.useNetworkPrinters = true;
+        s.printShishaReceipts = false;
+        s.printBackupReceipts = true;
+        const CategoryMapping mapping =
+            withMapping ? CategoryMapping{{u"مشروبات"_s, u"barista"_s}, {u"أكل"_s, u"kitchen"_s}}
+                        : CategoryMapping{};
+        applySettings(s, mapping);
+        const Preferences& p = Preferences::instance();
+        QCOMPARE(p.getString(u"category_to_printer_mapping"_s), std::optional(storedMapping));
+        QCOMPARE(p.getString(u"kitchen_printer_ip"_s), std::optional(u"192.168.1.10"_s));
+        QCOMPARE(p.getString(u"barista_printer_ip"_s), std::optional(QString()));
+        QCOMPARE(p.getString(u"cashier_printer_ip"_s), std::optional(u"192.168.1.13"_s));
+        QCOMPARE(p.getBool(u"use_network_printers"_s), std::optional(true));
+        QCOMPARE(p.getBool(u"print_shisha_receipts"_s), std::optional(false));
+        QCOMPARE(p.getBool(u"print_backup_receipts"_s), std::optional(true));
+        QCOMPARE(p.getBool(u"print_kitchen_receipts"_s), std::optional(true));
+
+        service().resetAndReload();
+        QCOMPARE(service().settings(), s);
+        QCOMPARE(service().categoryToPrinter(), mapping);
+    }
+
+    void saveWaitsBeforeCompleting() {
+        QElapsedTimer timer;
+        timer.start();
+        auto f = service().updatePrinterSettings(PrinterSettings(), CategoryMapping());
+        QVERIFY(!f.isFinished());
+        QTRY_VERIFY_WITH_TIMEOUT(f.isFinished(), 5000);
+        QVERIFY(timer.elapsed() >= 190);
+    }
+
+    void saveFailureReachesCaller() {
+        Preferences::setInstance(std::make_unique<FailingPreferences>());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^❌ Error saving settings: "_s));
+        auto f = service().updatePrinterSettings(PrinterSettings(), CategoryMapping());
+        QTRY_VERIFY_WITH_TIMEOUT(f.isFinished(), 5000);
+        const QString error = failureText(f);
+        QVERIFY(!error.isEmpty());
+        QVERIFY2(error.contains(u"تعذر حفظ"_s), qPrintable(error));
+    }
+
+    void routing_data() {
+        QTest::addColumn<QString>("mapping");
+        QTest::addColumn<QString>("tweak");
+        QTest::addColumn<QStringList>("items"); // "name:category", "name:-" = no category
+        QTest::addColumn<QStringList>("jobs");
+        QTest::addColumn<QStringList>("warnings");
+
+        const QString device = u" - Pc 1"_s;
+        QTest::newRow("one printer mapped, other item only logged")
+            << uR"({"drinks":"barista"})"_s << QString()
+            << QStringList{u"Coffee:drinks"_s, u"Burger:food"_s}
+            << QStringList{u"طلب الباريستا"_s + device + u"|Coffee"_s}
+            << QStringList{
+                   u"⚠️ لا توجد طابعة مخصصة للعنصر: Burger (قسم: food)"_s};
+        QTest::newRow("two categories on one printer make one receipt in order")
+            << uR"({"drinks":"kitchen","food":"kitchen"})"_s << QString()
+            << QStringList{u"Burger:food"_s, u"Coffee:drinks"_s, u"Fries:food"_s}
+            << QStringList{u"طلب المطبخ"_s + device + u"|Burger,Coffee,Fries"_s} << QStringList();
+        QTest::newRow("printers in first-met order")
+            << uR"({"food":"kitchen","drinks":"barista","pipes":"shisha"})"_s << QString()
+            << QStringList{u"Coffee:drinks"_s, u"Burger:food"_s, u"Apple:pipes"_s, u"Tea:drinks"_s}
+            << QStringList{u"طلب الباريستا"_s + device + u"|Coffee,Tea"_s,
+                           u"طلب المطبخ"_s + device + u"|Burger"_s,
+                           u"طلب الأراكيل"_s + device + u"|Apple"_s}
+            << QStringList();
+        QTest::newRow("backup switched off prints nothing")
+            << uR"({"food":"backup"})"_s << QString() << QStringList{u"Burger:food"_s}
+            << QStringList() << QStringList();
+        QTest::newRow("backup switched on")
+            << uR"({"food":"backup"})"_s << u"backupOn"_s << QStringList{u"Burger:food"_s}
+            << QStringList{u"طلب احتياطية"_s + device + u"|Burger"_s} << QStringList();
+        QTest::newRow("kitchen switched off, barista still prints")
+            << uR"({"food":"kitchen","drinks":"barista"})"_s << u"kitchenOff"_s
+            << QStringList{u"Burger:food"_s, u"Coffee:drinks"_s}
+            << QStringList{u"طلب الباريستا"_s + device + u"|Coffee"_s} << QStringList();
+        QTest::newRow("item without category is unknown")
+            << uR"({"unknown":"kitchen"})"_s << QString() << QStringList{u"Water:-"_s}
+            << QStringList{u"طلب المطبخ"_s + device + u"|Water"_s} << QStringList();
+        QTest::newRow("key outside the printer table")
+            << uR"({"food":"bar"})"_s << QString() << QStringList{u"Burger:food"_s} << QStringList()
+            << QStringList{u"⚠️ عنصر غير مخصص: لن يتم طباعته"_s};
+        QTest::newRow("cashier receipts always take the named job")
+            << uR"({"food":"cashier"})"_s << u"networkAll"_s << QStringList{u"Burger:food"_s}
+            << QStringList{u"طلب الكاشير"_s + device + u"|Burger"_s} << QStringList();
+        QTest::newRow("kitchen with network and address goes by network")
+            << uR"({"food":"kitchen","drinks":"barista"})"_s << u"networkKitchenOnly"_s
+            << QStringList{u"Burger:food"_s, u"Coffee:drinks"_s}
+            << QStringList{u"<network>|Burger"_s, u"طلب الباريستا"_s + device + u"|Coffee"_s}
+            << QStringList();
+        QTest::newRow("address without network switch takes the named job")
+            << uR"({"food":"kitchen"})"_s << u"addressesOnly"_s << QStringList{u"Burger:food"_s}
+            << QStringList{u"طلب المطبخ"_s + device + u"|Burger"_s} << QStringList();
+    }
+    void routing() {
+        QFETCH(QString, mapping);
+        QFETCH(QString, tweak);
+        QFETCH(QStringList, items);
+        QFETCH(QStringList, jobs);
+        QFETCH(QStringList, warnings);
+
+        PrinterSettings s;
+        if (tweak == u"backupOn"_s)
+            s.printBackupReceipts = true;
+        if (tweak == u"kitchenOff"_s)
+            s.printKitchenReceipts = false;
+        if (tweak == u"networkAll"_s || tweak == u"networkKitchenOnly"_s)
+            s.useNetworkPrinters = true;
+        if (tweak == u"networkAll"_s || tweak == u"addressesOnly"_s) {
+            s.kitchenPrinterIp = s.baristaPrinterIp = s.shishaPrinterIp = s.cashierPrinterIp =
+                s.backupPrinterIp = u"10.0.0.9"_s;
+        }
+        if (tweak == u"networkKitchenOnly"_s)
+            s.kitchenPrinterIp = u"10.0.0.9"_s;
+        applySettings(s, *CategoryMapping::fromJson(mapping, nullptr));
+
+        QList<OrderItem> order;
+        QHash<QString, QString> categories;
+        QStringList names;
+        for (const QString& spec : items) {
+            const QStringList parts = spec.split(u':');
+            order << item(parts[0]);
+            names << parts[0];
+            if (parts[1] != u"-"_s)
+                categories.insert(parts[0], parts[1]);
+        }
+        for (const QString& w : warnings)
+            QTest::ignoreMessage(QtWarningMsg, w.toUtf8().constData());
+        auto f = service().printOrdersByCategory(order, categories, std::nullopt, u"Pc 1"_s);
+        QTRY_VERIFY(f.isFinished());
+        QCOMPARE(failureText(f), QString());
+        QCOMPARE(describeJobs(*m_sink, names), jobs);
+    }
+
+    void categoryReceiptCarriesItsTitle() {
+        applySettings(PrinterSettings(), CategoryMapping{{u"food"_s, u"kitchen"_s}});
+        auto f = service().printOrdersByCategory({item(u"Burger"_s)}, {{u"Burger"_s, u"food"_s}},
+                                                 std::nullopt, u"Table 2"_s);
+        QCOMPARE(failureText(f), QString());
+        QCOMPARE(m_sink->jobs().size(), 1);
+        QVERIFY(m_sink->jobs()[0].pdf.startsWith("%PDF-"));
+        const QString text = pdfText(m_sink->jobs()[0].pdf);
+        QVERIFY2(text.contains(u"Table2"_s), qPrintable(text));
+        QVERIFY2(!text.contains(u"شكر"_s), "a category receipt has no totals block");
+    }
+
+    void noItemsPrintNothing() {
+        applySettings(PrinterSettings(), CategoryMapping{{u"food"_s, u"kitchen"_s}});
+        QCOMPARE(failureText(service().printOrdersByCategory({}, {}, std::nullopt, u"x"_s)),
+                 QString());
+        QCOMPARE(failureText(service().printCashierBill({}, std::nullopt, u"x"_s)), QString());
+        QCOMPARE(m_sink->attempts(), 0);
+    }
+
+    void bill_data() {
+        QTest::addColumn<bool>("network");
+        QTest::addColumn<QString>("cashierIp");
+        QTest::addColumn<bool>("cashierOn");
+        QTest::addColumn<QStringList>("jobs");
+        const QStringList named{u"حساب الكاشير - Table 3|Tea"_s};
+        QTest::newRow("plain") << false << QString() << true << named;
+        QTest::newRow("address alone") << false << u"10.1.1.1"_s << true << named;
+        QTest::newRow("network without address") << true << QString() << true << named;
+        QTest::newRow("network and address")
+            << true << u"10.1.1.1"_s << true << QStringList{u"<network>|Tea"_s};
+        QTest::newRow("cashier off") << true << u"10.1.1.1"_s << false << QStringList();
+    }
+    void bill() {
+        QFETCH(bool, network);
+        QFETCH(QString, cashierIp);
+        QFETCH(bool, cashierOn);
+        QFETCH(QStringList, jobs);
+        PrinterSettings s;
+        s.useNetworkPrinters = network;
+        s.cashierPrinterIp = cashierIp;
+        s.printCashierReceipts = cashierOn;
+        applySettings(s, CategoryMapping());
+        auto f = service().printCashierBill({item(u"Tea"_s, 2.5, 3)}, std::nullopt, u"Table 3"_s);
+        QCOMPARE(failureText(f), QString());
+        QCOMPARE(describeJobs(*m_sink, {u"Tea"_s}), jobs);
+        if (!jobs.isEmpty()) {
+            const QString text = pdfText(m_sink->jobs()[0].pdf);
+            QVERIFY2(text.contains(u"7د.ع"_s) || text.contains(u"د.ع7"_s), qPrintable(text));
+        }
+    }
+
+    void networkRetriesOnce_data() {
+        QTest::addColumn<int>("failures");
+        QTest::addColumn<int>("attempts");
+        QTest::addColumn<int>("printed");
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("first try") << 0 << 1 << 1 << false;
+        QTest::newRow("second try") << 1 << 2 << 1 << false;
+        QTest::newRow("both fail") << 2 << 2 << 0 << true;
+    }
+    void networkRetriesOnce() {
+        QFETCH(int, failures);
+        QFETCH(int, attempts);
+        QFETCH(int, printed);
+        QFETCH(bool, fails);
+        PrinterSettings s;
+        s.useNetworkPrinters = true;
+        s.cashierPrinterIp = u"10.1.1.1"_s;
+        applySettings(s, CategoryMapping());
+        m_sink->failNext(failures, u"الطابعة لا تستجيب"_s);
+        auto f = service().printCashierBill({item(u"Tea"_s)}, std::nullopt, u"Pc 2"_s);
+        QCOMPARE(failureText(f), fails ? u"الطابعة لا تستجيب"_s : QString());
+        QCOMPARE(m_sink->attempts(), attempts);
+        QCOMPARE(m_sink->jobs().size(), printed);
+    }
+
+    void namedJobFailureStopsAndReachesCaller() {
+        applySettings(PrinterSettings(),
+                      CategoryMapping{{u"food"_s, u"kitchen"_s}, {u"drinks"_s, u"barista"_s}});
+        m_sink->failNext(1, u"تعذرت الطباعة"_s);
+        auto f = service().printOrdersByCategory(
+            {item(u"Burger"_s), item(u"Coffee"_s)},
+            {{u"Burger"_s, u"food"_s}, {u"Coffee"_s, u"drinks"_s}}, std::nullopt, u"Pc 1"_s);
+        QCOMPARE(failureText(f), u"تعذرت الطباعة"_s);
+        QCOMPARE(m_sink->attempts(), 1); // no retry on the named path, no later receipt
+    }
+
+    void renameCategory() {
+        applySettings(PrinterSettings(),
+                      CategoryMapping{{u"أكل"_s, u"kitchen"_s}, {u"مشروبات"_s, u"barista"_s}});
+        QTest::ignoreMessage(QtInfoMsg,
+                             "🔄 تم تحديث اسم القسم في الطابعات: أكل -> وجبات (طابعة: kitchen)");
+        service().updateCategoryName(u"أكل"_s, u"وجبات"_s);
+        const CategoryMapping expected{{u"مشروبات"_s, u"barista"_s}, {u"وجبات"_s, u"kitchen"_s}};
+        QCOMPARE(service().categoryToPrinter(), expected);
+        QCOMPARE(service().getPrinterForCategory(u"وجبات"_s), std::optional(u"kitchen"_s));
+        QCOMPARE(service().getPrinterForCategory(u"أكل"_s), std::optional<QString>());
+        QCOMPARE(Preferences::instance().getString(u"category_to_printer_mapping"_s),
+                 std::optional(uR"({"مشروبات":"barista","وجبات":"kitchen"})"_s));
+    }
+
+    void renameUnmappedCategorySavesNothing() {
+        service().updateCategoryName(u"حلويات"_s, u"كيك"_s);
+        QVERIFY(service().categoryToPrinter().isEmpty());
+        QVERIFY(!Preferences::instance().contains(u"category_to_printer_mapping"_s));
+        QVERIFY(!Preferences::instance().contains(u"kitchen_printer_ip"_s));
+    }
+
+    void logoFromAssets() {
+        const std::optional<QImage> logo = service().loadLogoFromAssets();
+        QVERIFY(logo.has_value());
+        QVERIFY(!logo->isNull());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPrinterService)
+#include "tst_printer_service.moc"
