@@ -35,6 +35,10 @@ ReceiptFonts& ReceiptFonts::instance() {
     return fonts;
 }
 
+std::unique_ptr<ReceiptFonts> ReceiptFonts::registerAgain() {
+    return std::unique_ptr<ReceiptFonts>(new ReceiptFonts());
+}
+
 ReceiptFonts::ReceiptFonts() {
     QTemporaryDir& dir = fontFolder();
     if (!dir.isValid())
@@ -78,7 +82,6 @@ ReceiptFonts::ReceiptFonts() {
     cairo_font_options_destroy(options);
     pango_context_set_base_dir(m_context, PANGO_DIRECTION_RTL);
     pango_context_set_round_glyph_positions(m_context, FALSE);
-    qCDebug(lcPrinting).noquote() << "receipt fonts registered in" << dir.path();
 }
 
 ReceiptFonts::~ReceiptFonts() {

@@ -19,6 +19,10 @@ public:
     // obtained.
     static ReceiptFonts& instance();
 
+    // A separate registration of the same fonts, for measuring what
+    // obtaining them costs; receipts use instance().
+    static std::unique_ptr<ReceiptFonts> registerAgain();
+
     ~ReceiptFonts();
     ReceiptFonts(const ReceiptFonts&) = delete;
     ReceiptFonts& operator=(const ReceiptFonts&) = delete;

@@ -2,6 +2,7 @@
 
 #include "core/printing/print_error.h"
 
+#include <QHash>
 #include <QLocale>
 
 #include <cairo-pdf.h>
@@ -25,10 +26,10 @@ QColor rgb(QRgb value) {
     return QColor::fromRgb(value);
 }
 
-std::shared_ptr<PangoLayout> shapeText(const QString& text, ReceiptFont font, double size,
-                                       double width, Qt::Alignment alignment,
+std::shared_ptr<PangoLayout> shapeText(PangoContext* context, const QString& text, ReceiptFont font,
+                                       double size, double width, Qt::Alignment alignment,
                                        double letterSpacing) {
-    PangoLayout* layout = pango_layout_new(ReceiptFonts::instance().context());
+    PangoLayout* layout = pango_layout_new(context);
     pango_layout_set_auto_dir(layout, FALSE);
     PangoFontDescription* desc = ReceiptFonts::describe(font, size);
     pango_layout_set_font_description(layout, desc);
@@ -66,8 +67,11 @@ QSizeF logicalSize(PangoLayout* layout) {
 // other, keeping the running height.
 class Builder {
 public:
+    PangoContext* context = ReceiptFonts::instance().context();
     QList<ReceiptElement> elements;
     double y = 0.0;
+    // Texts repeat on a bill (quantities, prices): each distinct one is shaped once.
+    QHash<QString, std::pair<std::shared_ptr<PangoLayout>, QSizeF>> shapedTexts;
 
     void space(double points) { y += points; }
 
@@ -83,9 +87,21 @@ public:
         e.letterSpacing = letterSpacing;
         e.alignment = alignment;
         e.color = rgb(color);
-        e.shaped = shapeText(text, font, size, width, alignment, letterSpacing);
-        const QSizeF size2 = logicalSize(e.shaped.get());
-        e.rect = QRectF(x, top, width > 0 ? width : size2.width(), size2.height());
+        const QString key = u"%1|%2|%3|%4|%5|%6"_s.arg(int(font))
+                                .arg(size)
+                                .arg(width)
+                                .arg(int(alignment))
+                                .arg(letterSpacing)
+                                .arg(text);
+        auto it = shapedTexts.constFind(key);
+        if (it == shapedTexts.cend()) {
+            auto shaped = shapeText(context, text, font, size, width, alignment, letterSpacing);
+            const QSizeF measured = logicalSize(shaped.get());
+            it = shapedTexts.insert(key, {std::move(shaped), measured});
+        }
+        e.shaped = it->first;
+        const QSizeF measured = it->second;
+        e.rect = QRectF(x, top, width > 0 ? width : measured.width(), measured.height());
         return e;
     }
 
@@ -260,8 +276,7 @@ QString ReceiptLayout::clockText(const QDateTime& now) {
 }
 
 ReceiptLayout ReceiptLayout::build(const Content& content) {
-    ReceiptFonts::instance(); // fonts first: no receipt without them
-    Builder b;
+    Builder b; // takes the fonts first: no receipt without them
 
     if (content.logo) {
         b.logo(*content.logo);
@@ -462,5 +477,28 @@ QByteArray ReceiptLayout::toPdf() const {
         throw PrintError(u"تعذر إنشاء الإيصال: "_s +
                          QString::fromUtf8(cairo_status_to_string(
                              status != CAIRO_STATUS_SUCCESS ? status : surfaceStatus)));
+    return out;
+}
+
+QByteArray ReceiptLayout::fontsOnlyPdf(bool obtainFonts) {
+    std::unique_ptr<ReceiptFonts> fresh;
+    if (obtainFonts)
+        fresh = ReceiptFonts::registerAgain();
+    PangoContext* context = fresh ? fresh->context() : ReceiptFonts::instance().context();
+    QByteArray out;
+    cairo_surface_t* surface =
+        cairo_pdf_surface_create_for_stream(appendBytes, &out, pageWidth, pageHeight);
+    cairo_t* cr = cairo_create(surface);
+    double y = 0.0;
+    for (ReceiptFont font : {ReceiptFont::Medium, ReceiptFont::Bold, ReceiptFont::Regular}) {
+        const auto layout = shapeText(context, u"ا"_s, font, 10, pageWidth, Qt::AlignHCenter, 0.0);
+        cairo_move_to(cr, 0.0, y);
+        pango_cairo_show_layout(cr, layout.get());
+        y += 20.0;
+    }
+    cairo_show_page(cr);
+    cairo_destroy(cr);
+    cairo_surface_finish(surface);
+    cairo_surface_destroy(surface);
     return out;
 }

@@ -39,6 +39,11 @@ public:
     // One-page PDF document.
     QByteArray toPdf() const;
 
+    // The fixed cost of any receipt: an empty page of the same size that
+    // sets the three fonts (one letter each, so they are embedded); with
+    // `obtainFonts` it registers the font files anew first.
+    static QByteArray fontsOnlyPdf(bool obtainFonts = false);
+
     // Amount texts, truncated toward zero.
     static QString amountText(double amount);
     static QString dateText(const QDateTime& now);
