@@ -2,7 +2,6 @@
 
 #include "core/storage/box/box_error.h"
 
-#include <QStringEncoder>
 #include <QtEndian>
 
 #include <zlib.h>
@@ -10,6 +9,10 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -37,6 +40,54 @@ qint64 truncateToInt(double d) {
     if (d <= -9223372036854775808.0)
         return std::numeric_limits<qint64>::min();
     return static_cast<qint64>(d);
+}
+
+// UTF-16 to UTF-8 into out (room for three bytes per unit), returning the
+// byte count. The stored texts are mostly ASCII JSON, which goes through
+// eight units at a time; a lone surrogate becomes U+FFFD.
+std::size_t toUtf8(const char16_t* in, std::size_t n, char* out) {
+    char* o = out;
+    std::size_t i = 0;
+    while (i < n) {
+#ifdef __SSE2__
+        while (i + 8 <= n) {
+            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(
+                    _mm_and_si128(units, _mm_set1_epi16(static_cast<short>(0xFF80))),
+                    _mm_setzero_si128())) != 0xFFFF)
+                break;
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(o), _mm_packus_epi16(units, units));
+            i += 8;
+            o += 8;
+        }
+        if (i >= n)
+            break;
+#endif
+        const char32_t c = in[i++];
+        if (c < 0x80) {
+            *o++ = static_cast<char>(c);
+        } else if (c < 0x800) {
+            *o++ = static_cast<char>(0xC0 | (c >> 6));
+            *o++ = static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            if (c <= 0xDBFF && i < n && in[i] >= 0xDC00 && in[i] <= 0xDFFF) {
+                const char32_t cp = 0x10000 + ((c - 0xD800) << 10) + (in[i++] - 0xDC00);
+                *o++ = static_cast<char>(0xF0 | (cp >> 18));
+                *o++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+                *o++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+                *o++ = static_cast<char>(0x80 | (cp & 0x3F));
+            } else {
+                *o++ = static_cast<char>(0xEF);
+                *o++ = static_cast<char>(0xBF);
+                *o++ = static_cast<char>(0xBD);
+            }
+        } else {
+            *o++ = static_cast<char>(0xE0 | (c >> 12));
+            *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *o++ = static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return std::size_t(o - out);
 }
 
 bool isBigIntText(const char* p, std::size_t n) {
@@ -265,9 +316,8 @@ public:
         const std::size_t countAt = m_out.size();
         m_out.grow(4 + std::size_t(s.size()) * 3);
         char* start = m_out.data() + countAt + 4;
-        QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
-        char* end = encoder.appendToBuffer(start, s);
-        const std::size_t n = std::size_t(end - start);
+        const std::size_t n =
+            toUtf8(reinterpret_cast<const char16_t*>(s.utf16()), std::size_t(s.size()), start);
         if (n > std::numeric_limits<quint32>::max())
             tooLarge();
         qToLittleEndian(static_cast<quint32>(n), m_out.data() + countAt);

@@ -71,6 +71,8 @@ private Q_SLOTS:
         QTest::newRow("false") << V::fromBool(false);
         QTest::newRow("text") << V::fromText(u"{\"البيع المباشر\": 1} 🎮"_s);
         QTest::newRow("empty text") << V::fromText(QString());
+        QTest::newRow("long mixed text") << V::fromText(
+            QString(QString(37, u'a') + u"شاي"_s + QString(16, u'{') + u"🎮é"_s + QString(9, u'z')));
         QTest::newRow("bytes") << V::fromBytes(QByteArray("\x00\xff\x10", 3));
         QTest::newRow("ints") << V::fromIntList({1, -2, 1LL << 40});
         QTest::newRow("doubles") << V::fromDoubleList({0.5, -1e300});
@@ -194,6 +196,15 @@ private Q_SLOTS:
             QVERIFY(BoxFrameCodec::isValidUtf8(s.constData(), std::size_t(s.size())));
         QVERIFY(!BoxFrameCodec::isValidUtf8("\xf4\x90\x80\x80", 4)); // above U+10FFFF
         QVERIFY(!BoxFrameCodec::isValidUtf8("abcdefgh\x80", 9));
+    }
+
+    // A text the writer cannot express (a lone surrogate) is written as U+FFFD,
+    // so that what it writes always reads back.
+    void loneSurrogateBecomesReplacement() {
+        const QString broken = QString(12, u'x') + QChar(0xD800) + u"y"_s;
+        const BoxValue v = BoxValue::fromText(broken);
+        const QByteArray f = encode(BoxKey(u"k"_s), &v);
+        QCOMPARE(decodeFrame(f).toText(), QString(QString(12, u'x') + QChar(0xFFFD) + u"y"_s));
     }
 
     void keyLimits() {
