@@ -2,7 +2,6 @@
 
 #include "core/printing/print_error.h"
 
-#include <QHash>
 #include <QLocale>
 
 #include <cairo-pdf.h>
@@ -12,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -71,7 +72,8 @@ public:
     QList<ReceiptElement> elements;
     double y = 0.0;
     // Texts repeat on a bill (quantities, prices): each distinct one is shaped once.
-    QHash<QString, std::pair<std::shared_ptr<PangoLayout>, QSizeF>> shapedTexts;
+    using ShapeKey = std::tuple<int, double, double, int, double, QString>;
+    std::map<ShapeKey, std::pair<std::shared_ptr<PangoLayout>, QSizeF>> shapedTexts;
 
     void space(double points) { y += points; }
 
@@ -87,20 +89,15 @@ public:
         e.letterSpacing = letterSpacing;
         e.alignment = alignment;
         e.color = rgb(color);
-        const QString key = u"%1|%2|%3|%4|%5|%6"_s.arg(int(font))
-                                .arg(size)
-                                .arg(width)
-                                .arg(int(alignment))
-                                .arg(letterSpacing)
-                                .arg(text);
-        auto it = shapedTexts.constFind(key);
-        if (it == shapedTexts.cend()) {
+        const ShapeKey key{int(font), size, width, int(alignment), letterSpacing, text};
+        auto it = shapedTexts.find(key);
+        if (it == shapedTexts.end()) {
             auto shaped = shapeText(context, text, font, size, width, alignment, letterSpacing);
             const QSizeF measured = logicalSize(shaped.get());
-            it = shapedTexts.insert(key, {std::move(shaped), measured});
+            it = shapedTexts.emplace(key, std::make_pair(std::move(shaped), measured)).first;
         }
-        e.shaped = it->first;
-        const QSizeF measured = it->second;
+        e.shaped = it->second.first;
+        const QSizeF measured = it->second.second;
         e.rect = QRectF(x, top, width > 0 ? width : measured.width(), measured.height());
         return e;
     }
@@ -427,6 +424,116 @@ void drawBox(cairo_t* cr, const ReceiptElement& e) {
     cairo_new_path(cr);
 }
 
+// Glyph runs of one font, colour and direction, gathered from many texts so
+// they go to the page in one operation, with their text for the PDF's text
+// layer.
+struct GlyphBatch {
+    cairo_scaled_font_t* font = nullptr;
+    QColor color;
+    bool backward = false;
+    QByteArray utf8;
+    std::vector<cairo_text_cluster_t> clusters;
+    // Right-to-left runs: cairo reads their clusters from the end of the glyph
+    // array, so the runs' glyph blocks are laid down in reverse.
+    std::vector<std::vector<cairo_glyph_t>> blocks;
+};
+
+bool drawable(PangoLayout* layout) {
+    PangoLayoutIter* iter = pango_layout_get_iter(layout);
+    bool ok = true;
+    do {
+        const PangoGlyphItem* run = pango_layout_iter_get_run_readonly(iter);
+        if (!run)
+            continue;
+        if (run->y_offset != 0 || run->start_x_offset != 0 || run->end_x_offset != 0)
+            ok = false;
+        for (int i = 0; ok && i < run->glyphs->num_glyphs; ++i) {
+            const PangoGlyph g = run->glyphs->glyphs[i].glyph;
+            if (g == PANGO_GLYPH_EMPTY || (g & PANGO_GLYPH_UNKNOWN_FLAG))
+                ok = false;
+        }
+    } while (ok && pango_layout_iter_next_run(iter));
+    pango_layout_iter_free(iter);
+    return ok;
+}
+
+void addRuns(std::vector<GlyphBatch>& batches, const ReceiptElement& e) {
+    PangoLayout* layout = e.shaped.get();
+    const char* text = pango_layout_get_text(layout);
+    PangoLayoutIter* iter = pango_layout_get_iter(layout);
+    do {
+        PangoGlyphItem* run = pango_layout_iter_get_run_readonly(iter);
+        if (!run)
+            continue;
+        PangoRectangle logical;
+        pango_layout_iter_get_run_extents(iter, nullptr, &logical);
+        const double baseline =
+            e.rect.y() + static_cast<double>(pango_layout_iter_get_baseline(iter)) / PANGO_SCALE;
+        cairo_scaled_font_t* font =
+            pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(run->item->analysis.font));
+        const bool backward = (run->item->analysis.level & 1) != 0;
+
+        auto it = std::find_if(batches.begin(), batches.end(), [&](const GlyphBatch& b) {
+            return b.font == font && b.color == e.color && b.backward == backward;
+        });
+        if (it == batches.end()) {
+            batches.push_back(GlyphBatch{font, e.color, backward, {}, {}, {}});
+            it = batches.end() - 1;
+        }
+
+        std::vector<cairo_glyph_t> glyphs;
+        glyphs.reserve(static_cast<size_t>(run->glyphs->num_glyphs));
+        double x = e.rect.x() + static_cast<double>(logical.x) / PANGO_SCALE;
+        for (int i = 0; i < run->glyphs->num_glyphs; ++i) {
+            const PangoGlyphInfo& gi = run->glyphs->glyphs[i];
+            glyphs.push_back({gi.glyph, x + static_cast<double>(gi.geometry.x_offset) / PANGO_SCALE,
+                              baseline + static_cast<double>(gi.geometry.y_offset) / PANGO_SCALE});
+            x += static_cast<double>(gi.geometry.width) / PANGO_SCALE;
+        }
+        it->blocks.push_back(std::move(glyphs));
+        it->utf8.append(text + run->item->offset, run->item->length);
+        PangoGlyphItemIter cluster;
+        for (gboolean more = pango_glyph_item_iter_init_start(&cluster, run, text); more;
+             more = pango_glyph_item_iter_next_cluster(&cluster)) {
+            const int bytes = cluster.end_index - cluster.start_index;
+            const int count = backward ? cluster.start_glyph - cluster.end_glyph
+                                       : cluster.end_glyph - cluster.start_glyph;
+            it->clusters.push_back({bytes, count});
+        }
+    } while (pango_layout_iter_next_run(iter));
+    pango_layout_iter_free(iter);
+}
+
+void drawTexts(cairo_t* cr, const QList<const ReceiptElement*>& texts) {
+    std::vector<GlyphBatch> batches;
+    for (const ReceiptElement* e : texts) {
+        if (drawable(e->shaped.get())) {
+            addRuns(batches, *e);
+        } else {
+            // Rare texts (missing letters, invisible marks) keep Pango's own drawing.
+            setColor(cr, e->color);
+            cairo_move_to(cr, e->rect.x(), e->rect.y());
+            pango_cairo_show_layout(cr, e->shaped.get());
+        }
+    }
+    for (const GlyphBatch& b : batches) {
+        std::vector<cairo_glyph_t> glyphs;
+        if (b.backward) {
+            for (auto block = b.blocks.rbegin(); block != b.blocks.rend(); ++block)
+                glyphs.insert(glyphs.end(), block->begin(), block->end());
+        } else {
+            for (const auto& block : b.blocks)
+                glyphs.insert(glyphs.end(), block.begin(), block.end());
+        }
+        cairo_set_scaled_font(cr, b.font);
+        setColor(cr, b.color);
+        cairo_show_text_glyphs(
+            cr, b.utf8.constData(), static_cast<int>(b.utf8.size()), glyphs.data(),
+            static_cast<int>(glyphs.size()), b.clusters.data(), static_cast<int>(b.clusters.size()),
+            b.backward ? CAIRO_TEXT_CLUSTER_FLAG_BACKWARD : cairo_text_cluster_flags_t(0));
+    }
+}
+
 } // namespace
 
 QByteArray ReceiptLayout::toPdf() const {
@@ -446,18 +553,24 @@ QByteArray ReceiptLayout::toPdf() const {
         cairo_scale(cr, scale, scale);
     }
 
+    // Shapes first, text on top: no text on a receipt lies under a shape, so
+    // the picture is the same, and the page needs far fewer drawing operations.
+    QList<const ReceiptElement*> texts;
+    QList<std::pair<QColor, QList<QRectF>>> rectsByColor;
     for (const ReceiptElement& e : m_elements) {
         switch (e.kind) {
         case ReceiptElement::Kind::Text:
-            setColor(cr, e.color);
-            cairo_move_to(cr, e.rect.x(), e.rect.y());
-            pango_cairo_show_layout(cr, e.shaped.get());
+            texts.append(&e);
             break;
-        case ReceiptElement::Kind::Rect:
-            setColor(cr, e.color);
-            cairo_rectangle(cr, e.rect.x(), e.rect.y(), e.rect.width(), e.rect.height());
-            cairo_fill(cr);
+        case ReceiptElement::Kind::Rect: {
+            auto it = std::find_if(rectsByColor.begin(), rectsByColor.end(),
+                                   [&](const auto& g) { return g.first == e.color; });
+            if (it == rectsByColor.end())
+                rectsByColor.append({e.color, {e.rect}});
+            else
+                it->second.append(e.rect);
             break;
+        }
         case ReceiptElement::Kind::Box:
             drawBox(cr, e);
             break;
@@ -466,6 +579,13 @@ QByteArray ReceiptLayout::toPdf() const {
             break;
         }
     }
+    for (const auto& [color, rects] : rectsByColor) {
+        setColor(cr, color);
+        for (const QRectF& r : rects)
+            cairo_rectangle(cr, r.x(), r.y(), r.width(), r.height());
+        cairo_fill(cr);
+    }
+    drawTexts(cr, texts);
 
     cairo_show_page(cr);
     const cairo_status_t status = cairo_status(cr);

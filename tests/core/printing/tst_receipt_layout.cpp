@@ -420,6 +420,18 @@ private Q_SLOTS:
         QCOMPARE(one(layout, u"total.value"_s).text, total);
     }
 
+    // Letters the receipt font lacks (a cashier may type an emoji in a note)
+    // must not lose the rest of the receipt.
+    void textOutsideTheFont() {
+        ReceiptLayout::Content c = sampleKitchen();
+        c.lines.append({u"قهوة ☕"_s, 1500.0, 1, u"سكر\u200Bقليل 🙂"_s});
+        const QByteArray pdf = ReceiptLayout::build(c).toPdf();
+        QVERIFY(!writeArtifacts(u"kitchen_emoji"_s, pdf).isEmpty());
+        const QString text = pdfprobe::text(pdf);
+        for (const QString& word : {u"قهوة"_s, u"1500د.ع"_s, u"برغرلحم"_s, u"طلبالمطبخ"_s})
+            QVERIFY2(text.contains(word), qPrintable(word + u" missing in "_s + text));
+    }
+
     // A bill too long for the roll's page still comes out as one page with
     // its total, drawn smaller.
     void longBillStaysOnePage() {
