@@ -128,7 +128,7 @@ public:
 
     void logo(const QImage& image) {
         constexpr double box = 75.0;
-        if (!image.isNull() && image.width() > 0 && image.height() > 0) {
+        if (image.width() > 0 && image.height() > 0) {
             const double scale = std::min(box / image.width(), box / image.height());
             const double w = image.width() * scale;
             const double h = image.height() * scale;
@@ -275,7 +275,8 @@ QString ReceiptLayout::clockText(const QDateTime& now) {
 ReceiptLayout ReceiptLayout::build(const Content& content) {
     Builder b; // takes the fonts first: no receipt without them
 
-    if (content.logo) {
+    // An image that could not be read counts as no logo.
+    if (content.logo && !content.logo->isNull()) {
         b.logo(*content.logo);
         b.space(4);
     }

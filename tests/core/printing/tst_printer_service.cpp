@@ -297,8 +297,8 @@ private Q_SLOTS:
         QList<OrderItem> order;
         QHash<QString, QString> categories;
         QStringList names;
-        for (const QString& spec : items) {
-            const QStringList parts = spec.split(u':');
+        for (const QString& entry : items) {
+            const QStringList parts = entry.split(u':');
             order << item(parts[0]);
             names << parts[0];
             if (parts[1] != u"-"_s)

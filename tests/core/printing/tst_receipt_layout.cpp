@@ -237,6 +237,8 @@ private Q_SLOTS:
         QCOMPARE(top(category, u"printedAt"_s), tableBottom(category) + 4);
 
         // Leaving out the logo or the device line moves the rest up by exactly that much.
+        c.logo = QImage(); // unreadable picture: no logo
+        QCOMPARE(top(ReceiptLayout::build(c), u"brand"_s), 0.0);
         c.logo.reset();
         const ReceiptLayout noLogo = ReceiptLayout::build(c);
         QCOMPARE(top(noLogo, u"brand"_s), 0.0);
