@@ -24,7 +24,11 @@ struct OrderItem;
 //
 // Futures complete on the UI thread; wait on them with QFuture::then(context,
 // ...) or a QFutureWatcher, never with waitForFinished() on the UI thread.
+// Printing hands every document over before it returns, so its future is
+// already finished; a settings save completes 200 ms later on the event loop.
 // A failure carries a PrintError whose message is the text to show.
+// Tests swap the print sink for a RecordingPrintSink so nothing reaches a
+// real printer.
 class PrinterService final : public QObject {
     Q_OBJECT
 public:
