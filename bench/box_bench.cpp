@@ -8,6 +8,7 @@
 //   BM_RawAppend       the same frame bytes appended with one write call
 //   BM_SqlitePut       INSERT OR REPLACE into a key-value table (WAL, synchronous=NORMAL)
 //   BM_BoxOpen         opening a 20 MB log (read, parse, CRC, build the live values)
+//   BM_BoxScan         the parse alone over the same 20 MB in memory
 //   BM_Crc32           zlib crc32 over the same 20 MB in memory
 //   BM_BoxCompact      one compaction of a log with stale frames
 //   BM_FileCopy        a plain copy of the live bytes into a new file
@@ -202,6 +203,15 @@ void BM_BoxOpen(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * log.bytes.size());
 }
 BENCHMARK(BM_BoxOpen)->Unit(benchmark::kMillisecond);
+
+// The parse alone (frames, CRC-32, UTF-8 checks) over the log in memory.
+void BM_BoxScan(benchmark::State& state) {
+    const QByteArray& bytes = bigLog().bytes;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(BoxFrameCodec::scan(bytes.constData(), bytes.size()).end);
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+BENCHMARK(BM_BoxScan)->Unit(benchmark::kMillisecond);
 
 void BM_Crc32(benchmark::State& state) {
     const QByteArray& bytes = bigLog().bytes;

@@ -4,6 +4,7 @@
 #include "core/storage/box/box_error.h"
 #include "core/storage/box/box_store.h"
 
+#include <QFile>
 #include <QScopeGuard>
 
 #include <algorithm>
@@ -46,9 +47,11 @@ void Box::open() {
     // The lock comes first, so that a second process never touches the files
     // (a compaction file in particular) of a box that another one holds.
     for (int attempt = 0;; ++attempt) {
-        m_lock.open(m_lockPath, BoxNativeFile::Mode::Truncate);
+        // Emptied only once it is ours: the holder's lock may forbid changing it.
+        m_lock.open(m_lockPath, BoxNativeFile::Mode::Write);
         try {
             m_lock.lockExclusive();
+            m_lock.truncate(0);
         } catch (...) {
             m_lock.close(); // not ours to delete
             throw;
@@ -83,17 +86,27 @@ void Box::open() {
 
 void Box::load() {
     const qint64 size = m_reader.size();
-    const auto data =
-        std::make_unique_for_overwrite<char[]>(std::size_t(std::max<qint64>(size, 1)));
-    qint64 have = 0;
-    while (have < size) {
-        const std::size_t got = m_reader.readAt(have, data.get() + have, std::size_t(size - have));
-        if (got == 0)
-            break;
-        have += qint64(got);
+    // The log is mapped rather than copied: opening is mostly checksumming,
+    // and a copy of a large log would cost about as much again.
+    QFile mapped(m_logPath);
+    const char* bytes = nullptr;
+    if (size > 0 && mapped.open(QIODevice::ReadOnly))
+        bytes = reinterpret_cast<const char*>(mapped.map(0, size));
+    std::unique_ptr<char[]> copy;
+    qint64 have = size;
+    if (!bytes) {
+        copy = std::make_unique_for_overwrite<char[]>(std::size_t(std::max<qint64>(size, 1)));
+        have = 0;
+        while (have < size) {
+            const std::size_t got =
+                m_reader.readAt(have, copy.get() + have, std::size_t(size - have));
+            if (got == 0)
+                break;
+            have += qint64(got);
+        }
+        bytes = copy.get();
     }
-
-    const BoxFrameCodec::ScanResult scan = BoxFrameCodec::scan(data.get(), have);
+    const BoxFrameCodec::ScanResult scan = BoxFrameCodec::scan(bytes, have);
 
     // Replay the frames in file order; only the values that survive are built.
     std::map<BoxKey, const BoxFrameCodec::Frame*> live;
@@ -112,13 +125,17 @@ void Box::load() {
     }
     m_entries.clear();
     for (const auto& [key, f] : live) {
-        const char* value = data.get() + f->valueOffset;
+        const char* value = bytes + f->valueOffset;
         const qint64 valueSize = f->offset + f->length - 4 - f->valueOffset;
         m_entries.emplace(
             key, Entry{BoxFrameCodec::decodeValue(value, valueSize), f->offset, f->length});
     }
     m_stale = stale;
     m_writeOffset = scan.end;
+
+    // Windows refuses to cut a file that has a view mapped.
+    mapped.close();
+    copy.reset();
 
     if (scan.end < size) {
         qCWarning(lcBox).noquote() << "Recovering corrupted box.";

@@ -506,7 +506,12 @@ bool BoxFrameCodec::isValidUtf8(const char* data, std::size_t size) {
     const auto* s = reinterpret_cast<const unsigned char*>(data);
     std::size_t i = 0;
     while (i < size) {
-        // Most of what we store is ASCII JSON: skip it eight bytes at a time.
+        // Most of what we store is ASCII JSON: skip it sixteen or eight bytes at a time.
+#ifdef __SSE2__
+        while (i + 16 <= size &&
+               _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i))) == 0)
+            i += 16;
+#endif
         while (i + 8 <= size) {
             quint64 word;
             std::memcpy(&word, s + i, 8);

@@ -14,6 +14,9 @@
 #include <io.h>
 #include <share.h>
 #include <sys/stat.h>
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
 #include <windows.h>
 #else
 #include <fcntl.h>
@@ -72,11 +75,20 @@ void BoxNativeFile::open(const QString& path, Mode mode) {
     case Mode::Truncate:
         flags |= _O_WRONLY | _O_CREAT | _O_TRUNC;
         break;
+    case Mode::Write:
+        flags |= _O_WRONLY | _O_CREAT;
+        break;
     }
     const int fd = _wsopen(reinterpret_cast<const wchar_t*>(path.utf16()), flags, _SH_DENYNO,
                            _S_IREAD | _S_IWRITE);
-    if (fd < 0)
-        fail(u"Cannot open file"_s, path, lastOsError());
+    if (fd < 0) {
+        // A lock file that another process holds cannot even be opened here.
+        const int err = lastOsError();
+        BoxError e = BoxError::fromOs(u"Cannot open file"_s, path, err);
+        if (err == ERROR_LOCK_VIOLATION || err == ERROR_SHARING_VIOLATION)
+            throw BoxError(BoxError::Kind::Locked, e.message());
+        throw e;
+    }
 #else
     int flags = O_CLOEXEC;
     switch (mode) {
@@ -88,6 +100,9 @@ void BoxNativeFile::open(const QString& path, Mode mode) {
         break;
     case Mode::Truncate:
         flags |= O_WRONLY | O_CREAT | O_TRUNC;
+        break;
+    case Mode::Write:
+        flags |= O_WRONLY | O_CREAT;
         break;
     }
     const int fd = ::open(QFile::encodeName(path).constData(), flags, 0644);

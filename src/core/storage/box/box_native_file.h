@@ -14,6 +14,7 @@ public:
         Read,     // existing file, read only
         Append,   // existing or new file, every write goes to its end
         Truncate, // created or emptied, for writing
+        Write,    // created when missing, kept as it is, for writing
     };
 
     BoxNativeFile() = default;
