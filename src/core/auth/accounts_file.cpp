@@ -1,0 +1,81 @@
+#include "core/auth/accounts_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+using namespace Qt::StringLiterals;
+
+QString AccountsFile::defaultPath() {
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    return QDir(dir).filePath(u"accounts.json"_s);
+}
+
+std::optional<QList<AccountsFile::Account>> AccountsFile::read(const QString& path,
+                                                               QString* error) {
+    auto fail = [error](const QString& why) -> std::optional<QList<Account>> {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    };
+    QFile file(path);
+    if (!file.exists())
+        return QList<Account>{};
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(file.errorString());
+    QJsonParseError parseError{};
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parseError);
+    if (parseError.error != QJsonParseError::NoError)
+        return fail(parseError.errorString());
+    const QJsonValue list = doc.object().value(u"accounts"_s);
+    if (!list.isArray())
+        return fail(u"no \"accounts\" list"_s);
+    QList<Account> accounts;
+    for (const QJsonValue& v : list.toArray()) {
+        const QJsonObject o = v.toObject();
+        const QJsonValue name = o.value(u"name"_s);
+        const QJsonValue verifier = o.value(u"verifier"_s);
+        if (!name.isString() || !verifier.isString())
+            return fail(u"an account without a name or a verifier"_s);
+        accounts.append({name.toString(), verifier.toString().toUtf8()});
+    }
+    return accounts;
+}
+
+bool AccountsFile::write(const QString& path, const QList<Account>& accounts, QString* error) {
+    QJsonArray list;
+    for (const Account& a : accounts)
+        list.append(
+            QJsonObject{{u"name"_s, a.name}, {u"verifier"_s, QString::fromUtf8(a.verifier)}});
+    const QByteArray bytes = QJsonDocument(QJsonObject{{u"accounts"_s, list}}).toJson();
+
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    file.write(bytes);
+    if (!file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool AccountsFile::isValidName(const QString& name) {
+    if (name.isEmpty() || name.trimmed() != name)
+        return false;
+    for (const QChar c : name)
+        if (c.category() == QChar::Other_Control)
+            return false;
+    return true;
+}

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# add / list / remove through the tool, in a throw-away configuration folder.
+set -euo pipefail
+tool="$1"
+export XDG_CONFIG_HOME="$(mktemp -d)"
+trap 'rm -rf "$XDG_CONFIG_HOME"' EXIT
+file="$XDG_CONFIG_HOME/Veltra/VeltraCashier/accounts.json"
+fail() { echo "FAIL: $*"; exit 1; }
+
+[[ -z "$("$tool" list)" ]] || fail "list of no accounts is not empty"
+printf 'first-pass\n' | "$tool" add ali >/dev/null
+printf 'other\n' | "$tool" add "سارة" >/dev/null
+[[ "$("$tool" list)" == $'ali\nسارة' ]] || fail "list after two adds: $("$tool" list)"
+grep -q 'first-pass' "$file" && fail "the password is readable in $file"
+grep -q 'argon2id' "$file" || fail "no Argon2id verifier in $file"
+[[ "$(stat -c %a "$file")" == 600 ]] || fail "accounts file is readable by others"
+printf 'second-pass\n' | "$tool" add ali | grep -q replaced || fail "re-adding does not replace"
+[[ "$("$tool" list | wc -l)" == 2 ]] || fail "re-adding duplicated the account"
+printf '\n' | "$tool" add bob >/dev/null 2>&1 && fail "an empty password was accepted"
+printf 'x\n' | "$tool" add ' bob' >/dev/null 2>&1 && fail "a name with a blank was accepted"
+"$tool" remove ali >/dev/null
+[[ "$("$tool" list)" == "سارة" ]] || fail "remove left: $("$tool" list)"
+"$tool" remove ali >/dev/null 2>&1 && fail "removing a missing account succeeded"
+"$tool" frobnicate >/dev/null 2>&1 && fail "an unknown command succeeded"
+echo ok

@@ -1,0 +1,119 @@
+#include "core/auth/accounts_file.h"
+#include "core/auth/auth_service.h"
+#include "core/auth/password_hasher.h"
+#include "core/storage/preferences.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+using passwordhasher::Strength;
+
+class TestAuthService final : public QObject {
+    Q_OBJECT
+
+    static AccountsFile::Account account(const QString& name, const QByteArray& password) {
+        return {name, passwordhasher::makeVerifier(password, Strength::Minimal)};
+    }
+
+private Q_SLOTS:
+    void validateUser_data() {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("right") << u"ali"_s << u"s3cret كلمة"_s << true;
+        QTest::newRow("second account") << u"sara"_s << u"pw2"_s << true;
+        QTest::newRow("wrong password") << u"ali"_s << u"s3cret"_s << false;
+        QTest::newRow("other's password") << u"ali"_s << u"pw2"_s << false;
+        QTest::newRow("name case differs") << u"Ali"_s << u"s3cret كلمة"_s << false;
+        QTest::newRow("unknown user") << u"omar"_s << u"pw2"_s << false;
+        QTest::newRow("empty") << QString() << QString() << false;
+    }
+    void validateUser() {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(bool, ok);
+        auto prefs = makeMemoryPreferences();
+        AuthService auth({account(u"ali"_s, "s3cret كلمة"), account(u"sara"_s, "pw2")}, *prefs);
+        QCOMPARE(auth.validateUser(user, password), ok);
+    }
+
+    void noAccountsRejectsEverything() {
+        auto prefs = makeMemoryPreferences();
+        AuthService auth({}, *prefs);
+        QVERIFY(!auth.validateUser(u"admin"_s, u"admin"_s));
+        QVERIFY(!auth.validateUser(QString(), QString()));
+    }
+
+    void malformedVerifierNeverMatches() {
+        auto prefs = makeMemoryPreferences();
+        // A plain text "verifier" must not work as a password.
+        AuthService auth({{u"ali"_s, QByteArray("secret")}, {u"b"_s, QByteArray()}}, *prefs);
+        QVERIFY(!auth.validateUser(u"ali"_s, u"secret"_s));
+        QVERIFY(!auth.validateUser(u"b"_s, QString()));
+    }
+
+    void loginAndLogoutKeepTheRememberedState() {
+        auto prefs = makeMemoryPreferences();
+        AuthService auth({}, *prefs);
+        QVERIFY(!auth.isLoggedIn());
+        const qint64 before = QDateTime::currentMSecsSinceEpoch();
+        auth.login(u"ali"_s);
+        QVERIFY(auth.isLoggedIn());
+        QCOMPARE(prefs->getString(u"logged_in_username"_s), std::optional<QString>(u"ali"_s));
+        QVERIFY(prefs->getInt(u"login_time"_s).value_or(0) >= before);
+        auth.logout();
+        QVERIFY(!auth.isLoggedIn());
+        QCOMPARE(prefs->getBool(u"is_logged_in"_s), std::optional<bool>(false));
+        QVERIFY(!prefs->contains(u"logged_in_username"_s));
+        QVERIFY(!prefs->contains(u"login_time"_s));
+    }
+
+    void accountsFileRoundTripHoldsNoPassword() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"cfg/accounts.json"_s);
+        QCOMPARE(AccountsFile::read(path)->size(), 0); // no file: no accounts
+        QVERIFY(AccountsFile::write(path, {account(u"ali"_s, "hunter2")}));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        QVERIFY(!bytes.contains("hunter2"));
+        QVERIFY(bytes.contains("$argon2id$"));
+        QCOMPARE(f.permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+                 QFileDevice::Permissions());
+        const auto back = AccountsFile::read(path);
+        QVERIFY(back && back->size() == 1);
+        QVERIFY(passwordhasher::verify(back->first().verifier, "hunter2"));
+    }
+
+    void brokenAccountsFileIsAnError() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"accounts.json"_s);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(R"({"accounts": [{"name": "x"}]})");
+        f.close();
+        QString error;
+        QVERIFY(!AccountsFile::read(path, &error));
+        QVERIFY(!error.isEmpty());
+    }
+
+    void validNames_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("plain") << u"ali"_s << true;
+        QTest::newRow("arabic with space") << u"علي حسن"_s << true;
+        QTest::newRow("empty") << QString() << false;
+        QTest::newRow("leading blank") << u" ali"_s << false;
+        QTest::newRow("trailing blank") << u"ali "_s << false;
+        QTest::newRow("control") << u"a\nb"_s << false;
+    }
+    void validNames() {
+        QFETCH(QString, name);
+        QFETCH(bool, ok);
+        QCOMPARE(AccountsFile::isValidName(name), ok);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAuthService)
+#include "tst_auth_service.moc"
