@@ -1,0 +1,76 @@
+#include "ui/common/icon_font.h"
+
+#include "core/common/log.h"
+
+#include <QFontDatabase>
+#include <QLabel>
+#include <QPainter>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString& iconFamily() {
+    static QString family;
+    return family;
+}
+
+} // namespace
+
+void IconFont::ensureLoaded() {
+    static bool loaded = false;
+    if (loaded)
+        return;
+    loaded = true;
+    const QStringList fonts{u"NotoSansArabic-Regular"_s, u"NotoSansArabic-Bold"_s,
+                            u"NotoSans-Regular"_s, u"NotoSans-Bold"_s};
+    for (const QString& f : fonts)
+        if (QFontDatabase::addApplicationFont(QString(u":/assets/fonts/"_s + f + u".ttf"_s)) < 0)
+            qCWarning(lcUi).noquote() << "⚠️ font not loaded:" << f;
+    const int id = QFontDatabase::addApplicationFont(u":/assets/fonts/MaterialIcons-Regular.ttf"_s);
+    iconFamily() = QFontDatabase::applicationFontFamilies(id).value(0, u"Material Icons"_s);
+}
+
+QString IconFont::family() {
+    ensureLoaded();
+    return iconFamily();
+}
+
+QFont IconFont::font(int pixelSize) {
+    QFont f(family());
+    f.setPixelSize(pixelSize);
+    f.setStyleStrategy(QFont::PreferAntialias);
+    return f;
+}
+
+QPixmap IconFont::pixmap(char16_t glyph, int size, const QColor& color, qreal dpr) {
+    QPixmap pm(QSize(size, size) * dpr);
+    pm.setDevicePixelRatio(dpr);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setFont(font(size));
+    p.setPen(color);
+    p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, text(glyph));
+    return pm;
+}
+
+QIcon IconFont::icon(char16_t glyph, const QColor& color, int size) {
+    return QIcon(pixmap(glyph, size, color, 2.0));
+}
+
+QLabel* IconFont::label(char16_t glyph, int size, const QColor& color, QWidget* parent) {
+    auto* l = new QLabel(parent);
+    l->setFont(font(size));
+    l->setAlignment(Qt::AlignCenter);
+    l->setFixedSize(size + 4, size + 4);
+    l->setAttribute(Qt::WA_TranslucentBackground);
+    setLabel(l, glyph, color);
+    return l;
+}
+
+void IconFont::setLabel(QLabel* label, char16_t glyph, const QColor& color) {
+    label->setText(text(glyph));
+    label->setStyleSheet(
+        QString(u"color: "_s + color.name(QColor::HexArgb) + u"; background: transparent;"_s));
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QList>
+#include <QTabBar>
+
+// A tab bar whose tabs carry an icon glyph: white on the selected tab, muted
+// on the others. Styled by the theme (rounded, gradient for the selection).
+class IconTabBar final : public QTabBar {
+    Q_OBJECT
+public:
+    explicit IconTabBar(QWidget* parent = nullptr);
+    int addIconTab(char16_t glyph, const QString& text);
+
+private:
+    void recolor();
+
+    QList<char16_t> m_glyphs;
+};

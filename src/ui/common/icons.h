@@ -1,0 +1,47 @@
+#pragma once
+
+// Material Icons codepoints used by the screens (font "Material Icons",
+// packaged as :/assets/fonts/MaterialIcons-Regular.ttf). Add what you need.
+namespace icons {
+
+inline constexpr char16_t AccessTime = 0xe192;
+inline constexpr char16_t Add = 0xe145;
+inline constexpr char16_t AddShoppingCart = 0xe854;
+inline constexpr char16_t ArrowBack = 0xe5c4;
+inline constexpr char16_t CheckCircle = 0xe86c;
+inline constexpr char16_t Circle = 0xef4a;
+inline constexpr char16_t Computer = 0xe30a;
+inline constexpr char16_t DeleteSweep = 0xe16c;
+inline constexpr char16_t Delete = 0xe872;
+inline constexpr char16_t Devices = 0xe1b1;
+inline constexpr char16_t EventNote = 0xe616;
+inline constexpr char16_t Fullscreen = 0xe5d0;
+inline constexpr char16_t FullscreenExit = 0xe5d1;
+inline constexpr char16_t Gamepad = 0xe30f;
+inline constexpr char16_t Group = 0xe7ef;
+inline constexpr char16_t Lock = 0xe897;
+inline constexpr char16_t Login = 0xea77;
+inline constexpr char16_t Logout = 0xe9ba;
+inline constexpr char16_t Notes = 0xe26c;
+inline constexpr char16_t Pause = 0xe034;
+inline constexpr char16_t Payments = 0xef63;
+inline constexpr char16_t Person = 0xe7fd;
+inline constexpr char16_t PlayArrow = 0xe037;
+inline constexpr char16_t PointOfSale = 0xf17e;
+inline constexpr char16_t ReceiptLong = 0xef6e;
+inline constexpr char16_t Remove = 0xe15b;
+inline constexpr char16_t RestaurantMenu = 0xe561;
+inline constexpr char16_t Schedule = 0xe8b5;
+inline constexpr char16_t Settings = 0xe8b8;
+inline constexpr char16_t ShoppingCart = 0xe8cc;
+inline constexpr char16_t SportsEsports = 0xea28;
+inline constexpr char16_t Stop = 0xe047;
+inline constexpr char16_t SwapHoriz = 0xe8d4;
+inline constexpr char16_t TableRestaurant = 0xeac6;
+inline constexpr char16_t Timer = 0xe425;
+inline constexpr char16_t VideogameAsset = 0xe338;
+inline constexpr char16_t Visibility = 0xe8f4;
+inline constexpr char16_t VisibilityOff = 0xe8f5;
+inline constexpr char16_t Warning = 0xe002;
+
+} // namespace icons

@@ -1,0 +1,90 @@
+#include "ui/common/message_bar.h"
+
+#include "ui/common/theme.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QColor colorOf(MessageBar::Kind kind) {
+    switch (kind) {
+    case MessageBar::Kind::Success:
+        return Theme::success();
+    case MessageBar::Kind::Error:
+        return Theme::danger();
+    case MessageBar::Kind::Warning:
+        return Theme::warning();
+    case MessageBar::Kind::Info:
+        break;
+    }
+    return Theme::info();
+}
+
+} // namespace
+
+MessageBar::MessageBar(QWidget* window) : QFrame(window) {
+    setObjectName(u"messageBar"_s);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(20, 12, 20, 12);
+    m_label = new QLabel(this);
+    m_label->setObjectName(u"messageBarText"_s);
+    m_label->setWordWrap(true);
+    m_label->setAlignment(Qt::AlignCenter);
+    m_label->setStyleSheet(u"color: white; font-weight: 600; font-size: 15px;"_s);
+    layout->addWidget(m_label);
+    m_timer = new QTimer(this);
+    m_timer->setSingleShot(true);
+    connect(m_timer, &QTimer::timeout, this, &QObject::deleteLater);
+    window->installEventFilter(this);
+}
+
+MessageBar* MessageBar::show(QWidget* anyWidgetInWindow, const QString& text, Kind kind,
+                             int durationMs) {
+    QWidget* window = anyWidgetInWindow->window();
+    auto* bar = window->findChild<MessageBar*>(u"messageBar"_s, Qt::FindDirectChildrenOnly);
+    if (!bar)
+        bar = new MessageBar(window);
+    bar->m_kind = kind;
+    bar->m_label->setText(text);
+    bar->place();
+    bar->QWidget::show();
+    bar->raise();
+    bar->update();
+    bar->m_timer->start(durationMs);
+    return bar;
+}
+
+QString MessageBar::text() const {
+    return m_label->text();
+}
+
+bool MessageBar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parent() && event->type() == QEvent::Resize)
+        place();
+    return QFrame::eventFilter(watched, event);
+}
+
+void MessageBar::place() {
+    const QWidget* window = parentWidget();
+    const int width = qMin(640, window->width() - 32);
+    m_label->setFixedWidth(width - 40);
+    const int height = m_label->heightForWidth(width - 40) + 24;
+    setGeometry((window->width() - width) / 2, window->height() - height - 24, width, height);
+    raise();
+}
+
+void MessageBar::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), 14, 14);
+    p.fillPath(path, colorOf(m_kind));
+}
