@@ -1,12 +1,31 @@
-#include "ui/app/main_window.h"
+#include "core/auth/auth_service.h"
+#include "core/common/app_identity.h"
+#include "core/sound/qt_sound_player.h"
+#include "core/sound/sound_service.h"
+#include "core/state/app_state.h"
+#include "core/storage/preferences.h"
+#include "ui/app/my_app.h"
 
 #include <QApplication>
+#include <QTimer>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("VeltraCashier"));
-    QApplication::setOrganizationName(QStringLiteral("Veltra"));
-    MainWindow window;
-    window.show();
-    return QApplication::exec();
+    appidentity::apply();
+
+    SoundService::setInstance(std::make_unique<SoundService>(
+        std::make_unique<QtSoundPlayer>([] { QApplication::beep(); }), Preferences::instance()));
+
+    AppState state;
+    const AppContext ctx{&state, &SoundService::instance(), &AuthService::instance()};
+    MyApp window(ctx);
+    // Shown and focused once the event loop runs, when the window is ready.
+    QTimer::singleShot(0, &window, [&window] {
+        window.show();
+        window.raise();
+        window.activateWindow();
+    });
+    const int rc = QApplication::exec();
+    state.dispose();
+    return rc;
 }

@@ -1,0 +1,151 @@
+#include "ui/app/device_grid.h"
+
+#include "core/state/app_state.h"
+#include "ui/app/device_card.h"
+#include "ui/app/device_grid_header.h"
+#include "ui/app/device_kind_style.h"
+#include "ui/common/page_stack.h"
+#include "ui/sessions/device_details.h"
+
+#include <QEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kSpacing = 16;
+
+} // namespace
+
+DeviceGrid::DeviceGrid(const AppContext& ctx, DeviceType type, QWidget* parent)
+    : QWidget(parent), m_ctx(ctx), m_type(type) {
+    setObjectName(QString(u"deviceGrid:"_s + deviceTypePrefix(type)));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 12, 24, 0);
+    layout->setSpacing(14);
+    m_header = new DeviceGridHeader(type, this);
+    layout->addWidget(m_header);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(u"gridScroll"_s);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_canvas = new QWidget(m_scroll);
+    m_canvas->setObjectName(u"gridCanvas"_s);
+    m_canvas->installEventFilter(this);
+    m_scroll->setWidget(m_canvas);
+    layout->addWidget(m_scroll, 1);
+
+    // The busy mark's pulse: 0 -> 1 -> 0, 900 ms each way, for the page's lifetime.
+    m_pulse = new QVariantAnimation(this);
+    m_pulse->setStartValue(0.0);
+    m_pulse->setKeyValueAt(0.5, 1.0);
+    m_pulse->setEndValue(0.0);
+    m_pulse->setDuration(1800);
+    m_pulse->setEasingCurve(QEasingCurve::InOutSine);
+    m_pulse->setLoopCount(-1);
+    connect(m_pulse, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        if (!isVisible())
+            return;
+        for (DeviceCard* card : std::as_const(m_cards))
+            card->setPulse(v.toReal());
+    });
+
+    connect(m_ctx.state, &AppState::changed, this, &DeviceGrid::rebuild);
+    rebuild();
+}
+
+int DeviceGrid::columnsForWidth(int width) {
+    if (width > 1200)
+        return 6;
+    if (width > 800)
+        return 4;
+    if (width > 600)
+        return 3;
+    return 2;
+}
+
+bool DeviceGrid::isBusy(const QString& name) const {
+    AppState& s = *m_ctx.state;
+    return s.isRunning(name) || !s.getOrders(name).isEmpty() ||
+           !s.getNote(name).trimmed().isEmpty();
+}
+
+void DeviceGrid::rebuild() {
+    AppState& s = *m_ctx.state;
+    const DeviceKindStyle& style = DeviceKindStyle::of(m_type);
+    const QStringList listed = s.getDevicesByType(style.listKind);
+    const QStringList names = listed.isEmpty() ? style.fallbackNames : listed;
+
+    int active = 0;
+    for (const QString& name : listed)
+        if (isBusy(name) || !s.getReservations(name).isEmpty())
+            ++active;
+    m_activeCount = active;
+    m_header->setActiveCount(active);
+
+    // Cards are kept while the list is the same, so a tick only repaints.
+    bool same = m_cards.size() == names.size();
+    for (qsizetype i = 0; same && i < names.size(); ++i)
+        same = m_cards[i]->deviceName() == names[i];
+    if (!same) {
+        qDeleteAll(m_cards);
+        m_cards.clear();
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            auto* card = new DeviceCard(m_type, names[i], m_canvas);
+            card->setNumber(static_cast<int>(i) + 1);
+            connect(card, &DeviceCard::clicked, this, &DeviceGrid::openDevice);
+            card->show();
+            m_cards.append(card);
+        }
+        layoutCards();
+    }
+    for (DeviceCard* card : std::as_const(m_cards))
+        card->setBusy(isBusy(card->deviceName()));
+}
+
+void DeviceGrid::layoutCards() {
+    m_columns = columnsForWidth(window()->width());
+    const int usable = m_canvas->width();
+    const int cellW = qMax(60, (usable - kSpacing * (m_columns - 1)) / m_columns);
+    const int cellH = qRound(cellW / 1.25);
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    for (qsizetype i = 0; i < m_cards.size(); ++i) {
+        const int row = static_cast<int>(i) / m_columns;
+        const int col = static_cast<int>(i) % m_columns;
+        int x = col * (cellW + kSpacing);
+        if (rtl)
+            x = usable - x - cellW;
+        m_cards[i]->setGeometry(x, row * (cellH + kSpacing), cellW, cellH);
+    }
+    const int rows = (static_cast<int>(m_cards.size()) + m_columns - 1) / m_columns;
+    m_canvas->setMinimumHeight(rows * cellH + qMax(0, rows - 1) * kSpacing + kSpacing);
+}
+
+void DeviceGrid::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layoutCards();
+}
+
+void DeviceGrid::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_pulse->state() != QAbstractAnimation::Running)
+        m_pulse->start();
+    layoutCards();
+}
+
+bool DeviceGrid::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_canvas && event->type() == QEvent::Resize)
+        layoutCards();
+    return QWidget::eventFilter(watched, event);
+}
+
+void DeviceGrid::openDevice(const QString& name) {
+    if (PageStack* stack = PageStack::of(this))
+        stack->push(new DeviceDetails(m_ctx, name), true);
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core/state/device_type.h"
+#include "ui/app/app_context.h"
+
+#include <QList>
+#include <QWidget>
+
+class DeviceCard;
+class DeviceGridHeader;
+class QScrollArea;
+class QVariantAnimation;
+
+// The home screen's page for one kind of device: header with the active
+// count and a grid of device cards. Redraws on AppState::changed; a tap on a
+// card opens the device screen.
+class DeviceGrid final : public QWidget {
+    Q_OBJECT
+public:
+    DeviceGrid(const AppContext& ctx, DeviceType type, QWidget* parent = nullptr);
+
+    // Columns for a window of this logical width: >1200: 6, >800: 4, >600: 3, else 2.
+    static int columnsForWidth(int width);
+    int columnCount() const { return m_columns; }
+    QList<DeviceCard*> cards() const { return m_cards; }
+    int activeCount() const { return m_activeCount; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void rebuild();
+    void layoutCards();
+    bool isBusy(const QString& name) const;
+    void openDevice(const QString& name);
+
+    AppContext m_ctx;
+    DeviceType m_type;
+    DeviceGridHeader* m_header = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    QWidget* m_canvas = nullptr;
+    QList<DeviceCard*> m_cards;
+    QVariantAnimation* m_pulse = nullptr;
+    int m_columns = 2;
+    int m_activeCount = 0;
+};

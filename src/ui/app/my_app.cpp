@@ -1,0 +1,75 @@
+#include "ui/app/my_app.h"
+
+#include "core/common/log.h"
+#include "core/state/app_state.h"
+#include "ui/app/start_gate.h"
+#include "ui/common/page_stack.h"
+#include "ui/common/theme.h"
+
+#include <QApplication>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QPropertyAnimation>
+
+using namespace Qt::StringLiterals;
+
+MyApp::MyApp(const AppContext& ctx, QWidget* parent) : QMainWindow(parent), m_ctx(ctx) {
+    setObjectName(u"myApp"_s);
+    setWindowTitle(u"VELTRA GAMING"_s);
+    setLayoutDirection(Qt::RightToLeft);
+    setMinimumSize(900, 600);
+    resize(1280, 800);
+    m_dark = m_ctx.state->isDarkMode();
+    Theme::apply(m_dark);
+
+    m_pages = new PageStack(this);
+    m_pages->setObjectName(u"pageStack"_s);
+    setCentralWidget(m_pages);
+    m_pages->push(new StartGate(m_ctx));
+
+    connect(m_ctx.state, &AppState::changed, this, &MyApp::followTheme);
+    connect(qApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState state) {
+                if (state == Qt::ApplicationSuspended)
+                    onPaused();
+            });
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &MyApp::onPaused);
+}
+
+void MyApp::setCloseBoxes(std::function<void()> closeBoxes) {
+    m_closeBoxes = std::move(closeBoxes);
+}
+
+void MyApp::followTheme() {
+    const bool dark = m_ctx.state->isDarkMode();
+    if (dark == m_dark)
+        return;
+    m_dark = dark;
+    // Cross-fade: the old look lies on top and fades out over 200 ms.
+    auto* shot = new QLabel(this);
+    shot->setPixmap(grab());
+    shot->setGeometry(rect());
+    shot->show();
+    Theme::apply(dark);
+    for (QWidget* w : findChildren<QWidget*>())
+        w->update();
+    auto* effect = new QGraphicsOpacityEffect(shot);
+    shot->setGraphicsEffect(effect);
+    auto* anim = new QPropertyAnimation(effect, "opacity", shot);
+    anim->setDuration(200);
+    anim->setStartValue(1.0);
+    anim->setEndValue(0.0);
+    connect(anim, &QPropertyAnimation::finished, shot, &QObject::deleteLater);
+    anim->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void MyApp::onPaused() {
+    if (!m_closeBoxes)
+        return;
+    try {
+        m_closeBoxes();
+        qCInfo(lcStorage).noquote() << "✅ all boxes closed";
+    } catch (const std::exception& e) {
+        qCWarning(lcStorage).noquote() << "❌ closing the boxes failed:" << e.what();
+    }
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "ui/app/app_context.h"
+
+#include <QMainWindow>
+
+#include <functional>
+
+class PageStack;
+
+// The root window, "VELTRA GAMING": holds the page stack (first page the
+// start gate), follows AppState's dark/light switch and tells the storage
+// layer when the application goes away.
+class MyApp final : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MyApp(const AppContext& ctx, QWidget* parent = nullptr);
+
+    PageStack* pages() const { return m_pages; }
+    // Run when the application is suspended or about to quit: closes every
+    // open box. A failure is logged and otherwise ignored.
+    void setCloseBoxes(std::function<void()> closeBoxes);
+
+private:
+    void followTheme();
+    void onPaused();
+
+    AppContext m_ctx;
+    PageStack* m_pages = nullptr;
+    std::function<void()> m_closeBoxes;
+    bool m_dark = true;
+};

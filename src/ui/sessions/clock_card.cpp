@@ -1,0 +1,38 @@
+#include "ui/sessions/clock_card.h"
+
+#include "ui/common/icon_font.h"
+#include "ui/common/icons.h"
+#include "ui/common/theme.h"
+#include "ui/sessions/device_details.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+ClockCard::ClockCard(QWidget* parent) : Card(QString(), parent) {
+    setObjectName(u"clockCard"_s);
+    m_icon = IconFont::label(icons::AccessTime, 40, Theme::danger(), this);
+    m_time = new QLabel(this);
+    m_time->setObjectName(u"elapsedLabel"_s);
+    m_time->setAlignment(Qt::AlignCenter);
+    m_time->setStyleSheet(u"font-size: 46px; font-weight: 700; font-family: 'Noto Sans';"_s);
+    m_status = new QLabel(this);
+    m_status->setObjectName(u"statusLabel"_s);
+    m_status->setAlignment(Qt::AlignCenter);
+    body()->addStretch(1);
+    body()->addWidget(m_icon, 0, Qt::AlignHCenter);
+    body()->addWidget(m_time);
+    body()->addWidget(m_status);
+    body()->addStretch(1);
+}
+
+void ClockCard::display(std::chrono::microseconds elapsed, bool running) {
+    const QColor color = running ? Theme::success() : Theme::danger();
+    IconFont::setLabel(m_icon, icons::AccessTime, color);
+    m_time->setText(DeviceDetails::_formatElapsedTime(elapsed));
+    m_status->setText(running ? u"يعمل"_s : u"متوقف"_s);
+    m_status->setStyleSheet(
+        QString(u"color: %1; font-size: 17px; font-weight: 700;"_s).arg(color.name()));
+    setAccent(color);
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "ui/common/card.h"
+
+#include <chrono>
+
+class QLabel;
+
+// Elapsed time of the session with a clock icon and "يعمل" / "متوقف".
+class ClockCard final : public Card {
+    Q_OBJECT
+public:
+    explicit ClockCard(QWidget* parent = nullptr);
+    void display(std::chrono::microseconds elapsed, bool running);
+
+private:
+    QLabel* m_icon = nullptr;
+    QLabel* m_time = nullptr;
+    QLabel* m_status = nullptr;
+};

@@ -1,0 +1,179 @@
+#include "ui/sessions/time_tab.h"
+
+#include "core/state/app_state.h"
+#include "ui/common/card.h"
+#include "ui/common/icon_font.h"
+#include "ui/common/icons.h"
+#include "ui/common/theme.h"
+#include "ui/sessions/clock_card.h"
+#include "ui/sessions/device_details.h"
+#include "ui/sessions/mode_card.h"
+#include "ui/sessions/people_card.h"
+#include "ui/sessions/price_card.h"
+
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QTextDocument>
+#include <QTextOption>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QPushButton* sessionButton(const QString& name, QWidget* parent) {
+    auto* b = new QPushButton(parent);
+    b->setObjectName(name);
+    b->setMinimumHeight(56);
+    b->setIconSize(QSize(26, 26));
+    b->setCursor(Qt::PointingHandCursor);
+    b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    b->setStyleSheet(u"QPushButton { font-size: 19px; border-radius: 16px; }"_s);
+    return b;
+}
+
+void setVariant(QPushButton* b, const QString& variant) {
+    if (b->property("variant").toString() == variant)
+        return;
+    b->setProperty("variant", variant);
+    // Property selectors are matched when the style is applied.
+    b->style()->unpolish(b);
+    b->style()->polish(b);
+}
+
+} // namespace
+
+TimeTab::TimeTab(const AppContext& ctx, const QString& deviceName, DeviceDetails* screen,
+                 QWidget* parent)
+    : QWidget(parent), m_ctx(ctx), m_name(deviceName), m_screen(screen) {
+    setObjectName(u"timeTab"_s);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 8, 0, 0);
+    layout->setSpacing(14);
+
+    auto* band1 = new QHBoxLayout;
+    band1->setSpacing(14);
+    m_clock = new ClockCard(this);
+    m_price = new PriceCard(this);
+    band1->addWidget(m_clock, 1);
+    band1->addWidget(m_price, 1);
+
+    auto* band2 = new QHBoxLayout;
+    band2->setSpacing(14);
+    m_people = new PeopleCard(this);
+    band2->addWidget(m_people, 1);
+    if (hasMode(deviceName)) {
+        m_mode = new ModeCard(this);
+        band2->addWidget(m_mode, 1);
+    }
+
+    auto* band3 = new QHBoxLayout;
+    band3->setSpacing(14);
+    auto* buttons = new QVBoxLayout;
+    buttons->setSpacing(12);
+    auto* pair = new QHBoxLayout;
+    pair->setSpacing(12);
+    m_startStop = sessionButton(u"startStopButton"_s, this);
+    m_finalStop = sessionButton(u"finalStopButton"_s, this);
+    m_finalStop->setText(u"إيقاف نهائي"_s);
+    m_finalStop->setIcon(IconFont::icon(icons::Stop, Qt::white));
+    setVariant(m_finalStop, u"warning"_s);
+    pair->addWidget(m_startStop, 1);
+    pair->addWidget(m_finalStop, 1);
+    buttons->addLayout(pair, 1);
+    if (m_mode) {
+        m_modeSwitch = sessionButton(u"modeSwitchButton"_s, this);
+        buttons->addWidget(m_modeSwitch, 1);
+    }
+    auto* notesCard = new Card(u"ملاحظات"_s, this);
+    notesCard->setObjectName(u"notesCard"_s);
+    m_notes = new QPlainTextEdit(notesCard);
+    m_notes->setObjectName(u"notesField"_s);
+    m_notes->setPlaceholderText(u"أدخل الملاحظات هنا..."_s);
+    QTextOption rtl = m_notes->document()->defaultTextOption();
+    rtl.setTextDirection(Qt::RightToLeft);
+    rtl.setAlignment(Qt::AlignRight);
+    m_notes->document()->setDefaultTextOption(rtl);
+    notesCard->body()->addWidget(m_notes, 1);
+    band3->addLayout(buttons, 3);
+    band3->addWidget(notesCard, 2);
+
+    layout->addLayout(band1, 4);
+    layout->addLayout(band2, 2);
+    layout->addLayout(band3, 3);
+
+    connect(m_people, &PeopleCard::plusClicked, this, [this] {
+        m_ctx.state->setCustomerCount(m_name, m_ctx.state->getCustomerCount(m_name) + 1);
+    });
+    connect(m_people, &PeopleCard::minusClicked, this, [this] {
+        const qint64 count = m_ctx.state->getCustomerCount(m_name);
+        if (count > 0)
+            m_ctx.state->setCustomerCount(m_name, count - 1);
+    });
+    connect(m_startStop, &QPushButton::clicked, this, &TimeTab::startStop);
+    connect(m_finalStop, &QPushButton::clicked, this, &TimeTab::finalStop);
+    if (m_modeSwitch)
+        connect(m_modeSwitch, &QPushButton::clicked, this, &TimeTab::switchMode);
+    refresh();
+}
+
+bool TimeTab::hasMode(const QString& deviceName) {
+    const QString lower = deviceName.toLower();
+    return !lower.startsWith(u"pc"_s) && !lower.startsWith(u"table"_s);
+}
+
+void TimeTab::refresh() {
+    AppState& s = *m_ctx.state;
+    const auto elapsed = s.getElapsedTime(m_name);
+    const bool running = s.isRunning(m_name);
+    const QString mode = s.getMode(m_name);
+    m_clock->display(elapsed, running);
+    m_price->display(s.calculatePrice(m_name, elapsed, mode));
+    m_people->display(s.getCustomerCount(m_name));
+
+    if (running) {
+        m_startStop->setText(u"إيقاف"_s);
+        m_startStop->setIcon(IconFont::icon(icons::Pause, Qt::white));
+        setVariant(m_startStop, u"danger"_s);
+    } else {
+        m_startStop->setText(u"بدء"_s);
+        m_startStop->setIcon(IconFont::icon(icons::PlayArrow, Qt::white));
+        setVariant(m_startStop, u"success"_s);
+    }
+    if (m_mode) {
+        const bool single = mode == u"single"_s;
+        m_mode->display(mode);
+        m_modeSwitch->setText(single ? u"تغيير إلى زوجي"_s : u"تغيير إلى فردي"_s);
+        m_modeSwitch->setIcon(IconFont::icon(single ? icons::Group : icons::Person, Qt::white));
+        setVariant(m_modeSwitch, single ? u"info"_s : u"purple"_s);
+    }
+}
+
+void TimeTab::attachNotes() {
+    if (m_notesAttached)
+        return;
+    m_notesAttached = true;
+    m_notes->setPlainText(m_ctx.state->getNote(m_name));
+    m_notes->moveCursor(QTextCursor::End);
+    connect(m_notes, &QPlainTextEdit::textChanged, this,
+            [this] { m_ctx.state->setNote(m_name, m_notes->toPlainText()); });
+}
+
+void TimeTab::startStop() {
+    if (m_ctx.state->isRunning(m_name))
+        m_ctx.state->stopTimer(m_name);
+    else
+        m_ctx.state->startTimer(m_name);
+}
+
+void TimeTab::finalStop() {
+    if (m_screen->_showConfirmDialog(u"هل أنت متأكد من إيقاف الوقت نهائياً؟"_s))
+        m_ctx.state->resetTimerOnly(m_name);
+}
+
+void TimeTab::switchMode() {
+    const bool single = m_ctx.state->getMode(m_name) == u"single"_s;
+    m_ctx.state->setMode(m_name, single ? u"multi"_s : u"single"_s);
+}

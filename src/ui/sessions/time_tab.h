@@ -1,0 +1,47 @@
+#pragma once
+
+#include "ui/app/app_context.h"
+
+#include <QWidget>
+
+class ClockCard;
+class DeviceDetails;
+class ModeCard;
+class PeopleCard;
+class PriceCard;
+class QPlainTextEdit;
+class QPushButton;
+
+// The device screen's first tab: clock and price, people and mode, session
+// buttons and the note. Every control calls AppState; refresh() redraws.
+class TimeTab final : public QWidget {
+    Q_OBJECT
+public:
+    TimeTab(const AppContext& ctx, const QString& deviceName, DeviceDetails* screen,
+            QWidget* parent = nullptr);
+
+    // Consoles have a play mode; names starting "pc" or "table" (any case) do not.
+    static bool hasMode(const QString& deviceName);
+
+    void refresh();
+    // Fills the note field from the state, then stores every change of it.
+    void attachNotes();
+
+private:
+    void startStop();
+    void finalStop();
+    void switchMode();
+
+    AppContext m_ctx;
+    QString m_name;
+    DeviceDetails* m_screen = nullptr;
+    ClockCard* m_clock = nullptr;
+    PriceCard* m_price = nullptr;
+    PeopleCard* m_people = nullptr;
+    ModeCard* m_mode = nullptr;
+    QPushButton* m_startStop = nullptr;
+    QPushButton* m_finalStop = nullptr;
+    QPushButton* m_modeSwitch = nullptr;
+    QPlainTextEdit* m_notes = nullptr;
+    bool m_notesAttached = false;
+};

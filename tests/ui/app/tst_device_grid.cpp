@@ -1,0 +1,135 @@
+#include "support/ui_fixture.h"
+#include "ui/app/device_card.h"
+#include "ui/app/device_grid.h"
+#include "ui/app/device_grid_header.h"
+#include "ui/common/page_stack.h"
+#include "ui/sessions/device_details.h"
+
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+class TestDeviceGrid final : public QObject {
+    Q_OBJECT
+
+    struct Page {
+        testsupport::UiFixture f;
+        PageStack stack;
+        DeviceGrid* grid = nullptr;
+        explicit Page(DeviceType type, int width = 1280) {
+            grid = new DeviceGrid(f.ctx(), type);
+            stack.push(grid);
+            stack.resize(width, 800);
+            stack.show();
+        }
+        DeviceCard* card(const QString& name) const {
+            return grid->findChild<DeviceCard*>(QString(u"deviceCard:"_s + name));
+        }
+        QString active() const { return grid->findChild<DeviceGridHeader*>()->activeText(); }
+    };
+
+private Q_SLOTS:
+    void busyAndActiveCounts() {
+        Page p(DeviceType::Pc);
+        AppState& s = *p.f.state;
+        QCOMPARE(p.grid->cards().size(), 16);
+        QCOMPARE(p.active(), u"0 Active"_s);
+        s.startTimer(u"Pc 1"_s);
+        s.setNote(u"Pc 2"_s, u"   \n "_s); // blanks only: not busy
+        QCOMPARE(p.active(), u"1 Active"_s);
+        QVERIFY(p.card(u"Pc 1"_s)->isBusy());
+        QVERIFY(!p.card(u"Pc 2"_s)->isBusy());
+
+        s.setNote(u"Pc 3"_s, u" x "_s);
+        OrderItem order;
+        order.name = u"Tea"_s;
+        order.price = 500.0;
+        order.quantity = 1;
+        s.addOrders(u"Pc 4"_s, {order});
+        QVERIFY(p.card(u"Pc 3"_s)->isBusy());
+        QVERIFY(p.card(u"Pc 4"_s)->isBusy());
+        QCOMPARE(p.active(), u"3 Active"_s);
+
+        // Reservation lines alone: active, but the card is not busy.
+        ReservationItem r;
+        r.name = u"Tea"_s;
+        s.getDeviceData(u"Pc 5"_s).reservations.append(r);
+        s.notifyChanged();
+        QCOMPARE(p.active(), u"4 Active"_s);
+        QVERIFY(!p.card(u"Pc 5"_s)->isBusy());
+
+        s.stopTimer(u"Pc 1"_s); // stopped with time and nothing else: free again
+        QVERIFY(!p.card(u"Pc 1"_s)->isBusy());
+        QCOMPARE(p.active(), u"3 Active"_s);
+    }
+
+    void otherKindsAreNotCounted() {
+        Page p(DeviceType::Arabia);
+        p.f.state->startTimer(u"Pc 1"_s);
+        p.f.state->startTimer(u"Arabia 8"_s);
+        QCOMPARE(p.grid->cards().size(), 8);
+        QCOMPARE(p.active(), u"1 Active"_s);
+        QVERIFY(p.card(u"Arabia 8"_s)->isBusy());
+        QVERIFY(!p.card(u"Pc 1"_s));
+    }
+
+    void deletedTablesFallBackToDefaultNames() {
+        Page p(DeviceType::Table);
+        for (int i = 1; i <= 6; ++i)
+            p.f.state->removeDevice(QString(u"Table "_s + QString::number(i)));
+        QVERIFY(p.f.state->getDevicesByType(u"Table"_s).isEmpty());
+        QCOMPARE(p.grid->cards().size(), 6);
+        QCOMPARE(p.grid->cards().first()->deviceName(), u"Table 1"_s);
+        QCOMPARE(p.grid->cards().last()->numberText(), u"06"_s);
+        QCOMPARE(p.active(), u"0 Active"_s);
+    }
+
+    void cardNumbersFollowSortedList() {
+        Page p(DeviceType::Pc);
+        p.f.state->addDevice(u"Pc 20"_s, u"PC"_s);
+        QCOMPARE(p.grid->cards().size(), 17);
+        QCOMPARE(p.card(u"Pc 20"_s)->numberText(), u"17"_s);
+        QCOMPARE(p.card(u"Pc 1"_s)->numberText(), u"01"_s);
+        QCOMPARE(p.card(u"Pc 10"_s)->numberText(), u"10"_s);
+    }
+
+    void columnsFollowWindowWidth_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("600") << 600 << 2;
+        QTest::newRow("601") << 601 << 3;
+        QTest::newRow("800") << 800 << 3;
+        QTest::newRow("1000") << 1000 << 4;
+        QTest::newRow("1200") << 1200 << 4;
+        QTest::newRow("1201") << 1201 << 6;
+        QTest::newRow("1920") << 1920 << 6;
+    }
+    void columnsFollowWindowWidth() {
+        QFETCH(int, width);
+        QFETCH(int, columns);
+        QCOMPARE(DeviceGrid::columnsForWidth(width), columns);
+        Page p(DeviceType::Pc, width);
+        QTRY_COMPARE(p.grid->columnCount(), columns);
+        // The first row holds exactly that many cards, each 1.25 times as wide as high.
+        const auto cards = p.grid->cards();
+        int firstRow = 0;
+        for (DeviceCard* c : cards)
+            firstRow += c->y() == cards.first()->y() ? 1 : 0;
+        QCOMPARE(firstRow, columns);
+        QVERIFY(qAbs(cards.first()->width() - 1.25 * cards.first()->height()) <= 2);
+        for (DeviceCard* c : cards)
+            QVERIFY(c->x() >= 0 &&
+                    c->x() + c->width() <= p.grid->findChild<QWidget*>(u"gridCanvas"_s)->width());
+    }
+
+    void tapOpensDeviceScreen() {
+        Page p(DeviceType::Arabia);
+        QTest::mouseClick(p.card(u"Arabia 3"_s), Qt::LeftButton);
+        auto* details = qobject_cast<DeviceDetails*>(p.stack.top());
+        QVERIFY(details);
+        QCOMPARE(details->deviceName(), u"Arabia 3"_s);
+    }
+};
+
+QTEST_MAIN(TestDeviceGrid)
+#include "tst_device_grid.moc"

@@ -1,0 +1,139 @@
+// Renders the main screens in both looks and two window sizes to PNG files
+// under build/artifacts/screens/ for a person to look at, and checks that no
+// text of a label or button is cut off.
+#include "support/test_support.h"
+#include "support/ui_fixture.h"
+#include "ui/app/device_card.h"
+#include "ui/app/home_screen.h"
+#include "ui/app/login_screen.h"
+#include "ui/common/message_bar.h"
+#include "ui/common/page_stack.h"
+#include "ui/sessions/device_details.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QLabel>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+class TestScreensRender final : public QObject {
+    Q_OBJECT
+
+    static void busyLounge(AppState& s) {
+        s.startTimer(u"Pc 1"_s);
+        for (int i = 0; i < 3725; ++i)
+            s.tickSession(u"Pc 1"_s);
+        s.setNote(u"Pc 4"_s, u"زبون دائم"_s);
+        s.startTimer(u"Arabia 2"_s);
+        for (int i = 0; i < 5400; ++i)
+            s.tickSession(u"Arabia 2"_s);
+        s.setMode(u"Arabia 2"_s, u"multi"_s);
+        s.setCustomerCount(u"Arabia 2"_s, 4);
+        s.setNote(u"Arabia 2"_s, u"طلب ماء بارد\nيدفع نقداً"_s);
+        s.startTimer(u"Table 3"_s);
+    }
+
+    static void save(QWidget& w, const QString& name) {
+        QTest::qWait(30);
+        const QString path =
+            QDir(testsupport::artifactsDir(u"screens"_s)).filePath(name + u".png"_s);
+        QVERIFY(w.grab().save(path));
+    }
+
+    // A label or button whose text needs more room than it got is cut off.
+    static void checkNothingClipped(QWidget& root, const QString& where) {
+        for (QLabel* l : root.findChildren<QLabel*>()) {
+            if (!l->isVisibleTo(&root) || l->wordWrap() || l->text().isEmpty() ||
+                !l->pixmap().isNull())
+                continue;
+            const QSize need = l->sizeHint();
+            QVERIFY2(l->width() >= need.width() - 1 && l->height() >= need.height() - 1,
+                     qPrintable(QString(where + u": label "_s + l->objectName() + u" \""_s +
+                                        l->text() + u"\" "_s + QString::number(l->width()) +
+                                        u"x"_s + QString::number(l->height()))));
+        }
+        for (QAbstractButton* b : root.findChildren<QAbstractButton*>()) {
+            // Fixed-size buttons hold one icon glyph, sized on purpose.
+            if (!b->isVisibleTo(&root) || b->text().isEmpty() ||
+                b->minimumWidth() == b->maximumWidth())
+                continue;
+            QVERIFY2(b->width() >= b->sizeHint().width() - 1,
+                     qPrintable(QString(where + u": button "_s + b->objectName() + u" \""_s +
+                                        b->text() + u"\""_s)));
+        }
+    }
+
+private Q_SLOTS:
+    void render_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QSize>("size");
+        for (const bool dark : {true, false})
+            for (const QSize size : {QSize(1280, 800), QSize(1920, 1080)})
+                QTest::addRow("%s-%dx%d", dark ? "dark" : "light", size.width(), size.height())
+                    << dark << size;
+    }
+    void render() {
+        QFETCH(bool, dark);
+        QFETCH(QSize, size);
+        testsupport::UiFixture f;
+        Theme::apply(dark);
+        busyLounge(*f.state);
+        const QString suffix = QString(u"-"_s + (dark ? u"dark"_s : u"light"_s) + u"-"_s +
+                                       QString::number(size.width()));
+
+        {
+            QWidget window;
+            window.setLayoutDirection(Qt::RightToLeft);
+            auto* stack = new PageStack(&window);
+            auto* layout = new QVBoxLayout(&window);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->addWidget(stack);
+            auto* login = new LoginScreen(*f.auth);
+            stack->push(login);
+            window.resize(size);
+            window.show();
+            checkNothingClipped(window, u"login"_s);
+            save(window, u"login"_s + suffix);
+        }
+
+        QWidget window;
+        window.setLayoutDirection(Qt::RightToLeft);
+        auto* stack = new PageStack(&window);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(stack);
+        auto* home = new HomeScreen(f.ctx());
+        stack->push(home);
+        window.resize(size);
+        window.show();
+        const std::array<QString, 3> pages{u"grid-pc"_s, u"grid-arabia"_s, u"grid-table"_s};
+        for (int i = 0; i < 3; ++i) {
+            home->_goToTab(i);
+            // The busy mark at the top of its pulse, so the picture shows it.
+            auto* pulse = home->page(i)->findChild<QVariantAnimation*>();
+            QVERIFY(pulse);
+            pulse->pause();
+            pulse->setCurrentTime(900);
+
+            checkNothingClipped(window, pages[static_cast<size_t>(i)]);
+            save(window, pages[static_cast<size_t>(i)] + suffix);
+        }
+
+        for (const QString& device : {u"Arabia 2"_s, u"Pc 1"_s}) {
+            auto* details = new DeviceDetails(f.ctx(), device);
+            stack->push(details);
+            QTest::qWait(20);
+            checkNothingClipped(window, device);
+            save(window, QString(u"device-"_s + QString(device).replace(u' ', u'-') + suffix));
+            stack->pop(details);
+        }
+        MessageBar::show(home, u"اسم المستخدم أو كلمة المرور غير صحيحة"_s, MessageBar::Kind::Error);
+        save(window, u"message-bar"_s + suffix);
+    }
+};
+
+QTEST_MAIN(TestScreensRender)
+#include "tst_screens_render.moc"
