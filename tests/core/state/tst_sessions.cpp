@@ -45,6 +45,20 @@ private Q_SLOTS:
         QVERIFY(!f->hasSessionTimer(u"Pc 1"_s));
     }
 
+    // The real timer drives the clock through the monotonic time, and keeps
+    // doing so under a device's new name.
+    void realTimerFollowsRename() {
+        StateFixture f;
+        f->setSessionTimersEnabled(true);
+        qint64 now = 0;
+        f->setMonotonicClock([&now] { return now; });
+        f->startTimer(u"Pc 1"_s);
+        QCOMPARE(failureOf(f->renameDevice(u"Pc 1"_s, u"Pc VIP"_s)), QString());
+        now = 1000;
+        QTRY_COMPARE_WITH_TIMEOUT(f->getElapsedTime(u"Pc VIP"_s), seconds(1), 5000);
+        QVERIFY(!f->data().devices.contains(u"Pc 1"_s));
+    }
+
     // Which ticks request a save, from a given elapsed time.
     void saveRule_data() {
         QTest::addColumn<int>("startSeconds");
