@@ -1,0 +1,360 @@
+#include "core/storage/data_persistence_manager.h"
+
+#include "core/common/log.h"
+#include "core/storage/atomic_file.h"
+#include "core/storage/preferences.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
+using nlohmann::ordered_json;
+
+namespace {
+
+const QString emergencyPrefix = QStringLiteral("emergency_backup_");
+
+QString errorText(const std::exception& e) {
+    return QString::fromUtf8(e.what());
+}
+
+std::runtime_error fileError(const QFile& file) {
+    return std::runtime_error(
+        QString(file.fileName() + QStringLiteral(": ") + file.errorString()).toStdString());
+}
+
+QByteArray readWholeFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw fileError(file);
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw fileError(file);
+    return bytes;
+}
+
+// Reads "timestamp" as a whole number of milliseconds; a missing key or a
+// value that is not a number is a decoding error.
+qint64 wrapperTimestamp(const ordered_json& wrapper) {
+    const ordered_json& ts = wrapper.at("timestamp");
+    if (ts.is_number_float())
+        return static_cast<qint64>(ts.get<double>());
+    return ts.get<qint64>();
+}
+
+ordered_json wrapperData(const ordered_json& wrapper) {
+    const auto it = wrapper.find("data");
+    return it == wrapper.end() ? ordered_json() : *it;
+}
+
+QString localDateTimeText(qint64 ms) {
+    return QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+}
+
+QString megabytes(qint64 bytes) {
+    return QString::number(static_cast<double>(bytes) / 1048576.0, 'f', 2);
+}
+
+} // namespace
+
+DataPersistenceManager::DataPersistenceManager(QString workingDir, Preferences* prefs, Clock clock)
+    : m_dir(workingDir.isEmpty() ? QDir::currentPath() : std::move(workingDir)), m_prefs(prefs),
+      m_clock(std::move(clock)) {
+    while (m_dir.size() > 1 && m_dir.endsWith(u'/'))
+        m_dir.chop(1);
+}
+
+DataPersistenceManager& DataPersistenceManager::instance() {
+    static DataPersistenceManager manager;
+    return manager;
+}
+
+Preferences& DataPersistenceManager::prefs() const {
+    return m_prefs ? *m_prefs : Preferences::instance();
+}
+
+qint64 DataPersistenceManager::now() const {
+    return m_clock ? m_clock() : QDateTime::currentMSecsSinceEpoch();
+}
+
+QString DataPersistenceManager::mainFilePath() const {
+    return QString(m_dir + u'/' + mainFileName);
+}
+
+qint64 DataPersistenceManager::emergencyTimestamp(const QString& fileName) {
+    static const QRegularExpression pattern(QStringLiteral("emergency_backup_(\\d+)\\.json"));
+    const auto match = pattern.match(fileName);
+    if (!match.hasMatch())
+        return 0;
+    bool ok = false;
+    const qint64 ts = match.captured(1).toLongLong(&ok);
+    return ok ? ts : 0;
+}
+
+QList<QFileInfo> DataPersistenceManager::emergencyFiles() const {
+    const QFileInfo dirInfo(m_dir);
+    if (!dirInfo.isDir() || !dirInfo.isReadable())
+        throw std::runtime_error(
+            QString(QStringLiteral("cannot list the folder ") + m_dir).toStdString());
+    // The name alone decides, not the whole path: a working folder whose own
+    // path contains the prefix must not turn the main file into a backup.
+    QList<QFileInfo> files;
+    const auto entries =
+        QDir(m_dir).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
+    for (const QFileInfo& fi : entries) {
+        const QString name = fi.fileName();
+        if (name.contains(emergencyPrefix) && name.endsWith(QLatin1String(".json")) &&
+            !name.contains(QLatin1String(atomicfile::tempMarker)))
+            files.append(fi);
+    }
+    return files;
+}
+
+void DataPersistenceManager::saveAllData(const ordered_json& document) {
+    QByteArray text;
+    qint64 t = 0;
+    try {
+        t = now();
+        ordered_json wrapper = ordered_json::object();
+        wrapper["timestamp"] = t;
+        wrapper["data"] = document;
+        const std::string dumped =
+            wrapper.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
+        text = QByteArray(dumped.data(), static_cast<qsizetype>(dumped.size()));
+
+        Preferences& p = prefs();
+        p.setString(prefsDataKey, QString::fromUtf8(text));
+        p.setInt(prefsTimestampKey, t);
+        // A preferences file that cannot be written must not keep the
+        // document from reaching the main file as well.
+        if (!p.commit())
+            qCWarning(lcStorage).noquote()
+                << "⚠️ تعذر حفظ مخزن التفضيلات على القرص";
+
+        QString error;
+        if (!atomicfile::writeFile(mainFilePath(), text, &error))
+            throw std::runtime_error(error.toStdString());
+    } catch (const std::exception& e) {
+        qCWarning(lcStorage).noquote() << u"❌ خطأ في حفظ البيانات: "_s + errorText(e);
+        return;
+    }
+
+    try {
+        const qint64 last = prefs().getInt(prefsEmergencyKey).value_or(0);
+        if (t - last > emergencyIntervalMs) {
+            const QString path = QString(m_dir + u'/' + emergencyPrefix + QString::number(t) +
+                                         QStringLiteral(".json"));
+            QString error;
+            if (!atomicfile::writeFile(path, text, &error))
+                throw std::runtime_error(error.toStdString());
+            prefs().setInt(prefsEmergencyKey, t);
+            prefs().commit();
+            qCInfo(lcStorage).noquote() << "📁 تم إنشاء نسخة احتياطية طارئة جديدة";
+        }
+    } catch (const std::exception& e) {
+        qCWarning(lcStorage).noquote()
+            << u"تحذير: لم يتم إنشاء النسخة الاحتياطية الطارئة: "_s + errorText(e);
+    }
+
+    autoCleanup();
+    qCInfo(lcStorage).noquote() << "✅ تم حفظ البيانات في مصادر متعددة مع تنظيف تلقائي";
+}
+
+void DataPersistenceManager::autoCleanup() {
+    try {
+        QList<QFileInfo> files = emergencyFiles();
+        if (files.size() < 4)
+            return;
+        std::stable_sort(files.begin(), files.end(), [](const QFileInfo& a, const QFileInfo& b) {
+            return emergencyTimestamp(a.fileName()) > emergencyTimestamp(b.fileName());
+        });
+        int deleted = 0;
+        for (qsizetype i = 3; i < files.size(); ++i) {
+            QFile file(files.at(i).absoluteFilePath());
+            if (file.remove())
+                ++deleted;
+            else
+                qCWarning(lcStorage).noquote() << u"تحذير عند حذف ملف قديم: "_s + file.fileName() +
+                                                      QStringLiteral(": ") + file.errorString();
+        }
+        if (deleted > 0)
+            qCInfo(lcStorage).noquote() << u"🗑️ تم حذف "_s + QString::number(deleted) +
+                                               u" ملف احتياطي قديم تلقائياً"_s;
+    } catch (const std::exception& e) {
+        qCWarning(lcStorage).noquote() << u"خطأ في التنظيف التلقائي: "_s + errorText(e);
+    }
+}
+
+std::optional<ordered_json> DataPersistenceManager::loadAllData() {
+    std::optional<ordered_json> best;
+    qint64 bestTs = 0;
+    // A damaged copy is skipped and the search goes on: stopping at it could
+    // leave a readable newer copy unused, and the default state saved at
+    // start would then replace it.
+    try {
+        if (const auto text = prefs().getString(prefsDataKey)) {
+            try {
+                const ordered_json wrapper = ordered_json::parse(text->toStdString());
+                const qint64 ts = wrapperTimestamp(wrapper);
+                if (ts > 0) {
+                    best = wrapperData(wrapper);
+                    bestTs = ts;
+                    qCInfo(lcStorage).noquote() << u"✅ تم استرداد البيانات من مخزن التفضيلات"_s;
+                }
+            } catch (const std::exception& e) {
+                qCWarning(lcStorage).noquote() << u"❌ خطأ في استرداد البيانات: "_s + errorText(e);
+            }
+        }
+
+        const QString mainPath = mainFilePath();
+        if (QFileInfo::exists(mainPath)) {
+            try {
+                const QByteArray bytes = readWholeFile(mainPath);
+                const ordered_json wrapper = ordered_json::parse(bytes.cbegin(), bytes.cend());
+                const qint64 ts = wrapperTimestamp(wrapper);
+                if (ts > bestTs) {
+                    best = wrapperData(wrapper);
+                    bestTs = ts;
+                    qCInfo(lcStorage).noquote() << u"✅ تم استرداد البيانات من الملف الرئيسي"_s;
+                }
+            } catch (const std::exception& e) {
+                qCWarning(lcStorage).noquote() << u"❌ خطأ في استرداد البيانات: "_s + errorText(e);
+            }
+        }
+
+        for (const QFileInfo& fi : emergencyFiles()) {
+            try {
+                const QByteArray bytes = readWholeFile(fi.absoluteFilePath());
+                const ordered_json wrapper = ordered_json::parse(bytes.cbegin(), bytes.cend());
+                const qint64 ts = wrapperTimestamp(wrapper);
+                if (ts > bestTs) {
+                    best = wrapperData(wrapper);
+                    bestTs = ts;
+                    qCInfo(lcStorage).noquote()
+                        << u"✅ تم استرداد البيانات من ملف الطوارئ: "_s + fi.absoluteFilePath();
+                }
+            } catch (const std::exception& e) {
+                qCWarning(lcStorage).noquote() << u"تحذير عند قراءة ملف طوارئ: "_s + errorText(e);
+            }
+        }
+    } catch (const std::exception& e) {
+        qCWarning(lcStorage).noquote() << u"❌ خطأ في استرداد البيانات: "_s + errorText(e);
+    }
+    if (best)
+        qCInfo(lcStorage).noquote()
+            << u"📅 تم استرداد البيانات المحفوظة في: "_s + localDateTimeText(bestTs);
+    return best;
+}
+
+QString DataPersistenceManager::keepRejectedDocument(const ordered_json& document) {
+    try {
+        const QString path = QString(m_dir + QStringLiteral("/veltra_gaming_backup_rejected_") +
+                                     QString::number(now()) + QStringLiteral(".json"));
+        const std::string dumped =
+            document.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
+        QString error;
+        if (!atomicfile::writeFile(
+                path, QByteArray(dumped.data(), static_cast<qsizetype>(dumped.size())), &error))
+            throw std::runtime_error(error.toStdString());
+        qCWarning(lcStorage).noquote()
+            << u"⚠️ تم الاحتفاظ بالبيانات المرفوضة في: "_s + path;
+        return path;
+    } catch (const std::exception& e) {
+        qCWarning(lcStorage).noquote() << u"❌ خطأ في حفظ البيانات: "_s + errorText(e);
+        return {};
+    }
+}
+
+QVariantMap DataPersistenceManager::getBackupFilesInfo() {
+    try {
+        const QList<QFileInfo> files = emergencyFiles();
+        QVariantList entries;
+        qint64 totalBytes = 0;
+        for (const QFileInfo& listed : files) {
+            QFileInfo fi(listed.absoluteFilePath());
+            if (!fi.exists()) {
+                qCWarning(lcStorage).noquote()
+                    << u"تحذير عند قراءة معلومات الملف: "_s + fi.absoluteFilePath();
+                continue;
+            }
+            const QDateTime modified = fi.lastModified();
+            QVariantMap entry;
+            entry.insert(QStringLiteral("name"), fi.fileName());
+            entry.insert(QStringLiteral("size_mb"), megabytes(fi.size()));
+            entry.insert(QStringLiteral("modified"),
+                         modified.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
+            entries.append(entry);
+            totalBytes += fi.size();
+        }
+        QVariantMap info;
+        info.insert(QStringLiteral("total_files"), static_cast<int>(files.size()));
+        info.insert(QStringLiteral("total_size_mb"), megabytes(totalBytes));
+        info.insert(QStringLiteral("files"), entries);
+        return info;
+    } catch (const std::exception& e) {
+        qCWarning(lcStorage).noquote() << u"❌ خطأ في الحصول على معلومات الملفات: "_s + errorText(e);
+        QVariantMap empty;
+        empty.insert(QStringLiteral("total_files"), 0);
+        empty.insert(QStringLiteral("total_size_mb"), QStringLiteral("0.00"));
+        empty.insert(QStringLiteral("files"), QVariantList());
+        return empty;
+    }
+}
+
+void DataPersistenceManager::cleanupOldBackups(int keep) {
+    try {
+        QList<QFileInfo> files = emergencyFiles();
+        if (files.size() <= keep) {
+            qCInfo(lcStorage).noquote() << u"📁 عدد الملفات الاحتياطية: "_s +
+                                               QString::number(files.size()) +
+                                               u" (لا حاجة للتنظيف)"_s;
+            return;
+        }
+        std::stable_sort(files.begin(), files.end(), [](const QFileInfo& a, const QFileInfo& b) {
+            return emergencyTimestamp(a.fileName()) > emergencyTimestamp(b.fileName());
+        });
+        int deleted = 0;
+        for (qsizetype i = std::max(keep, 0); i < files.size(); ++i) {
+            QFile file(files.at(i).absoluteFilePath());
+            if (file.remove()) {
+                ++deleted;
+                qCInfo(lcStorage).noquote() << u"🗑️ تم حذف: "_s + files.at(i).fileName();
+            } else {
+                qCWarning(lcStorage).noquote() << u"❌ فشل حذف الملف: "_s + file.fileName() +
+                                                      QStringLiteral(": ") + file.errorString();
+            }
+        }
+        qCInfo(lcStorage).noquote() << u"✅ تم حذف "_s + QString::number(deleted) +
+                                           u" ملف احتياطي قديم (محتفظ بـ "_s +
+                                           QString::number(keep) + u" ملفات)"_s;
+    } catch (const std::exception& e) {
+        qCWarning(lcStorage).noquote() << u"❌ خطأ في تنظيف الملفات القديمة: "_s + errorText(e);
+    }
+}
+
+void DataPersistenceManager::deleteAllEmergencyBackups() {
+    try {
+        const QList<QFileInfo> files = emergencyFiles();
+        int deleted = 0;
+        for (const QFileInfo& fi : files) {
+            QFile file(fi.absoluteFilePath());
+            if (file.remove()) {
+                ++deleted;
+                qCInfo(lcStorage).noquote() << u"🗑️ تم حذف: "_s + fi.fileName();
+            } else {
+                qCWarning(lcStorage).noquote() << u"❌ فشل حذف الملف: "_s + file.fileName() +
+                                                      QStringLiteral(": ") + file.errorString();
+            }
+        }
+        qCInfo(lcStorage).noquote() << u"🚨 تم حذف جميع الملفات الاحتياطية الطارئة ("_s +
+                                           QString::number(deleted) + u" ملف)"_s;
+    } catch (const std::exception& e) {
+        qCWarning(lcStorage).noquote() << u"❌ خطأ في حذف الملفات الاحتياطية: "_s + errorText(e);
+    }
+}
