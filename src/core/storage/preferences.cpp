@@ -6,7 +6,33 @@
 #include <QStandardPaths>
 #include <QVariant>
 
+#ifndef Q_OS_WIN
+#include <QFile>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#endif
+
 namespace {
+
+// QSettings guards its file with "<file>.lock". A process killed between
+// creating that file and writing its owner into it leaves an empty lock that
+// QLockFile only treats as stale after 30 seconds, and every sync waits that
+// long. A live holder keeps a native lock on the file, so a lock file that can
+// be locked here has no holder and is removed.
+void removeAbandonedLock(const QString& settingsPath) {
+#ifndef Q_OS_WIN
+    const QByteArray lockPath = QFile::encodeName(settingsPath + QStringLiteral(".lock"));
+    const int fd = ::open(lockPath.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        ::unlink(lockPath.constData());
+    ::close(fd);
+#else
+    Q_UNUSED(settingsPath);
+#endif
+}
 
 // Values keep the kind they were written with, so a text is never read back
 // as a number or a truth value.
@@ -78,6 +104,7 @@ public:
     bool contains(const QString& key) const override { return m_settings.contains(key); }
     void remove(const QString& key) override { m_settings.remove(key); }
     bool commit() override {
+        removeAbandonedLock(m_settings.fileName());
         m_settings.sync();
         return m_settings.status() == QSettings::NoError;
     }
