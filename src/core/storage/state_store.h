@@ -1,0 +1,132 @@
+#pragma once
+
+#include "core/common/local_date_time.h"
+#include "core/state/state_storage.h"
+
+#include <QFuture>
+#include <QObject>
+#include <QPromise>
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+#include <exception>
+#include <functional>
+#include <memory>
+
+class AppState;
+class Box;
+class BoxStore;
+class DataPersistenceManager;
+class Preferences;
+class QTimer;
+struct LoungeData;
+
+// AppState's storage in the program. Every save writes three layers:
+//   1. the whole-state document, through DataPersistenceManager (preferences,
+//      main file, hourly emergency files);
+//   2. the box store: eleven keys in a box of the per-process folder;
+//   3. only when the box store fails, a reduced copy in the preferences.
+// A load takes the newest document, else the box, else the preferences copy.
+//
+// Saves are requested: a request schedules one save on the event loop, and
+// requests made before it runs (or while one runs) are served together by the
+// next save. Requests made before the initial load has ended are held until it
+// ends, so the unloaded default state never replaces stored data.
+class StateStore final : public QObject, public StateStorage {
+    Q_OBJECT
+public:
+    static inline const char* const boxKeys[] = {"devicesData",
+                                                 "pricesData",
+                                                 "orderPricesData",
+                                                 "customCategoriesData",
+                                                 "defaultCategoryNamesData",
+                                                 "todayExpensesData",
+                                                 "manualRevenuesData",
+                                                 "completedMonthsData",
+                                                 "debtsData",
+                                                 "deletedDevicesData",
+                                                 "isDarkMode"};
+
+    // prefs null: Preferences::instance() at each use.
+    StateStore(DataPersistenceManager& documents, BoxStore& boxes, Preferences* prefs = nullptr,
+               QObject* parent = nullptr);
+    ~StateStore() override;
+
+    // StateStorage
+    void attach(AppState& state) override;
+    QFuture<void> _loadFromPrefs() override;
+    void initializeAutoSave() override;
+    QFuture<void> _saveToPrefs() override;
+    void _emergencySave() override;
+    void dispose() override;
+    bool isSaving() const override { return m_saving; }
+    LocalDateTime lastSaveTime() const override { return m_lastSaveTime; }
+
+    // The documents, built from the state as it is now.
+    static nlohmann::ordered_json wholeStateDocument(const LoungeData& data,
+                                                     const LocalDateTime& saveTime);
+    static nlohmann::ordered_json emergencyDocument(const LoungeData& data,
+                                                    const LocalDateTime& saveTime);
+    // The "pricesData" object: pcPrice, ps4Prices, pcPrices, tablePrices.
+    static nlohmann::ordered_json pricesObject(const LoungeData& data);
+
+    // Applies a stored document to the attached state; throws on the first key
+    // that does not read (the keys applied before it stay).
+    void _loadFromSavedData(const nlohmann::ordered_json& document);
+
+    // One tick of the 30-second auto-save (public so tests need not wait).
+    void autoSaveTick();
+    int autoSaveIntervalMs() const;
+    bool isLoaded() const { return m_loaded; }
+    // The name of the box the saves write to, empty when none is open.
+    QString currentBoxName() const;
+    // Waiting time before the emergency box is tried after a lock failure.
+    void setLockRetryDelayMs(int ms) { m_lockRetryDelayMs = ms; }
+    // The clock that names new boxes (milliseconds since the epoch); tests fix
+    // it to know the names in advance.
+    void setBoxNameClock(std::function<qint64()> nowMs) { m_boxNameClock = std::move(nowMs); }
+
+private:
+    using BoxCallback = std::function<void(std::shared_ptr<Box>, std::exception_ptr)>;
+
+    Preferences& prefs() const;
+    QString newBoxName(const QString& prefix) const;
+    void _getBox(BoxCallback done);
+    void openEmergencyBox(BoxCallback done);
+    void scheduleSave();
+    void runSave();
+    void saveBox(bool reopened);
+    void saveFailed(std::exception_ptr error);
+    void finishSave();
+    void putAllKeys(Box& box);
+    bool _saveToSharedPrefs();
+    void loadFromBox();
+    void readBox(Box& box);
+    void _loadFromSharedPrefs();
+    void finishLoad();
+    void safeCloseBox();
+
+    DataPersistenceManager& m_documents;
+    BoxStore& m_boxes;
+    Preferences* m_prefs;
+    AppState* m_state = nullptr;
+
+    std::shared_ptr<Box> m_box; // the cached handle
+    QTimer* m_autoSave = nullptr;
+    LocalDateTime m_lastSaveTime = LocalDateTime::now();
+    int m_lockRetryDelayMs = 200;
+    std::function<qint64()> m_boxNameClock;
+
+    bool m_saving = false;
+    bool m_loaded = false;
+    bool m_disposed = false;
+    bool m_heldEmergencySave = false;
+    // The save that will serve the requests made so far; null when none is
+    // waiting. Its run is scheduled unless a save is running or the load has
+    // not ended.
+    std::shared_ptr<QPromise<void>> m_nextSave;
+    bool m_nextScheduled = false;
+    std::shared_ptr<QPromise<void>> m_runningSave;
+    std::shared_ptr<QPromise<void>> m_load;
+};

@@ -1,0 +1,471 @@
+#include "core/state/app_state.h"
+#include "core/storage/box/box_store.h"
+#include "core/storage/data_persistence_manager.h"
+#include "core/storage/preferences.h"
+#include "core/storage/state_store.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+using nlohmann::ordered_json;
+
+namespace {
+
+constexpr qint64 boxTime = 1718000000000;
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+ordered_json device(const char* name, qint64 seconds = 0, bool running = false) {
+    ordered_json d = ordered_json::object();
+    d["name"] = name;
+    d["elapsedTime"] = seconds;
+    d["isRunning"] = running;
+    d["orders"] = ordered_json::array();
+    return d;
+}
+
+// A small stored document; pcPrice carries a marker to tell copies apart.
+ordered_json document(double marker) {
+    ordered_json doc = ordered_json::object();
+    doc["devices"] = ordered_json::object();
+    doc["devices"]["Pc 1"] = device("Pc 1");
+    doc["devices"]["VIP 1"] = device("VIP 1");
+    doc["pcPrice"] = marker;
+    doc["orderPrices"] = ordered_json::object({{"شاي", 500.0}});
+    doc["deletedDevices"] = ordered_json::array({"Pc 2"});
+    doc["isDarkMode"] = false;
+    return doc;
+}
+
+QByteArray wrapper(qint64 ts, const ordered_json& doc) {
+    ordered_json w = ordered_json::object();
+    w["timestamp"] = ts;
+    w["data"] = doc;
+    return QByteArray::fromStdString(w.dump());
+}
+
+} // namespace
+
+class TestStateStore final : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<Preferences> m_prefs;
+    std::unique_ptr<DataPersistenceManager> m_dpm;
+    std::unique_ptr<BoxStore> m_boxes;
+    StateStore* m_store = nullptr;
+
+    QString path(const QString& name) const { return m_dir->filePath(name); }
+    QString boxDir() const { return path(u"safe_data_1"_s); }
+
+    std::unique_ptr<AppState> makeState(bool fixedBoxTime = false) {
+        auto store = std::make_unique<StateStore>(*m_dpm, *m_boxes, m_prefs.get());
+        store->setLockRetryDelayMs(200);
+        if (fixedBoxTime)
+            store->setBoxNameClock([] { return boxTime; });
+        m_store = store.get();
+        return std::make_unique<AppState>(std::move(store));
+    }
+
+    ordered_json mainFileData() const {
+        const QByteArray bytes = readFile(path(u"veltra_gaming_backup.json"_s));
+        if (bytes.isEmpty())
+            return {};
+        return ordered_json::parse(bytes.toStdString()).at("data");
+    }
+
+    // Runs the event loop until every requested save has ended.
+    void settle(AppState& state, QFuture<void> future) {
+        QTRY_VERIFY_WITH_TIMEOUT(future.isFinished(), 5000);
+        QVERIFY(!state.isSaving());
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void init() {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_prefs = makeMemoryPreferences();
+        m_dpm = std::make_unique<DataPersistenceManager>(m_dir->path(), m_prefs.get());
+        m_boxes = std::make_unique<BoxStore>();
+        m_boxes->init(boxDir());
+    }
+
+    void cleanup() {
+        LocalDateTime::setNowSourceForTesting({});
+        m_boxes.reset();
+    }
+
+    // Key order and number forms of both documents.
+    void documentKeyOrder() {
+        LoungeData data;
+        data.devices.insert(u"Pc 1"_s, DeviceData(u"Pc 1"_s));
+        data.pcPrices.insert(u"Pc 1"_s, 2000.0);
+        const LocalDateTime when(2024, 3, 5, 18, 7, 9, 120);
+        const ordered_json whole = StateStore::wholeStateDocument(data, when);
+        QStringList keys;
+        for (const auto& [k, v] : whole.items())
+            keys << QString::fromStdString(k);
+        QCOMPARE(keys, (QStringList{u"devices"_s, u"pcPrice"_s, u"ps4Prices"_s, u"pcPrices"_s,
+                                    u"tablePrices"_s, u"orderPrices"_s, u"customCategories"_s,
+                                    u"defaultCategoryNames"_s, u"todayExpenses"_s,
+                                    u"manualRevenues"_s, u"completedMonths"_s, u"debts"_s,
+                                    u"deletedDevices"_s, u"isDarkMode"_s, u"lastSaveTime"_s}));
+        const std::string text = whole.dump();
+        QVERIFY(text.find("\"pcPrice\":1500.0,") != std::string::npos);
+        QVERIFY(text.find("\"pcPrices\":{\"Pc 1\":2000.0}") != std::string::npos);
+        QVERIFY(text.find("\"Arabia 1\":{\"single\":2000.0,\"multi\":3000.0}") !=
+                std::string::npos);
+        QCOMPARE(whole.at("lastSaveTime").get<std::string>(),
+                 std::string("2024-03-05T18:07:09.120"));
+
+        const ordered_json emergency = StateStore::emergencyDocument(data, when);
+        keys.clear();
+        for (const auto& [k, v] : emergency.items())
+            keys << QString::fromStdString(k);
+        QCOMPARE(keys, (QStringList{u"devices"_s, u"deletedDevices"_s, u"pcPrice"_s, u"ps4Prices"_s,
+                                    u"pcPrices"_s, u"tablePrices"_s, u"orderPrices"_s,
+                                    u"customCategories"_s, u"defaultCategoryNames"_s,
+                                    u"todayExpenses"_s, u"manualRevenues"_s, u"completedMonths"_s,
+                                    u"debts"_s, u"isDarkMode"_s, u"emergencySave"_s, u"saveTime"_s,
+                                    u"dataIntegrity"_s}));
+        QCOMPARE(emergency.at("dataIntegrity").get<std::string>(), std::string("complete_backup"));
+        QCOMPARE(emergency.at("emergencySave").get<bool>(), true);
+
+        QStringList priceKeys;
+        const ordered_json prices = StateStore::pricesObject(data);
+        for (const auto& [k, v] : prices.items())
+            priceKeys << QString::fromStdString(k);
+        QCOMPARE(priceKeys,
+                 (QStringList{u"pcPrice"_s, u"ps4Prices"_s, u"pcPrices"_s, u"tablePrices"_s}));
+    }
+
+    // First start with nothing stored: defaults, one save to every layer, the
+    // eleven box keys as texts and one truth value.
+    void firstStartSavesDefaults() {
+        auto state = makeState();
+        QTRY_VERIFY(m_store->isLoaded());
+        QCOMPARE(state->devices().size(), 30);
+        settle(*state, m_store->_saveToPrefs());
+        const ordered_json data = mainFileData();
+        QCOMPARE(data.at("devices").size(), size_t(30));
+        QVERIFY(data.contains("lastSaveTime"));
+
+        const auto box = m_boxes->box(m_store->currentBoxName());
+        QVERIFY(box);
+        QVERIFY(box->name().startsWith(u"safedevicesbox_"_s));
+        for (const char* key : StateStore::boxKeys) {
+            const auto v = box->get(QString::fromLatin1(key));
+            QVERIFY2(v, key);
+            if (QByteArray(key) == "isDarkMode")
+                QVERIFY(v->isBool() && v->toBool());
+            else
+                QVERIFY2(v->isText(), key);
+        }
+        QCOMPARE(box->get(u"completedMonthsData"_s)->toText(), u"[]"_s);
+        QVERIFY(box->get(u"pricesData"_s)
+                    ->toText()
+                    .startsWith(u"{\"pcPrice\":1500.0,\"ps4Prices\":"_s));
+        // The preferences copy is written only when the box fails.
+        QVERIFY(!m_prefs->contains(u"devicesData_backup"_s));
+    }
+
+    // Requests made before a save runs are served by that one save.
+    void requestsCoalesce() {
+        auto state = makeState();
+        settle(*state, m_store->_saveToPrefs());
+        const auto box = m_boxes->box(m_store->currentBoxName());
+        const qint64 size = box->logSize();
+        state->setNote(u"Pc 1"_s, u"a"_s);
+        QFuture<void> first = m_store->_saveToPrefs();
+        QFuture<void> second = m_store->_saveToPrefs();
+        settle(*state, second);
+        QVERIFY(first.isFinished());
+        // setNote's own request, and the two above: one set of eleven puts.
+        QCOMPARE(box->staleCount(), 11);
+        QVERIFY(box->logSize() > size);
+        QCOMPARE(mainFileData().at("devices").at("Pc 1").at("notes").get<std::string>(),
+                 std::string("a"));
+    }
+
+    void loadDocumentPath() {
+        ordered_json doc = document(1234.0);
+        doc["devices"]["Pc 1"] = device("Pc 1", 125, true);
+        writeFile(path(u"veltra_gaming_backup.json"_s), wrapper(100, doc));
+        auto state = makeState();
+        QVERIFY(m_store->isLoaded());
+        QCOMPARE(state->pcPrice(), 1234.0);
+        // Running sessions go on from their stored time.
+        QVERIFY(state->hasSessionTimer(u"Pc 1"_s));
+        QCOMPARE(state->getElapsedTime(u"Pc 1"_s), std::chrono::seconds(125));
+        QCOMPARE(state->isDarkMode(), false);
+        QVERIFY(state->deletedDevices().contains(u"Pc 2"_s));
+        // The document path runs no default-device creation.
+        QCOMPARE(state->devices().size(), 2);
+        QCOMPARE(state->orderPrices().value(u"شاي"_s), 500.0);
+    }
+
+    void loadDocumentDefaults() {
+        ordered_json doc = ordered_json::object();
+        doc["devices"] = ordered_json::object({{"Pc 1", device("Pc 1")}});
+        writeFile(path(u"veltra_gaming_backup.json"_s), wrapper(100, doc));
+        auto state = makeState();
+        QCOMPARE(state->pcPrice(), 1500.0);
+        QVERIFY(state->deletedDevices().isEmpty());
+        QCOMPARE(state->isDarkMode(), true);
+        QCOMPARE(state->ps4Prices().size(), 8); // untouched initial table
+    }
+
+    // The box path reads a box that exists under the name the store opens,
+    // adds to the catalogue prices and names, and empties the deleted set
+    // when the box has none.
+    void loadBoxPath() {
+        {
+            BoxStore other;
+            other.init(boxDir());
+            auto box = other.openBox(u"safeDevicesBox_"_s + QString::number(boxTime));
+            ordered_json devices = ordered_json::object({{"VIP 1", device("VIP 1", 60, true)}});
+            box->put(u"devicesData"_s, BoxValue::fromText(QString::fromStdString(devices.dump())));
+            box->put(u"pricesData"_s,
+                     BoxValue::fromText(u"{\"pcPrice\":1750,\"pcPrices\":{\"Pc 1\":2500.0}}"_s));
+            box->put(u"orderPricesData"_s, BoxValue::fromText(u"{\"قهوة\":1000}"_s));
+            box->put(u"completedMonthsData"_s, BoxValue::fromText(u"[\"2024-01\"]"_s));
+            box->put(u"isDarkMode"_s, BoxValue::fromBool(false));
+            box->close();
+        }
+        auto state = makeState(true);
+        QVERIFY(m_store->isLoaded());
+        QCOMPARE(state->pcPrice(), 1750.0);
+        QCOMPARE(state->pcPrices().value(u"Pc 1"_s), 2500.0);
+        QCOMPARE(state->orderPrices().value(u"قهوة"_s), 1000.0);
+        QVERIFY(state->completedMonths().contains(u"2024-01"_s));
+        QCOMPARE(state->isDarkMode(), false);
+        QVERIFY(state->hasSessionTimer(u"VIP 1"_s));
+        QCOMPARE(state->devices().size(), 31); // VIP 1 and the defaults
+        QVERIFY(state->deletedDevices().isEmpty());
+    }
+
+    void loadPreferencesPath_data() {
+        QTest::addColumn<QString>("prices");
+        QTest::addColumn<double>("pcPrice");
+        QTest::addColumn<bool>("vipLoaded");
+        QTest::newRow("float price") << u"{\"pcPrice\":1800.0}"_s << 1800.0 << true;
+        QTest::newRow("missing price") << u"{}"_s << 1500.0 << true;
+        // An integer-form price fails the fallback: devices read before it stay.
+        QTest::newRow("integer price") << u"{\"pcPrice\":1800}"_s << 1500.0 << true;
+        QTest::newRow("not json") << u"{"_s << 1500.0 << true;
+    }
+    void loadPreferencesPath() {
+        QFETCH(QString, prices);
+        QFETCH(double, pcPrice);
+        QFETCH(bool, vipLoaded);
+        // The box store cannot be used at all: its home is a file.
+        writeFile(path(u"blocker"_s), "x");
+        m_boxes->init(path(u"blocker/sub"_s));
+        const ordered_json devices = ordered_json::object({{"VIP 1", device("VIP 1")}});
+        m_prefs->setString(u"devicesData_backup"_s, QString::fromStdString(devices.dump()));
+        m_prefs->setString(u"pricesData_backup"_s, prices);
+        m_prefs->setBool(u"isDarkMode_backup"_s, false);
+        auto state = makeState();
+        QVERIFY(m_store->isLoaded());
+        QCOMPARE(state->pcPrice(), pcPrice);
+        QCOMPARE(state->devices().contains(u"VIP 1"_s), vipLoaded);
+        QCOMPARE(state->devices().size(), 31);
+    }
+
+    // Damaged stored copies: the program never crashes, the copy named loads,
+    // and nothing readable is replaced by a state that was not loaded.
+    void damagedInputs_data() {
+        QTest::addColumn<QByteArray>("prefsCopy"); // empty: absent
+        QTest::addColumn<QByteArray>("mainFile");
+        QTest::addColumn<QByteArray>("emergencyFile");
+        QTest::addColumn<bool>("emergencyIsFolder");
+        QTest::addColumn<double>("expectedPcPrice"); // 0: defaults (nothing applied)
+        const QByteArray good100 = wrapper(100, document(1100.0));
+        const QByteArray good200 = wrapper(200, document(1200.0));
+        const QByteArray good300 = wrapper(300, document(1300.0));
+        QTest::newRow("torn main file")
+            << good100 << good300.left(good300.size() / 2) << QByteArray() << false << 1100.0;
+        QTest::newRow("main file not json") << good100 << QByteArray("\xef\xbb\xbfnot json at all")
+                                            << QByteArray() << false << 1100.0;
+        QTest::newRow("preference copy not json")
+            << QByteArray("{\"timestamp\":") << good200 << QByteArray() << false << 1200.0;
+        QTest::newRow("emergency file garbage")
+            << good100 << good200 << QByteArray("\x01\x02garbage") << false << 1200.0;
+        QTest::newRow("unreadable directory entry")
+            << good100 << good200 << QByteArray() << true << 1200.0;
+        QTest::newRow("all damaged")
+            << QByteArray("x") << QByteArray("{") << QByteArray("[") << false << 0.0;
+    }
+    void damagedInputs() {
+        QFETCH(QByteArray, prefsCopy);
+        QFETCH(QByteArray, mainFile);
+        QFETCH(QByteArray, emergencyFile);
+        QFETCH(bool, emergencyIsFolder);
+        QFETCH(double, expectedPcPrice);
+        if (!prefsCopy.isEmpty())
+            m_prefs->setString(u"veltra_gaming_backup_data"_s, QString::fromUtf8(prefsCopy));
+        if (!mainFile.isEmpty())
+            writeFile(path(u"veltra_gaming_backup.json"_s), mainFile);
+        if (!emergencyFile.isEmpty())
+            writeFile(path(u"emergency_backup_999.json"_s), emergencyFile);
+        if (emergencyIsFolder)
+            QVERIFY(QDir(m_dir->path()).mkdir(u"emergency_backup_5000.json"_s));
+
+        auto state = makeState();
+        QVERIFY(m_store->isLoaded());
+        if (expectedPcPrice > 0) {
+            QCOMPARE(state->pcPrice(), expectedPcPrice);
+            QVERIFY(state->devices().contains(u"VIP 1"_s));
+        } else {
+            QCOMPARE(state->pcPrice(), 1500.0);
+            QCOMPARE(state->devices().size(), 30);
+        }
+        // The first save writes what was loaded.
+        settle(*state, m_store->_saveToPrefs());
+        QCOMPARE(mainFileData().at("pcPrice").get<double>(),
+                 expectedPcPrice > 0 ? expectedPcPrice : 1500.0);
+        if (!emergencyFile.isEmpty())
+            QCOMPARE(readFile(path(u"emergency_backup_999.json"_s)), emergencyFile);
+    }
+
+    // A newest document that reads as JSON but holds a device of the wrong
+    // shape: the load falls to the box and the defaults, and the rejected
+    // document is kept readable beside the main file before anything saves.
+    void wrongTypedDeviceIsKept() {
+        ordered_json bad = document(1400.0);
+        bad["devices"]["Pc 1"]["elapsedTime"] = "12";
+        const QByteArray badBytes = wrapper(300, bad);
+        writeFile(path(u"veltra_gaming_backup.json"_s), badBytes);
+        m_prefs->setString(u"veltra_gaming_backup_data"_s,
+                           QString::fromUtf8(wrapper(100, document(1100.0))));
+        auto state = makeState();
+        QVERIFY(m_store->isLoaded());
+        QCOMPARE(state->devices().size(), 30);
+        settle(*state, m_store->_saveToPrefs());
+        const QStringList kept =
+            QDir(m_dir->path()).entryList({u"veltra_gaming_backup_rejected_*.json"_s});
+        QCOMPARE(kept.size(), 1);
+        const ordered_json keptDoc =
+            ordered_json::parse(readFile(path(kept.first())).toStdString());
+        QCOMPARE(keptDoc, bad);
+    }
+
+    // Another process holds the box: the save waits, tries an emergency box,
+    // then writes the preferences copy; the saving flag ends clear. Saves
+    // requested while the load is still waiting for the box are held.
+    void lockedBoxFallsBack() {
+        BoxStore other;
+        other.init(boxDir());
+        auto held1 = other.openBox(u"safeDevicesBox_"_s + QString::number(boxTime));
+        auto held2 = other.openBox(u"emergencyBox_"_s + QString::number(boxTime));
+        const ordered_json devices = ordered_json::object({{"VIP 1", device("VIP 1")}});
+        m_prefs->setString(u"devicesData_backup"_s, QString::fromStdString(devices.dump()));
+
+        auto state = makeState(true);
+        QVERIFY(!m_store->isLoaded()); // waiting 200 ms for the emergency box
+        QFuture<void> early = m_store->_saveToPrefs();
+        QTest::qWait(50);
+        QVERIFY(!QFileInfo::exists(path(u"veltra_gaming_backup.json"_s)));
+        QVERIFY(!state->isSaving());
+        QTRY_VERIFY(m_store->isLoaded());
+        QVERIFY(state->devices().contains(u"VIP 1"_s));
+        settle(*state, early);
+        // The held save wrote the loaded state, not the unloaded one.
+        QVERIFY(mainFileData().at("devices").contains("VIP 1"));
+
+        m_prefs->remove(u"devicesData_backup"_s);
+        state->setNote(u"VIP 1"_s, u"late"_s);
+        QElapsedTimer waited;
+        waited.start();
+        settle(*state, m_store->_saveToPrefs());
+        QVERIFY(waited.elapsed() >= 190);
+        QVERIFY(m_store->currentBoxName().isEmpty());
+        const auto backup = m_prefs->getString(u"devicesData_backup"_s);
+        QVERIFY(backup);
+        QVERIFY(backup->contains(u"late"_s));
+        QVERIFY(m_prefs->getString(u"pricesData_backup"_s));
+        QCOMPARE(m_prefs->getBool(u"isDarkMode_backup"_s), std::optional<bool>(true));
+
+        // With only the first name locked, the emergency box takes the keys.
+        held2->close();
+        settle(*state, m_store->_saveToPrefs());
+        QCOMPARE(m_store->currentBoxName(), u"emergencybox_"_s + QString::number(boxTime));
+        QVERIFY(m_boxes->box(m_store->currentBoxName())->containsKey(u"devicesData"_s));
+    }
+
+    void autoSaveOnlyWhenStale() {
+        auto state = makeState();
+        settle(*state, m_store->_saveToPrefs());
+        const LocalDateTime saved = m_store->lastSaveTime();
+        const auto box = m_boxes->box(m_store->currentBoxName());
+        const qint64 size = box->logSize();
+        LocalDateTime::setNowSourceForTesting([saved] { return saved + std::chrono::seconds(20); });
+        m_store->autoSaveTick();
+        QTest::qWait(20);
+        QCOMPARE(box->logSize(), size);
+        LocalDateTime::setNowSourceForTesting([saved] { return saved + std::chrono::seconds(26); });
+        m_store->autoSaveTick();
+        QTRY_VERIFY(box->logSize() > size);
+        QTRY_VERIFY(!state->isSaving());
+    }
+
+    void disposeSavesAndCloses() {
+        auto state = makeState();
+        settle(*state, m_store->_saveToPrefs());
+        const QString boxName = m_store->currentBoxName();
+        state->setNote(u"Pc 1"_s, u"last words"_s);
+        state->dispose();
+        const ordered_json data = mainFileData();
+        QCOMPARE(data.at("emergencySave").get<bool>(), true);
+        QCOMPARE(data.at("devices").at("Pc 1").at("notes").get<std::string>(),
+                 std::string("last words"));
+        QVERIFY(!m_boxes->isBoxOpen(boxName));
+        // Nothing is written after the final save; a request still completes.
+        const QByteArray before = readFile(path(u"veltra_gaming_backup.json"_s));
+        QFuture<void> after = m_store->_saveToPrefs();
+        QVERIFY(after.isFinished());
+        QTest::qWait(20);
+        QCOMPARE(readFile(path(u"veltra_gaming_backup.json"_s)), before);
+    }
+
+    // Restart: the same state comes back, with running clocks going on.
+    void saveThenRestart() {
+        {
+            auto state = makeState();
+            state->addExpense(LedgerEntry::expense(u"كهرباء"_s, 25000.0, u"فاتورة"_s,
+                                                   LocalDateTime(2024, 3, 5, 10)));
+            state->startTimer(u"Arabia 3"_s);
+            state->setMode(u"Arabia 3"_s, u"multi"_s);
+            state->updatePcDevicePrice(u"Pc 4"_s, 1750.0);
+            settle(*state, m_store->_saveToPrefs());
+            state->dispose();
+        }
+        m_boxes = std::make_unique<BoxStore>();
+        m_boxes->init(path(u"safe_data_2"_s));
+        auto state = makeState();
+        QCOMPARE(state->todayExpenses().size(), 1);
+        QCOMPARE(state->todayExpenses().first().amount(), 25000.0);
+        QVERIFY(state->hasSessionTimer(u"Arabia 3"_s));
+        QCOMPARE(state->getMode(u"Arabia 3"_s), u"multi"_s);
+        QCOMPARE(state->getPcPrice(u"Pc 4"_s), 1750.0);
+        QCOMPARE(state->devices().size(), 30);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStateStore)
+#include "tst_state_store.moc"
