@@ -4,6 +4,8 @@
 #include "core/sound/sound_service.h"
 #include "core/state/app_state.h"
 #include "core/storage/preferences.h"
+#include "core/storage/program_storage.h"
+#include "core/storage/termination_signals.h"
 #include "ui/app/my_app.h"
 
 #include <QApplication>
@@ -16,7 +18,18 @@ int main(int argc, char* argv[]) {
     SoundService::setInstance(std::make_unique<SoundService>(
         std::make_unique<QtSoundPlayer>([] { QApplication::beep(); }), Preferences::instance()));
 
-    AppState state;
+    // The box folder of this process; without its check file there is no start.
+    QString storageError;
+    if (!prepareProgramStorage(&storageError)) {
+        qCritical().noquote() << storageError;
+        return 1;
+    }
+    // SIGTERM / SIGINT end the loop normally; the session ending or the quit
+    // runs the final save.
+    TerminationSignals::install();
+    AppState state(makeProgramStateStorage());
+    runOnCleanExit([&state] { state.dispose(); });
+
     const AppContext ctx{&state, &SoundService::instance(), &AuthService::instance()};
     MyApp window(ctx);
     // Shown and focused once the event loop runs, when the window is ready.
