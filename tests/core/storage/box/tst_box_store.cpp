@@ -131,6 +131,25 @@ private Q_SLOTS:
         QFile::setPermissions(home, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
+    // A home that cannot be a directory fails with the OS text and the path.
+    void homeThatIsAFile() {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(u"plain"_s);
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        BoxStore store;
+        store.init(QString(file + u"/sub"_s));
+        try {
+            store.openBox(u"b"_s);
+            QFAIL("opened a box under a file");
+        } catch (const BoxError& e) {
+            QCOMPARE(e.kind(), BoxError::Kind::Io);
+            QVERIFY2(e.message().startsWith(u"Cannot create directory, path = '"_s),
+                     qPrintable(e.message()));
+        }
+    }
+
     void badNamesAndMissingHome() {
         BoxStore store;
         QVERIFY_THROWS_EXCEPTION(BoxError, store.openBox(u"b"_s));
