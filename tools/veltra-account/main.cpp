@@ -15,6 +15,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -86,6 +87,13 @@ int add(const QString& path, const QString& name) {
     if (!readLine("Password: ", password) || password.empty()) {
         wipe(password);
         std::cerr << "veltra-account: an empty password is not accepted\n";
+        return 1;
+    }
+    // The login form trims what is typed, so such a password could never match.
+    if (std::isspace(static_cast<unsigned char>(password.front())) ||
+        std::isspace(static_cast<unsigned char>(password.back()))) {
+        wipe(password);
+        std::cerr << "veltra-account: a password must not start or end with a blank\n";
         return 1;
     }
     if (isatty(STDIN_FILENO)) {

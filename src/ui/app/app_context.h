@@ -2,12 +2,15 @@
 
 class AppState;
 class AuthService;
+class PrinterService;
 class SoundService;
 
 // The services every screen may use, handed from the root window down to each
-// page. Pointers are never null; nothing here is owned.
+// page. Nothing here is owned. state, sound and auth are never null; printer
+// is null in tests that do not print.
 struct AppContext {
     AppState* state = nullptr;
     SoundService* sound = nullptr;
     AuthService* auth = nullptr;
+    PrinterService* printer = nullptr;
 };

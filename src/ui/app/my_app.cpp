@@ -33,7 +33,6 @@ MyApp::MyApp(const AppContext& ctx, QWidget* parent) : QMainWindow(parent), m_ct
                 if (state == Qt::ApplicationSuspended)
                     onPaused();
             });
-    connect(qApp, &QCoreApplication::aboutToQuit, this, &MyApp::onPaused);
 }
 
 void MyApp::setCloseBoxes(std::function<void()> closeBoxes) {

@@ -17,8 +17,9 @@ public:
     explicit MyApp(const AppContext& ctx, QWidget* parent = nullptr);
 
     PageStack* pages() const { return m_pages; }
-    // Run when the application is suspended or about to quit: closes every
-    // open box. A failure is logged and otherwise ignored.
+    // Run when the system suspends the application: closes every open box.
+    // A failure is logged and otherwise ignored. (At quit the state store's
+    // final save closes the box itself, after writing.)
     void setCloseBoxes(std::function<void()> closeBoxes);
 
 private:

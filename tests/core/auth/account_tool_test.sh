@@ -18,6 +18,7 @@ printf 'second-pass\n' | "$tool" add ali | grep -q replaced || fail "re-adding d
 [[ "$("$tool" list | wc -l)" == 2 ]] || fail "re-adding duplicated the account"
 printf '\n' | "$tool" add bob >/dev/null 2>&1 && fail "an empty password was accepted"
 printf 'x\n' | "$tool" add ' bob' >/dev/null 2>&1 && fail "a name with a blank was accepted"
+printf ' x\n' | "$tool" add bob >/dev/null 2>&1 && fail "a password with a leading blank was accepted"
 "$tool" remove ali >/dev/null
 [[ "$("$tool" list)" == "سارة" ]] || fail "remove left: $("$tool" list)"
 "$tool" remove ali >/dev/null 2>&1 && fail "removing a missing account succeeded"
