@@ -20,6 +20,8 @@ public:
 
     int currentTab() const { return m_currentTab; }
     bool isFullScreen() const { return m_fullScreen; }
+    // A full-screen change is in progress (50 ms before it, 500 ms after).
+    bool isToggling() const { return m_toggling; }
     QWidget* page(int index) const;
     // Replaces the window manager (tests); not owned.
     void setWindowManager(WindowManager* manager);

@@ -1,3 +1,4 @@
+#include "core/sound/qt_sound_player.h"
 #include "core/sound/sound_service.h"
 #include "core/storage/preferences.h"
 #include "support/recording_sound_player.h"
@@ -56,6 +57,16 @@ private Q_SLOTS:
         SoundService sound(std::move(player), *prefs);
         sound.playPrint();
         QCOMPARE(played, QStringList{u"system-click"_s});
+    }
+
+    void realPlayerFallsBackForMissingFile() {
+        int clicks = 0;
+        QtSoundPlayer player([&clicks] { ++clicks; });
+        QVERIFY(!player.play(u":/assets/sounds/missing.mp3"_s));
+        auto prefs = makeMemoryPreferences();
+        SoundService sound(std::make_unique<QtSoundPlayer>([&clicks] { ++clicks; }), *prefs);
+        sound.playClick(); // packaged: accepted by the player, no fallback
+        QCOMPARE(clicks, 0);
     }
 
     void switchSurvivesRestart() {

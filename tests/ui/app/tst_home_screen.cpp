@@ -122,8 +122,10 @@ private Q_SLOTS:
         Home h;
         QTest::keyClick(h.home, Qt::Key_F11);
         QTest::qWait(100);
+        QVERIFY(h.home->isToggling());
         QTest::keyClick(h.home, Qt::Key_F11);
-        QTest::qWait(300);
+        QTRY_COMPARE(h.wm.calls, QList<bool>{true});
+        QTest::qWait(100);
         QCOMPARE(h.wm.calls, QList<bool>{true});
         QVERIFY(h.home->isFullScreen());
         auto* button = h.home->findChild<QPushButton*>(u"fullScreenButton"_s);
@@ -134,7 +136,7 @@ private Q_SLOTS:
         QCOMPARE(bar->text(), u"🖥️ الشاشة الكاملة مُفعلة"_s);
         QCOMPARE(bar->kind(), MessageBar::Kind::Success);
         // After the guard has run out, F11 leaves full screen.
-        QTest::qWait(400);
+        QTRY_VERIFY(!h.home->isToggling());
         QTest::keyClick(h.home, Qt::Key_F11);
         QTRY_COMPARE(h.wm.calls, (QList<bool>{true, false}));
         QCOMPARE(button->text(), u"ملء الشاشة"_s);
