@@ -117,16 +117,27 @@ QList<QFileInfo> DataPersistenceManager::emergencyFiles() const {
 }
 
 void DataPersistenceManager::saveAllData(const ordered_json& document) {
+    std::string text;
+    try {
+        text = document.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
+    } catch (const std::exception& e) {
+        qCWarning(lcStorage).noquote() << u"❌ خطأ في حفظ البيانات: "_s + errorText(e);
+        return;
+    }
+    saveAllDataText(text);
+}
+
+void DataPersistenceManager::saveAllDataText(const std::string& documentText) {
     QByteArray text;
     qint64 t = 0;
     try {
         t = now();
-        ordered_json wrapper = ordered_json::object();
-        wrapper["timestamp"] = t;
-        wrapper["data"] = document;
-        const std::string dumped =
-            wrapper.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
-        text = QByteArray(dumped.data(), static_cast<qsizetype>(dumped.size()));
+        // {"timestamp": t, "data": document}, as a compact dump would give it.
+        const std::string head = "{\"timestamp\":" + std::to_string(t) + ",\"data\":";
+        text.reserve(static_cast<qsizetype>(head.size() + documentText.size() + 1));
+        text.append(head.data(), static_cast<qsizetype>(head.size()));
+        text.append(documentText.data(), static_cast<qsizetype>(documentText.size()));
+        text.append('}');
 
         Preferences& p = prefs();
         p.setString(prefsDataKey, QString::fromUtf8(text));

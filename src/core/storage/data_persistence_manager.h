@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 
 class Preferences;
 
@@ -36,6 +37,8 @@ public:
     static DataPersistenceManager& instance();
 
     void saveAllData(const nlohmann::ordered_json& document);
+    // The same, for a document already in its compact JSON text.
+    void saveAllDataText(const std::string& documentText);
     // The newest stored document, or none.
     std::optional<nlohmann::ordered_json> loadAllData();
     // {"total_files", "total_size_mb", "files": [{"name", "size_mb", "modified"}]}

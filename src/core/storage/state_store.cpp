@@ -144,48 +144,6 @@ OrderedSet<QString> textSet(const ordered_json& j, const char* what) {
     return set;
 }
 
-ordered_json priceJson(const LoungeData::PriceMap& map) {
-    ordered_json j = ordered_json::object();
-    for (const auto& [key, value] : map)
-        j[key.toStdString()] = value;
-    return j;
-}
-
-ordered_json textArray(const QList<QString>& list) {
-    ordered_json j = ordered_json::array();
-    for (const QString& s : list)
-        j.push_back(s.toStdString());
-    return j;
-}
-
-ordered_json entryArray(const QList<LedgerEntry>& list) {
-    ordered_json j = ordered_json::array();
-    for (const LedgerEntry& e : list)
-        j.push_back(e.json());
-    return j;
-}
-
-ordered_json ps4Json(const LoungeData& d) {
-    ordered_json j = ordered_json::object();
-    for (const auto& [name, modes] : d.ps4Prices)
-        j[name.toStdString()] = priceJson(modes);
-    return j;
-}
-
-ordered_json categoriesJson(const LoungeData& d) {
-    ordered_json j = ordered_json::object();
-    for (const auto& [name, items] : d.customCategories)
-        j[name.toStdString()] = textArray(items);
-    return j;
-}
-
-ordered_json categoryNamesJson(const LoungeData& d) {
-    ordered_json j = ordered_json::object();
-    for (const auto& [key, value] : d.defaultCategoryNames)
-        j[key.toStdString()] = value.toStdString();
-    return j;
-}
-
 // A box value that holds JSON text.
 ordered_json boxJson(const BoxValue& v, const char* key) {
     if (!v.isText())
@@ -224,59 +182,6 @@ QString StateStore::currentBoxName() const {
 
 int StateStore::autoSaveIntervalMs() const {
     return autoSaveMs;
-}
-
-// ---- documents -----------------------------------------------------------------
-
-ordered_json StateStore::pricesObject(const LoungeData& d) {
-    ordered_json j = ordered_json::object();
-    j["pcPrice"] = d.pcPrice;
-    j["ps4Prices"] = ps4Json(d);
-    j["pcPrices"] = priceJson(d.pcPrices);
-    j["tablePrices"] = priceJson(d.tablePrices);
-    return j;
-}
-
-ordered_json StateStore::wholeStateDocument(const LoungeData& d, const LocalDateTime& saveTime) {
-    ordered_json j = ordered_json::object();
-    j["devices"] = d.devicesJson();
-    j["pcPrice"] = d.pcPrice;
-    j["ps4Prices"] = ps4Json(d);
-    j["pcPrices"] = priceJson(d.pcPrices);
-    j["tablePrices"] = priceJson(d.tablePrices);
-    j["orderPrices"] = priceJson(d.orderPrices);
-    j["customCategories"] = categoriesJson(d);
-    j["defaultCategoryNames"] = categoryNamesJson(d);
-    j["todayExpenses"] = entryArray(d.todayExpenses);
-    j["manualRevenues"] = entryArray(d.manualRevenues);
-    j["completedMonths"] = textArray(d.completedMonths.values());
-    j["debts"] = entryArray(d.debts);
-    j["deletedDevices"] = textArray(d.deletedDevices.values());
-    j["isDarkMode"] = d.isDarkMode;
-    j["lastSaveTime"] = saveTime.toStdString();
-    return j;
-}
-
-ordered_json StateStore::emergencyDocument(const LoungeData& d, const LocalDateTime& saveTime) {
-    ordered_json j = ordered_json::object();
-    j["devices"] = d.devicesJson();
-    j["deletedDevices"] = textArray(d.deletedDevices.values());
-    j["pcPrice"] = d.pcPrice;
-    j["ps4Prices"] = ps4Json(d);
-    j["pcPrices"] = priceJson(d.pcPrices);
-    j["tablePrices"] = priceJson(d.tablePrices);
-    j["orderPrices"] = priceJson(d.orderPrices);
-    j["customCategories"] = categoriesJson(d);
-    j["defaultCategoryNames"] = categoryNamesJson(d);
-    j["todayExpenses"] = entryArray(d.todayExpenses);
-    j["manualRevenues"] = entryArray(d.manualRevenues);
-    j["completedMonths"] = textArray(d.completedMonths.values());
-    j["debts"] = entryArray(d.debts);
-    j["isDarkMode"] = d.isDarkMode;
-    j["emergencySave"] = true;
-    j["saveTime"] = saveTime.toStdString();
-    j["dataIntegrity"] = "complete_backup";
-    return j;
 }
 
 // ---- box handle ----------------------------------------------------------------
@@ -374,7 +279,8 @@ void StateStore::runSave() {
     m_runningSave = std::move(m_nextSave);
 
     try {
-        m_documents.saveAllData(wholeStateDocument(m_state->data(), LocalDateTime::now()));
+        m_writer.update(m_state->data());
+        m_documents.saveAllDataText(m_writer.wholeStateDocument(LocalDateTime::now()));
     } catch (const std::exception& e) {
         qCWarning(lcStorage).noquote() << QString(u"خطأ في النظام المحسن: "_s + what(e));
     }
@@ -415,21 +321,22 @@ void StateStore::saveBox(bool reopened) {
 }
 
 void StateStore::putAllKeys(Box& box) {
-    const LoungeData& d = m_state->data();
-    auto put = [&box](const char* key, const ordered_json& value) {
-        box.put(QString::fromLatin1(key), BoxValue::fromText(toText(value)));
+    // The parts are those of this save's document.
+    const StateDocumentWriter::Parts& p = m_writer.parts();
+    auto put = [&box](const char* key, const std::string& text) {
+        box.put(QString::fromLatin1(key), BoxValue::fromText(QString::fromStdString(text)));
     };
-    put("devicesData", d.devicesJson());
-    put("pricesData", pricesObject(d));
-    put("orderPricesData", priceJson(d.orderPrices));
-    put("customCategoriesData", categoriesJson(d));
-    put("defaultCategoryNamesData", categoryNamesJson(d));
-    put("todayExpensesData", entryArray(d.todayExpenses));
-    put("manualRevenuesData", entryArray(d.manualRevenues));
-    put("completedMonthsData", textArray(d.completedMonths.values()));
-    put("debtsData", entryArray(d.debts));
-    put("deletedDevicesData", textArray(d.deletedDevices.values()));
-    box.put(u"isDarkMode"_s, BoxValue::fromBool(d.isDarkMode));
+    put("devicesData", p.devices);
+    put("pricesData", m_writer.pricesObject());
+    put("orderPricesData", p.orderPrices);
+    put("customCategoriesData", p.customCategories);
+    put("defaultCategoryNamesData", p.defaultCategoryNames);
+    put("todayExpensesData", p.todayExpenses);
+    put("manualRevenuesData", p.manualRevenues);
+    put("completedMonthsData", p.completedMonths);
+    put("debtsData", p.debts);
+    put("deletedDevicesData", p.deletedDevices);
+    box.put(u"isDarkMode"_s, BoxValue::fromBool(m_state->data().isDarkMode));
 }
 
 void StateStore::saveFailed(std::exception_ptr error) {
@@ -446,9 +353,10 @@ void StateStore::saveFailed(std::exception_ptr error) {
         qCWarning(lcStorage).noquote() << "❌ خطأ في حفظ الصندوق";
     }
     if (lockLike) {
-        qCWarning(lcStorage).noquote() << "⚠️ مشكلة في الوصول إلى الصندوق - استخدام "
-                                          "التفضيلات "
-                                          "كنسخة احتياطية فوراً";
+        qCWarning(lcStorage).noquote()
+            << "⚠️ مشكلة في الوصول إلى الصندوق - استخدام "
+               "التفضيلات "
+               "كنسخة احتياطية فوراً";
         if (m_box) {
             try {
                 if (m_box->isOpen())
@@ -476,11 +384,11 @@ void StateStore::finishSave() {
 
 bool StateStore::_saveToSharedPrefs() {
     try {
-        const LoungeData& d = m_state->data();
+        const StateDocumentWriter::Parts& parts = m_writer.update(m_state->data());
         Preferences& p = prefs();
-        p.setString(devicesBackupKey, toText(d.devicesJson()));
-        p.setString(pricesBackupKey, toText(pricesObject(d)));
-        p.setBool(darkModeBackupKey, d.isDarkMode);
+        p.setString(devicesBackupKey, QString::fromStdString(parts.devices));
+        p.setString(pricesBackupKey, QString::fromStdString(m_writer.pricesObject()));
+        p.setBool(darkModeBackupKey, m_state->data().isDarkMode);
         if (!p.commit())
             throw std::runtime_error("the preferences file could not be written");
         qCInfo(lcStorage).noquote() << "✅ تم حفظ النسخة الاحتياطية في التفضيلات";
@@ -503,7 +411,8 @@ void StateStore::_emergencySave() {
     try {
         QElapsedTimer timer;
         timer.start();
-        m_documents.saveAllData(emergencyDocument(m_state->data(), LocalDateTime::now()));
+        m_writer.update(m_state->data());
+        m_documents.saveAllDataText(m_writer.emergencyDocument(LocalDateTime::now()));
         if (timer.elapsed() > emergencyLimitMs)
             qCWarning(lcStorage).noquote()
                 << "⚠️ تجاوز الحفظ الطارئ المهلة المحددة";

@@ -2,6 +2,7 @@
 
 #include "core/common/local_date_time.h"
 #include "core/state/state_storage.h"
+#include "core/storage/state_document_writer.h"
 
 #include <QFuture>
 #include <QObject>
@@ -20,7 +21,6 @@ class BoxStore;
 class DataPersistenceManager;
 class Preferences;
 class QTimer;
-struct LoungeData;
 
 // AppState's storage in the program. Every save writes three layers:
 //   1. the whole-state document, through DataPersistenceManager (preferences,
@@ -63,13 +63,8 @@ public:
     bool isSaving() const override { return m_saving; }
     LocalDateTime lastSaveTime() const override { return m_lastSaveTime; }
 
-    // The documents, built from the state as it is now.
-    static nlohmann::ordered_json wholeStateDocument(const LoungeData& data,
-                                                     const LocalDateTime& saveTime);
-    static nlohmann::ordered_json emergencyDocument(const LoungeData& data,
-                                                    const LocalDateTime& saveTime);
-    // The "pricesData" object: pcPrice, ps4Prices, pcPrices, tablePrices.
-    static nlohmann::ordered_json pricesObject(const LoungeData& data);
+    // The texts of the last save (documents and box values).
+    const StateDocumentWriter& writer() const { return m_writer; }
 
     // Applies a stored document to the attached state; throws on the first key
     // that does not read (the keys applied before it stay).
@@ -113,6 +108,7 @@ private:
     AppState* m_state = nullptr;
 
     std::shared_ptr<Box> m_box; // the cached handle
+    StateDocumentWriter m_writer;
     QTimer* m_autoSave = nullptr;
     LocalDateTime m_lastSaveTime = LocalDateTime::now();
     int m_lockRetryDelayMs = 200;

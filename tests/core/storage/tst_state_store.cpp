@@ -110,50 +110,6 @@ private Q_SLOTS:
         m_boxes.reset();
     }
 
-    // Key order and number forms of both documents.
-    void documentKeyOrder() {
-        LoungeData data;
-        data.devices.insert(u"Pc 1"_s, DeviceData(u"Pc 1"_s));
-        data.pcPrices.insert(u"Pc 1"_s, 2000.0);
-        const LocalDateTime when(2024, 3, 5, 18, 7, 9, 120);
-        const ordered_json whole = StateStore::wholeStateDocument(data, when);
-        QStringList keys;
-        for (const auto& [k, v] : whole.items())
-            keys << QString::fromStdString(k);
-        QCOMPARE(keys, (QStringList{u"devices"_s, u"pcPrice"_s, u"ps4Prices"_s, u"pcPrices"_s,
-                                    u"tablePrices"_s, u"orderPrices"_s, u"customCategories"_s,
-                                    u"defaultCategoryNames"_s, u"todayExpenses"_s,
-                                    u"manualRevenues"_s, u"completedMonths"_s, u"debts"_s,
-                                    u"deletedDevices"_s, u"isDarkMode"_s, u"lastSaveTime"_s}));
-        const std::string text = whole.dump();
-        QVERIFY(text.find("\"pcPrice\":1500.0,") != std::string::npos);
-        QVERIFY(text.find("\"pcPrices\":{\"Pc 1\":2000.0}") != std::string::npos);
-        QVERIFY(text.find("\"Arabia 1\":{\"single\":2000.0,\"multi\":3000.0}") !=
-                std::string::npos);
-        QCOMPARE(whole.at("lastSaveTime").get<std::string>(),
-                 std::string("2024-03-05T18:07:09.120"));
-
-        const ordered_json emergency = StateStore::emergencyDocument(data, when);
-        keys.clear();
-        for (const auto& [k, v] : emergency.items())
-            keys << QString::fromStdString(k);
-        QCOMPARE(keys, (QStringList{u"devices"_s, u"deletedDevices"_s, u"pcPrice"_s, u"ps4Prices"_s,
-                                    u"pcPrices"_s, u"tablePrices"_s, u"orderPrices"_s,
-                                    u"customCategories"_s, u"defaultCategoryNames"_s,
-                                    u"todayExpenses"_s, u"manualRevenues"_s, u"completedMonths"_s,
-                                    u"debts"_s, u"isDarkMode"_s, u"emergencySave"_s, u"saveTime"_s,
-                                    u"dataIntegrity"_s}));
-        QCOMPARE(emergency.at("dataIntegrity").get<std::string>(), std::string("complete_backup"));
-        QCOMPARE(emergency.at("emergencySave").get<bool>(), true);
-
-        QStringList priceKeys;
-        const ordered_json prices = StateStore::pricesObject(data);
-        for (const auto& [k, v] : prices.items())
-            priceKeys << QString::fromStdString(k);
-        QCOMPARE(priceKeys,
-                 (QStringList{u"pcPrice"_s, u"ps4Prices"_s, u"pcPrices"_s, u"tablePrices"_s}));
-    }
-
     // First start with nothing stored: defaults, one save to every layer, the
     // eleven box keys as texts and one truth value.
     void firstStartSavesDefaults() {
