@@ -306,9 +306,15 @@ void Box::compact() {
         m_reader.open(m_logPath, BoxNativeFile::Mode::Read);
         throw;
     }
-    m_appender.open(m_logPath, BoxNativeFile::Mode::Append);
-    m_reader.open(m_logPath, BoxNativeFile::Mode::Read);
-    m_writeOffset = m_appender.size();
+    try {
+        m_appender.open(m_logPath, BoxNativeFile::Mode::Append);
+        m_reader.open(m_logPath, BoxNativeFile::Mode::Read);
+        m_writeOffset = m_appender.size();
+    } catch (...) {
+        // Without its log the box cannot go on; the next opening reads the new one.
+        close();
+        throw;
+    }
 
     qint64 offset = 0;
     for (Entry* f : frames) {

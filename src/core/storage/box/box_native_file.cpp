@@ -254,10 +254,18 @@ void BoxNativeFile::remove(const QString& path) {
 }
 
 void BoxNativeFile::rename(const QString& from, const QString& to) {
+#ifdef _WIN32
+    // Replaces the target in one step, as rename(2) does on POSIX.
+    if (!MoveFileExW(reinterpret_cast<const wchar_t*>(from.utf16()),
+                     reinterpret_cast<const wchar_t*>(to.utf16()),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        fail(u"Cannot rename file to '"_s + to + u"'"_s, from, static_cast<int>(GetLastError()));
+#else
     std::error_code ec;
     std::filesystem::rename(fsPath(from), fsPath(to), ec);
     if (ec)
         fail(u"Cannot rename file to '"_s + to + u"'"_s, from, ec);
+#endif
 }
 
 void BoxNativeFile::makeDirectories(const QString& path) {
