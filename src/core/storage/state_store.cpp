@@ -2,6 +2,7 @@
 
 #include "core/common/log.h"
 #include "core/state/app_state.h"
+#include "core/state/json_fields.h"
 #include "core/state/json_format_error.h"
 #include "core/storage/box/box_store.h"
 #include "core/storage/data_persistence_manager.h"
@@ -12,6 +13,7 @@
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
+using jsonfields::requireObject;
 using nlohmann::ordered_json;
 
 namespace {
@@ -53,12 +55,6 @@ QString toText(const ordered_json& j) {
     return QString::fromStdString(dump(j));
 }
 
-QString text(const ordered_json& j, const char* what) {
-    if (!j.is_string())
-        throw JsonFormatError(std::string(what) + " must be a string");
-    return QString::fromStdString(j.get<std::string>());
-}
-
 // Any JSON number.
 double number(const ordered_json& j, const char* what) {
     if (!j.is_number())
@@ -71,11 +67,6 @@ double floatNumber(const ordered_json& j, const char* what) {
     if (!j.is_number_float())
         throw JsonFormatError(std::string(what) + " must be a floating-point number");
     return j.get<double>();
-}
-
-void requireObject(const ordered_json& j, const char* what) {
-    if (!j.is_object())
-        throw JsonFormatError(std::string(what) + " must be an object");
 }
 
 void requireArray(const ordered_json& j, const char* what) {
@@ -107,7 +98,7 @@ OrderedMap<QString, QStringList> categories(const ordered_json& j) {
         requireArray(value, "customCategories");
         QStringList items;
         for (const auto& item : value)
-            items.append(text(item, "customCategories"));
+            items.append(jsonfields::asString(item, "customCategories"));
         map.insert(QString::fromStdString(key), items);
     }
     return map;
@@ -140,7 +131,7 @@ OrderedSet<QString> textSet(const ordered_json& j, const char* what) {
     requireArray(j, what);
     OrderedSet<QString> set;
     for (const auto& e : j)
-        set.insert(text(e, what));
+        set.insert(jsonfields::asString(e, what));
     return set;
 }
 
