@@ -1,12 +1,255 @@
 #include "ui/sessions/control_tab.h"
 
+#include "core/common/log.h"
+#include "core/printing/print_error.h"
+#include "core/printing/printer_service.h"
+#include "core/state/app_state.h"
+#include "ui/common/card.h"
+#include "ui/common/confirm_dialog.h"
+#include "ui/common/icon_font.h"
+#include "ui/common/icons.h"
+#include "ui/common/message_bar.h"
+#include "ui/common/theme.h"
+#include "ui/sessions/device_details.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
 using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Kind {
+    QString label;
+    bool countForm = false;
+};
+
+Kind kindOf(const QString& name) {
+    const QString upper = name.toUpper();
+    if (upper.contains(u"PC"_s))
+        return {u"PC"_s, true};
+    if (upper.contains(u"TABLE"_s) || name.contains(u"طاولة"_s))
+        return {u"طاولة"_s, true};
+    if (upper.contains(u"PS"_s) || name.contains(u"بلايستيشن"_s))
+        return {u"بلايستيشن"_s, false};
+    return {u"جهاز"_s, false};
+}
+
+QString modeWord(const QString& mode) {
+    if (mode == u"single"_s)
+        return u"فردي"_s;
+    if (mode == u"multi"_s)
+        return u"زوجي"_s;
+    return mode;
+}
+
+} // namespace
 
 ControlTab::ControlTab(const AppContext& ctx, const QString& deviceName, QWidget* parent)
     : QWidget(parent), m_ctx(ctx), m_deviceName(deviceName) {
     setObjectName(u"controlTab"_s);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 12, 0, 0);
+    layout->setSpacing(24);
+
+    auto* card = new Card(QString(), this);
+    card->setObjectName(u"transferCard"_s);
+    auto* titleRow = new QHBoxLayout;
+    titleRow->addStretch(1);
+    titleRow->addWidget(IconFont::label(icons::SwapHoriz, 28, Theme::info(), card));
+    auto* title = new QLabel(u"نقل إلى جهاز آخر"_s, card);
+    title->setObjectName(u"transferTitle"_s);
+    title->setStyleSheet(u"font-size: 19px; font-weight: 700;"_s);
+    titleRow->addWidget(title);
+    titleRow->addStretch(1);
+    card->body()->addLayout(titleRow);
+    m_transfer = new QPushButton(u"اختيار الجهاز المستهدف"_s, card);
+    m_transfer->setObjectName(u"transferButton"_s);
+    m_transfer->setIcon(IconFont::icon(icons::Send, Qt::white));
+    m_transfer->setProperty("variant", u"info"_s);
+    m_transfer->setMinimumHeight(50);
+    m_transfer->setCursor(Qt::PointingHandCursor);
+    card->body()->addWidget(m_transfer);
+    m_none = new QLabel(u"لا توجد أجهزة أخرى متاحة للنقل"_s, card);
+    m_none->setObjectName(u"transferNone"_s);
+    m_none->setAlignment(Qt::AlignCenter);
+    m_none->setStyleSheet(
+        QString(u"color: %1; font-size: 16px; font-weight: 600;"_s).arg(Theme::warning().name()));
+    card->body()->addWidget(m_none);
+    layout->addWidget(card);
+
+    auto* printRow = new QHBoxLayout;
+    printRow->addStretch(1);
+    auto* print = new QPushButton(u"طباعة الحساب"_s, this);
+    print->setObjectName(u"printBillButton"_s);
+    print->setIcon(IconFont::icon(icons::Print, Qt::white));
+    print->setProperty("variant", u"success"_s);
+    print->setMinimumSize(260, 56);
+    print->setCursor(Qt::PointingHandCursor);
+    print->setStyleSheet(u"font-size: 18px;"_s);
+    printRow->addWidget(print);
+    printRow->addStretch(1);
+    layout->addLayout(printRow);
+    layout->addStretch(1);
+
+    connect(m_transfer, &QPushButton::clicked, this, &ControlTab::_showTransferDialog);
+    connect(print, &QPushButton::clicked, this, &ControlTab::_printTableAccount);
+    setTransferCandidates({});
 }
 
 void ControlTab::setTransferCandidates(const QStringList& names) {
     m_candidates = names;
+    m_transfer->setVisible(!names.isEmpty());
+    m_none->setVisible(names.isEmpty());
+}
+
+PrinterService& ControlTab::printer() const {
+    return m_ctx.printer ? *m_ctx.printer : PrinterService::instance();
+}
+
+double ControlTab::_calculateNoteTotal(const QString& note) {
+    // ASCII digits only: Arabic-Indic digits are not products.
+    static const QRegularExpression product(u"([0-9]+)\\s*\\*\\s*([0-9]+)"_s);
+    double total = 0.0;
+    auto it = product.globalMatch(note);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        bool okA = false;
+        bool okB = false;
+        const qint64 a = m.captured(1).toLongLong(&okA);
+        const qint64 b = m.captured(2).toLongLong(&okB);
+        if (!okA || !okB) {
+            qCWarning(lcUi).noquote() << QString(u"خطأ في تحليل العملية: "_s + m.captured(0));
+            continue;
+        }
+        // In doubles: a product past the 64-bit range still adds up.
+        total += static_cast<double>(a) * static_cast<double>(b);
+    }
+    return total;
+}
+
+QList<OrderItem> ControlTab::billItems(AppState& state, const QString& deviceName) {
+    const QList<OrderItem> orders = state.getOrders(deviceName);
+    const AppState::Micros elapsed = state.getElapsedTime(deviceName);
+    const QString mode = state.getMode(deviceName);
+    const qint64 count = state.getCustomerCount(deviceName);
+    const double price = state.calculatePrice(deviceName, elapsed, mode);
+    const QString note = state.getNote(deviceName);
+    const LocalDateTime now = LocalDateTime::now();
+
+    const Kind kind = kindOf(deviceName);
+    const QString time = DeviceDetails::_formatElapsedTime(elapsed);
+    const QString session =
+        kind.countForm
+            ? QString(u"عدد الأشخاص: "_s + QString::number(count) + u" | الوقت: "_s + time)
+            : QString(u"الوضع: "_s + modeWord(mode) + u" | الوقت: "_s + time);
+
+    QList<OrderItem> items;
+    items.append(OrderItem{kind.label, price, 1, now, now, session});
+    items.append(orders);
+    if (!note.isEmpty())
+        items.append(OrderItem{u"ملاحظة"_s, _calculateNoteTotal(note), 1, now, now, note});
+    return items;
+}
+
+void ControlTab::_printTableAccount() {
+    const QList<OrderItem> items = billItems(*m_ctx.state, m_deviceName);
+    PrinterService& service = printer();
+    const std::optional<QImage> logo = service.loadLogoFromAssets();
+    // A failure is not shown to the cashier; the session stays as it is.
+    service.printCashierBill(items, logo, m_deviceName)
+        .onFailed(this,
+                  [](const PrintError& e) {
+                      qCWarning(lcPrinting).noquote()
+                          << QString(u"❌ فشل طباعة الحساب: "_s + e.message());
+                  })
+        .onFailed(this, [] { qCWarning(lcPrinting).noquote() << u"❌ فشل طباعة الحساب"_s; });
+}
+
+void ControlTab::_showTransferDialog() {
+    auto* dialog = new QDialog(this);
+    dialog->setObjectName(u"transferDialog"_s);
+    dialog->setModal(true);
+    dialog->setLayoutDirection(Qt::RightToLeft);
+    dialog->setWindowTitle(u"نقل إلى جهاز آخر"_s);
+    dialog->resize(380, 520);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(20, 18, 20, 16);
+    layout->setSpacing(12);
+    auto* title = new QLabel(u"نقل إلى جهاز آخر"_s, dialog);
+    title->setStyleSheet(u"font-size: 19px; font-weight: 700;"_s);
+    layout->addWidget(title);
+
+    auto* area = new QScrollArea(dialog);
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    auto* list = new QWidget;
+    auto* rows = new QVBoxLayout(list);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(4);
+    const Theme& t = Theme::current();
+    for (const QString& name : m_candidates) {
+        auto* row = new QPushButton(name, list);
+        row->setObjectName(u"transferTarget_"_s + name);
+        row->setProperty("variant", u"flat"_s);
+        row->setIcon(IconFont::icon(icons::Devices, t.primary));
+        row->setMinimumHeight(40);
+        row->setCursor(Qt::PointingHandCursor);
+        row->setStyleSheet(u"text-align: right; padding-right: 12px; font-size: 16px;"_s);
+        connect(row, &QPushButton::clicked, this, [this, dialog, name] {
+            dialog->accept();
+            dialog->deleteLater();
+            transferTo(name);
+        });
+        rows->addWidget(row);
+    }
+    rows->addStretch(1);
+    area->setWidget(list);
+    layout->addWidget(area, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* cancel = new QPushButton(u"إلغاء"_s, dialog);
+    cancel->setObjectName(u"transferCancel"_s);
+    cancel->setProperty("variant", u"ghost"_s);
+    cancel->setMinimumWidth(110);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+    connect(cancel, &QPushButton::clicked, dialog, [dialog] {
+        dialog->reject();
+        dialog->deleteLater();
+    });
+    connect(dialog, &QDialog::rejected, dialog, &QObject::deleteLater);
+    dialog->open();
+}
+
+bool ControlTab::_showConfirmDialog(const QString& message) {
+    return ConfirmDialog::ask(this, message);
+}
+
+void ControlTab::transferTo(const QString& target) {
+    const QString from = m_deviceName;
+    if (!_showConfirmDialog(
+            u"هل أنت متأكد من نقل بيانات "_s + from + u" إلى "_s + target +
+            u"؟\n\nسيتم نقل جميع البيانات (الوقت، الطلبات، الملاحظات) من الجهاز الحالي إلى الجهاز المختار."_s))
+        return;
+    m_ctx.state->transferDeviceData(from, target);
+    // The message belongs to the window, which outlives this screen.
+    QPointer<QWidget> window = this->window();
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+        if (auto* screen = qobject_cast<DeviceDetails*>(w)) {
+            screen->closeScreen();
+            break;
+        }
+    }
+    if (window)
+        MessageBar::show(window,
+                         u"✅ تم نقل البيانات من "_s + from + u" إلى "_s + target + u" بنجاح"_s,
+                         MessageBar::Kind::Success);
 }

@@ -1,13 +1,24 @@
 #pragma once
 
+#include "core/state/order_item.h"
 #include "ui/app/app_context.h"
 
+#include <QList>
 #include <QStringList>
 #include <QWidget>
 
-// The device screen's control page (third tab): transfer and the bill. Empty
-// until it is built; keep the constructor, the device screen makes it and
-// hands it new transfer candidates on every redraw.
+class AppState;
+class PrinterService;
+class QLabel;
+class QPushButton;
+
+// The device screen's control page (third tab): moving the whole session to
+// another device, and printing the bill ("طباعة الحساب") with the play time,
+// the stored orders and the priced note. Keeps no state of its own.
+//
+// Controls for tests: "transferButton" (or the notice "transferNone"),
+// "printBillButton"; the transfer list is a dialog "transferDialog" with a
+// button "transferTarget_<name>" per candidate and "transferCancel".
 class ControlTab final : public QWidget {
     Q_OBJECT
 public:
@@ -17,8 +28,22 @@ public:
     void setTransferCandidates(const QStringList& names);
     const QStringList& transferCandidates() const { return m_candidates; }
 
+    // The sum of every "a * b" product written in the note (ASCII digits).
+    static double _calculateNoteTotal(const QString& note);
+    // The bill's lines: play time first, the stored orders, then the note.
+    static QList<OrderItem> billItems(AppState& state, const QString& deviceName);
+
+    void _printTableAccount();
+    void _showTransferDialog();
+    bool _showConfirmDialog(const QString& message);
+
 private:
+    void transferTo(const QString& target);
+    PrinterService& printer() const;
+
     AppContext m_ctx;
     QString m_deviceName;
     QStringList m_candidates;
+    QPushButton* m_transfer = nullptr;
+    QLabel* m_none = nullptr;
 };

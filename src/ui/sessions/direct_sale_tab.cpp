@@ -1,7 +1,244 @@
 #include "ui/sessions/direct_sale_tab.h"
 
+#include "core/sound/sound_service.h"
+#include "core/state/app_state.h"
+#include "ui/common/card.h"
+#include "ui/common/gradient_tile.h"
+#include "ui/common/icon_font.h"
+#include "ui/common/icons.h"
+#include "ui/common/message_bar.h"
+#include "ui/common/theme.h"
+#include "ui/sessions/order_dialog.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
 using namespace Qt::StringLiterals;
+
+namespace {
+
+QString rounded(double value) {
+    if (!std::isfinite(value))
+        return u"0"_s;
+    double r = std::floor(value + 0.5);
+    if (r == 0.0)
+        r = 0.0;
+    return QString::number(r, 'f', 0);
+}
+
+// The direct-sale orders, without creating the pseudo-device by looking.
+QList<OrderItem> saleOrders(const AppState& state) {
+    if (const DeviceData* d = state.data().devices.find(AppState::directSaleName()))
+        return d->orders;
+    return {};
+}
+
+QString signature(const QList<OrderItem>& orders) {
+    QString s;
+    for (const OrderItem& o : orders)
+        s += o.name + u'\x1f' + QString::number(o.price, 'g', 17) + u'\x1f' +
+             QString::number(o.quantity) + u'\x1d';
+    return s;
+}
+
+QLabel* passive(QLabel* label) {
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return label;
+}
+
+} // namespace
 
 DirectSaleTab::DirectSaleTab(const AppContext& ctx, QWidget* parent) : QWidget(parent), m_ctx(ctx) {
     setObjectName(u"directSaleTab"_s);
+    const Theme& t = Theme::current();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 12, 20, 16);
+    layout->setSpacing(16);
+
+    auto* header = new QFrame(this);
+    header->setObjectName(u"directSaleHeader"_s);
+    header->setStyleSheet(
+        QString(
+            u"QFrame#directSaleHeader { background: %1; border: 1px solid %2; border-radius: 18px; }"_s)
+            .arg(t.surface.name(), t.border.name()));
+    auto* headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(18, 12, 18, 12);
+    headerRow->setSpacing(14);
+    headerRow->addWidget(new GradientTile(icons::PointOfSale, Theme::success(),
+                                          QColor(0x05, 0x96, 0x69), 52, header));
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    auto* title = new QLabel(u"البيع المباشر"_s, header);
+    title->setProperty("role", u"title"_s);
+    auto* subtitle = new QLabel(u"إضافة طلبات البيع المباشر"_s, header);
+    subtitle->setProperty("role", u"subtitle"_s);
+    titles->addWidget(title);
+    titles->addWidget(subtitle);
+    headerRow->addLayout(titles, 1);
+    layout->addWidget(header);
+
+    auto* body = new QHBoxLayout;
+    body->setSpacing(16);
+    auto* tile = new QPushButton(this);
+    tile->setObjectName(u"directSaleTile"_s);
+    tile->setCursor(Qt::PointingHandCursor);
+    tile->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    tile->setStyleSheet(u"QPushButton#directSaleTile { border: none; border-radius: 24px;"
+                        u" background: qlineargradient(x1:0, y1:0, x2:1, y2:1,"
+                        u" stop:0 #10b981, stop:1 #047857); }"
+                        u"QPushButton#directSaleTile:hover { background: qlineargradient(x1:0,"
+                        u" y1:0, x2:1, y2:1, stop:0 #34d399, stop:1 #059669); }"_s);
+    auto* tileLayout = new QVBoxLayout(tile);
+    tileLayout->setSpacing(8);
+    tileLayout->addStretch(1);
+    auto* cart = passive(IconFont::label(icons::AddShoppingCart, 84, Qt::white, tile));
+    cart->setAlignment(Qt::AlignCenter);
+    tileLayout->addWidget(cart);
+    auto* english = passive(new QLabel(u"Direct Sale"_s, tile));
+    english->setAlignment(Qt::AlignCenter);
+    english->setStyleSheet(u"color: white; font-size: 26px; font-weight: 700;"_s);
+    tileLayout->addWidget(english);
+    auto* arabic = passive(new QLabel(u"بيع مباشر"_s, tile));
+    arabic->setAlignment(Qt::AlignCenter);
+    arabic->setStyleSheet(u"color: rgba(255,255,255,0.85); font-size: 18px;"_s);
+    tileLayout->addWidget(arabic);
+    tileLayout->addStretch(1);
+    body->addWidget(tile, 1);
+
+    auto* panel = new Card(QString(), this);
+    panel->setObjectName(u"directSalePanel"_s);
+    auto* panelTitle = new QHBoxLayout;
+    panelTitle->addWidget(IconFont::label(icons::Receipt, 26, t.primary, panel));
+    auto* panelCaption = new QLabel(u"طلبات البيع المباشر"_s, panel);
+    panelCaption->setStyleSheet(u"font-size: 18px; font-weight: 700;"_s);
+    panelTitle->addWidget(panelCaption, 1);
+    panel->body()->addLayout(panelTitle);
+    m_list = new QScrollArea(panel);
+    m_list->setObjectName(u"directSaleList"_s);
+    m_list->setWidgetResizable(true);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setStyleSheet(u"QScrollArea { background: transparent; }"_s);
+    panel->body()->addWidget(m_list, 1);
+    body->addWidget(panel, 2);
+    layout->addLayout(body, 1);
+
+    connect(tile, &QPushButton::clicked, this, &DirectSaleTab::_showDirectSaleDialog);
+    connect(m_ctx.state, &AppState::changed, this, &DirectSaleTab::refresh);
+    refresh();
+}
+
+QString DirectSaleTab::lineText(double price, qint64 quantity) {
+    return u"الكمية: "_s + QString::number(quantity) + u" × "_s + rounded(price) + u" = "_s +
+           rounded(price * static_cast<double>(quantity)) + u" د.ع"_s;
+}
+
+void DirectSaleTab::refresh() {
+    const QString shown = signature(saleOrders(*m_ctx.state));
+    if (m_built && shown == m_shown)
+        return;
+    m_built = true;
+    m_shown = shown;
+    const int pos = m_list->verticalScrollBar()->value();
+    // The old list may hold the delete button being clicked.
+    if (QWidget* old = m_list->takeWidget()) {
+        old->hide();
+        old->setParent(nullptr);
+        old->deleteLater();
+    }
+    m_list->setWidget(_buildDirectSaleOrdersList());
+    QTimer::singleShot(0, m_list,
+                       [list = m_list, pos] { list->verticalScrollBar()->setValue(pos); });
+}
+
+QWidget* DirectSaleTab::_buildDirectSaleOrdersList() {
+    const Theme& t = Theme::current();
+    const QList<OrderItem> orders = saleOrders(*m_ctx.state);
+    auto* content = new QWidget;
+    content->setObjectName(u"directSaleContent"_s);
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 4, 0, 4);
+    layout->setSpacing(8);
+    if (orders.isEmpty()) {
+        auto* empty = new QWidget(content);
+        empty->setObjectName(u"directSaleEmpty"_s);
+        auto* e = new QVBoxLayout(empty);
+        e->addStretch(1);
+        auto* icon = IconFont::label(icons::ShoppingCart, 80, t.mutedText, empty);
+        icon->setAlignment(Qt::AlignCenter);
+        e->addWidget(icon);
+        auto* text = new QLabel(u"لا توجد طلبات بيع مباشر حتى الآن"_s, empty);
+        text->setObjectName(u"directSaleEmptyText"_s);
+        text->setAlignment(Qt::AlignCenter);
+        text->setProperty("role", u"muted"_s);
+        text->setStyleSheet(u"font-size: 16px;"_s);
+        e->addWidget(text);
+        e->addStretch(2);
+        layout->addWidget(empty, 1);
+        return content;
+    }
+    for (qsizetype i = 0; i < orders.size(); ++i) {
+        const OrderItem& o = orders.at(i);
+        const QString index = QString::number(i);
+        auto* line = new QFrame(content);
+        line->setObjectName(u"saleLine_"_s + index);
+        line->setStyleSheet(QString(u"QFrame#%1 { background: %2; border-radius: 12px; }"_s)
+                                .arg(line->objectName(), t.surfaceAlt.name()));
+        auto* row = new QHBoxLayout(line);
+        row->setContentsMargins(14, 8, 10, 8);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        auto* name = new QLabel(o.name, line);
+        name->setObjectName(u"saleName"_s);
+        name->setStyleSheet(u"font-size: 16px; font-weight: 700;"_s);
+        texts->addWidget(name);
+        auto* details = new QLabel(lineText(o.price, o.quantity), line);
+        details->setObjectName(u"saleDetails"_s);
+        details->setProperty("role", u"muted"_s);
+        texts->addWidget(details);
+        row->addLayout(texts, 1);
+        auto* remove = new QPushButton(IconFont::text(icons::Delete), line);
+        remove->setObjectName(u"saleDelete_"_s + index);
+        remove->setToolTip(u"حذف الطلب"_s);
+        remove->setFont(IconFont::font(22));
+        remove->setFixedSize(40, 40);
+        remove->setCursor(Qt::PointingHandCursor);
+        remove->setStyleSheet(
+            QString(u"QPushButton { color: %1; background: transparent; border: none; }"_s)
+                .arg(Theme::danger().name()));
+        // Removes that very line of the live list, at once.
+        connect(remove, &QPushButton::clicked, this, [this, i] {
+            const QList<OrderItem>& live = m_ctx.state->getOrders(AppState::directSaleName());
+            if (i < live.size())
+                m_ctx.state->removeOrder(live.at(i));
+        });
+        row->addWidget(remove);
+        layout->addWidget(line);
+    }
+    layout->addStretch(1);
+    return content;
+}
+
+void DirectSaleTab::_showDirectSaleDialog() {
+    m_ctx.sound->playClick();
+    auto* dialog = new OrderDialog(m_ctx, std::nullopt, false, AppState::directSaleName(), this);
+    connect(dialog, &QDialog::finished, this, [this, dialog] {
+        const auto result = dialog->result();
+        dialog->deleteLater();
+        if (!result || result->isEmpty())
+            return;
+        m_ctx.state->addOrders(AppState::directSaleName(), *result);
+        m_ctx.sound->playCashRegister();
+        MessageBar::show(
+            this, u"تم إضافة "_s + QString::number(result->size()) + u" عنصر للبيع المباشر"_s,
+            MessageBar::Kind::Success, 2000);
+    });
+    dialog->open();
 }

@@ -4,13 +4,29 @@
 
 #include <QWidget>
 
-// The home screen's walk-in sale page (tab 4). Empty until the direct sale is
-// built; keep the constructor, the home screen makes it.
+class QScrollArea;
+
+// The home screen's walk-in sale page (fifth tab): a tile that opens the
+// order dialog for "البيع المباشر", and the list of that pseudo-device's
+// orders with rounded amounts.
+//
+// Controls for tests: "directSaleTile", "directSaleEmpty"; per line i
+// "saleLine_<i>" with "saleDetails" and "saleDelete_<i>".
 class DirectSaleTab final : public QWidget {
     Q_OBJECT
 public:
     explicit DirectSaleTab(const AppContext& ctx, QWidget* parent = nullptr);
 
+    void _showDirectSaleDialog();
+    // "الكمية: q × p = a د.ع", price and amount rounded (halves up).
+    static QString lineText(double price, qint64 quantity);
+
 private:
+    void refresh();
+    QWidget* _buildDirectSaleOrdersList();
+
     AppContext m_ctx;
+    QScrollArea* m_list = nullptr;
+    QString m_shown;
+    bool m_built = false;
 };

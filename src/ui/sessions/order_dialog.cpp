@@ -1,0 +1,495 @@
+#include "ui/sessions/order_dialog.h"
+
+#include "core/common/log.h"
+#include "core/common/number_text.h"
+#include "core/printing/print_error.h"
+#include "core/printing/printer_service.h"
+#include "core/printing/receipt_layout.h"
+#include "core/sound/sound_service.h"
+#include "core/state/app_state.h"
+#include "ui/common/icon_font.h"
+#include "ui/common/icons.h"
+#include "ui/common/message_bar.h"
+#include "ui/common/theme.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTabBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QColor kBrown(0x79, 0x55, 0x48);
+const QColor kGrey(0x9e, 0x9e, 0x9e);
+
+struct PrinterBadge {
+    QString tooltip;
+    QColor color;
+};
+
+PrinterBadge badgeFor(const std::optional<QString>& printer) {
+    const QString key = printer.value_or(QString());
+    if (key == u"kitchen"_s)
+        return {u"طابعة المطبخ"_s, QColor(0xff, 0x98, 0x00)};
+    if (key == u"barista"_s)
+        return {u"طابعة الباريستا"_s, kBrown};
+    if (key == u"shisha"_s)
+        return {u"طابعة الأراكيل"_s, Theme::purple()};
+    if (key == u"backup"_s)
+        return {u"طابعة احتياطية"_s, kGrey};
+    if (key == u"cashier"_s)
+        return {u"طابعة الكاشير"_s, Theme::success()};
+    return {u"غير مخصص لطابعة"_s, kGrey};
+}
+
+QPushButton* roundButton(char16_t glyph, const QColor& color, const QString& name, int size,
+                         QWidget* parent) {
+    auto* b = new QPushButton(IconFont::text(glyph), parent);
+    b->setObjectName(name);
+    b->setFont(IconFont::font(size * 3 / 5));
+    b->setFixedSize(size, size);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(QString(u"QPushButton { color: white; background: %1; border: none;"
+                             u" border-radius: %2px; padding: 0; }"
+                             u"QPushButton:hover { background: %3; }"_s)
+                         .arg(color.name())
+                         .arg(size / 2)
+                         .arg(color.lighter(115).name()));
+    return b;
+}
+
+QPushButton* footerButton(const QString& text, char16_t glyph, const QString& variant,
+                          const QString& name, QWidget* parent) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    if (glyph)
+        b->setIcon(IconFont::icon(glyph, Qt::white));
+    b->setProperty("variant", variant);
+    b->setMinimumHeight(44);
+    b->setMinimumWidth(130);
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
+// Replaces a scroll area's content, keeping the scroll position. The old
+// content may hold the button being clicked, so it is only detached now.
+void replaceContent(QScrollArea* area, QWidget* content) {
+    const int pos = area->verticalScrollBar()->value();
+    if (QWidget* old = area->takeWidget()) {
+        old->hide();
+        old->setParent(nullptr);
+        old->deleteLater();
+    }
+    area->setWidget(content);
+    QTimer::singleShot(0, area, [area, pos] { area->verticalScrollBar()->setValue(pos); });
+}
+
+QScrollArea* scrollArea(QWidget* parent) {
+    auto* area = new QScrollArea(parent);
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setStyleSheet(u"QScrollArea { background: transparent; }"_s);
+    return area;
+}
+
+QString amount(double value) {
+    return ReceiptLayout::amountText(value);
+}
+
+} // namespace
+
+OrderDialog::OrderDialog(const AppContext& ctx, const std::optional<QList<OrderItem>>& orders,
+                         bool isEdit, const QString& deviceName, QWidget* parent)
+    : QDialog(parent), m_ctx(ctx), m_isEdit(isEdit), m_deviceName(deviceName),
+      m_basket(orders.value_or(QList<OrderItem>())) {
+    setObjectName(u"orderDialog"_s);
+    setModal(true);
+    setLayoutDirection(Qt::RightToLeft);
+    setFixedSize(800, 600);
+    const QString title = isEdit ? u"تعديل الطلبات"_s : u"إضافة طلبات"_s;
+    setWindowTitle(title);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(18, 14, 18, 14);
+    layout->setSpacing(10);
+
+    auto* header = new QHBoxLayout;
+    header->addWidget(IconFont::label(icons::RestaurantMenu, 26, Theme::current().primary, this));
+    auto* titleLabel = new QLabel(title, this);
+    titleLabel->setObjectName(u"orderTitle"_s);
+    titleLabel->setStyleSheet(u"font-size: 20px; font-weight: 700;"_s);
+    header->addWidget(titleLabel, 1);
+    auto* close = new QPushButton(IconFont::text(icons::Close), this);
+    close->setObjectName(u"orderClose"_s);
+    close->setFont(IconFont::font(22));
+    close->setFixedSize(38, 38);
+    close->setProperty("variant", u"flat"_s);
+    close->setCursor(Qt::PointingHandCursor);
+    header->addWidget(close);
+    layout->addLayout(header);
+
+    m_tabs = new QTabBar(this);
+    m_tabs->setObjectName(u"orderCategoryTabs"_s);
+    m_tabs->setExpanding(false);
+    m_tabs->setUsesScrollButtons(true);
+    m_tabs->setDrawBase(false);
+    const Catalogue catalogue = categories(*m_ctx.state);
+    for (const auto& [category, items] : catalogue)
+        m_tabs->addTab(category);
+    layout->addWidget(m_tabs);
+
+    auto* body = new QHBoxLayout;
+    body->setSpacing(12);
+    auto* basketPanel = new QFrame(this);
+    basketPanel->setObjectName(u"basketPanel"_s);
+    basketPanel->setFixedWidth(270);
+    basketPanel->setStyleSheet(
+        QString(
+            u"QFrame#basketPanel { background: %1; border: 1px solid %2; border-radius: 14px; }"_s)
+            .arg(Theme::current().surface.name(), Theme::current().border.name()));
+    auto* basketLayout = new QVBoxLayout(basketPanel);
+    basketLayout->setContentsMargins(12, 12, 12, 12);
+    auto* basketTitle = new QLabel(u"الطلبات المختارة"_s, basketPanel);
+    basketTitle->setProperty("role", u"caption"_s);
+    basketTitle->setAlignment(Qt::AlignCenter);
+    basketLayout->addWidget(basketTitle);
+    auto* basketArea = scrollArea(basketPanel);
+    basketArea->setObjectName(u"basketArea"_s);
+    basketLayout->addWidget(basketArea, 1);
+    body->addWidget(basketPanel);
+
+    auto* itemsArea = scrollArea(this);
+    itemsArea->setObjectName(u"itemsArea"_s);
+    body->addWidget(itemsArea, 1);
+    layout->addLayout(body, 1);
+
+    auto* footer = new QHBoxLayout;
+    footer->setSpacing(10);
+    footer->addStretch(1);
+    auto* cancel = footerButton(u"إلغاء"_s, 0, u"ghost"_s, u"orderCancel"_s, this);
+    auto* save =
+        footerButton(isEdit ? u"حفظ التعديل"_s : u"حفظ"_s, isEdit ? icons::Edit : icons::Save,
+                     u"success"_s, u"orderSave"_s, this);
+    auto* savePrint =
+        footerButton(u"حفظ وطباعة"_s, icons::Print, u"primary"_s, u"orderSaveAndPrint"_s, this);
+    footer->addWidget(cancel);
+    footer->addWidget(save);
+    footer->addWidget(savePrint);
+    layout->addLayout(footer);
+
+    connect(close, &QPushButton::clicked, this, [this] { _safePop(std::nullopt); });
+    connect(cancel, &QPushButton::clicked, this, [this] { _safePop(std::nullopt); });
+    connect(save, &QPushButton::clicked, this, &OrderDialog::_saveOnly);
+    connect(savePrint, &QPushButton::clicked, this, &OrderDialog::_saveAndPrint);
+    connect(m_tabs, &QTabBar::currentChanged, this, &OrderDialog::rebuild);
+    // The clock of a running session notifies every second; only a changed
+    // catalogue needs a new item list.
+    connect(m_ctx.state, &AppState::changed, this, [this] {
+        if (categories(*m_ctx.state) != m_shownCatalogue)
+            rebuild();
+    });
+
+    m_basketArea = basketArea;
+    m_itemsArea = itemsArea;
+    rebuild();
+}
+
+OrderDialog::Catalogue OrderDialog::categories(const AppState& state) {
+    Catalogue view;
+    for (const auto& [category, items] : state.customCategories()) {
+        QList<CatalogueEntry> priced;
+        for (const QString& item : items) {
+            const double price = state.getOrderPrice(item);
+            if (price > 0)
+                priced.append({item, price});
+        }
+        if (!priced.isEmpty())
+            view.insert(category, priced);
+    }
+    return view;
+}
+
+PrinterService& OrderDialog::printer() const {
+    return m_ctx.printer ? *m_ctx.printer : PrinterService::instance();
+}
+
+const OrderItem* OrderDialog::inBasket(const QString& name) const {
+    for (const OrderItem& line : m_basket)
+        if (line.name == name)
+            return &line;
+    return nullptr;
+}
+
+std::optional<QString> OrderDialog::categoryOf(const QString& item) const {
+    for (const auto& [category, items] : m_ctx.state->customCategories())
+        if (items.contains(item))
+            return category;
+    return std::nullopt;
+}
+
+void OrderDialog::_addOrUpdateOrder(const QString& name, qint64 quantity, double price) {
+    m_ctx.sound->playClick();
+    const LocalDateTime now = LocalDateTime::now();
+    auto it = std::find_if(m_basket.begin(), m_basket.end(),
+                           [&](const OrderItem& line) { return line.name == name; });
+    if (it != m_basket.end()) {
+        it->quantity = quantity;
+        it->price = price;
+        it->lastOrderTime = now;
+    } else {
+        OrderItem line;
+        line.name = name;
+        line.price = price;
+        line.quantity = quantity;
+        line.firstOrderTime = now;
+        line.lastOrderTime = now;
+        m_basket.append(line);
+    }
+    rebuild();
+}
+
+void OrderDialog::_removeOrder(const QString& name) {
+    m_ctx.sound->playClick();
+    m_basket.removeIf([&](const OrderItem& line) { return line.name == name; });
+    rebuild();
+}
+
+void OrderDialog::_saveOnly() {
+    if (m_basket.isEmpty()) {
+        m_ctx.sound->playError();
+        MessageBar::show(this, u"يرجى اختيار عنصر واحد على الأقل"_s, MessageBar::Kind::Error, 4000);
+        return;
+    }
+    m_ctx.sound->playSuccess();
+    _safePop(m_basket);
+}
+
+void OrderDialog::_saveAndPrint() {
+    if (m_basket.isEmpty()) {
+        m_ctx.sound->playError();
+        MessageBar::show(this, u"يرجى اختيار عنصر واحد على الأقل"_s, MessageBar::Kind::Error, 4000);
+        return;
+    }
+    m_ctx.sound->playPrint();
+    QHash<QString, QString> itemCategories;
+    for (const OrderItem& line : m_basket)
+        itemCategories.insert(line.name, categoryOf(line.name).value_or(u"عام"_s));
+    PrinterService& service = printer();
+    const std::optional<QImage> logo = service.loadLogoFromAssets();
+    const QList<OrderItem> printed = m_basket;
+    // On failure the dialog stays open with its basket, so nothing is stored.
+    service.printOrdersByCategory(printed, itemCategories, logo, m_deviceName)
+        .then(this, [this, printed] { _safePop(printed); })
+        .onFailed(this,
+                  [](const PrintError& e) {
+                      qCWarning(lcPrinting).noquote()
+                          << QString(u"❌ فشل طباعة الطلبات: "_s + e.message());
+                  })
+        .onFailed(this, [] { qCWarning(lcPrinting).noquote() << u"❌ فشل طباعة الطلبات"_s; });
+}
+
+void OrderDialog::_safePop(const std::optional<QList<OrderItem>>& result) {
+    if (m_closing)
+        return;
+    m_closing = true;
+    QTimer::singleShot(0, this, [this, result] {
+        if (!isVisible())
+            return;
+        m_result = result;
+        QDialog::done(result ? QDialog::Accepted : QDialog::Rejected);
+    });
+}
+
+void OrderDialog::reject() {
+    _safePop(std::nullopt);
+}
+
+void OrderDialog::rebuild() {
+    m_shownCatalogue = categories(*m_ctx.state);
+    replaceContent(m_basketArea, buildBasket());
+    replaceContent(m_itemsArea, buildItems(m_shownCatalogue));
+}
+
+QWidget* OrderDialog::buildBasket() {
+    const Theme& t = Theme::current();
+    auto* content = new QWidget;
+    content->setObjectName(u"basketContent"_s);
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 4, 0, 4);
+    layout->setSpacing(6);
+    if (m_basket.isEmpty()) {
+        auto* empty = new QLabel(u"لا توجد طلبات بعد"_s, content);
+        empty->setObjectName(u"basketEmpty"_s);
+        empty->setProperty("role", u"muted"_s);
+        empty->setAlignment(Qt::AlignCenter);
+        layout->addStretch(1);
+        layout->addWidget(empty);
+        layout->addStretch(1);
+        return content;
+    }
+    double sum = 0.0;
+    for (const OrderItem& line : m_basket) {
+        const double lineAmount = line.price * static_cast<double>(line.quantity);
+        sum += lineAmount;
+        auto* row = new QFrame(content);
+        row->setObjectName(u"basketLine_"_s + line.name);
+        row->setStyleSheet(QString(u"QFrame#%1 { background: %2; border-radius: 10px; }"_s)
+                               .arg(row->objectName(), t.surfaceAlt.name()));
+        auto* rowLayout = new QVBoxLayout(row);
+        rowLayout->setContentsMargins(10, 6, 10, 6);
+        rowLayout->setSpacing(4);
+        auto* top = new QHBoxLayout;
+        auto* name = new QLabel(line.name, row);
+        name->setObjectName(u"basketName"_s);
+        name->setWordWrap(true);
+        name->setStyleSheet(u"font-weight: 600;"_s);
+        top->addWidget(name, 1);
+        auto* remove =
+            roundButton(icons::Close, Theme::danger(), u"basketRemove_"_s + line.name, 24, row);
+        remove->setToolTip(u"إزالة من الطلب"_s);
+        const QString removed = line.name;
+        connect(remove, &QPushButton::clicked, this, [this, removed] { _removeOrder(removed); });
+        top->addWidget(remove);
+        rowLayout->addLayout(top);
+        auto* bottom = new QHBoxLayout;
+        auto* qty = new QLabel(u"×"_s + QString::number(line.quantity), row);
+        qty->setObjectName(u"basketQuantity"_s);
+        qty->setStyleSheet(QString(u"background: %1; color: white; border-radius: 8px;"
+                                   u" padding: 1px 8px; font-weight: 700;"_s)
+                               .arg(t.primary.name()));
+        bottom->addWidget(qty);
+        bottom->addStretch(1);
+        auto* lineTotal = new QLabel(amount(lineAmount) + u" د.ع"_s, row);
+        lineTotal->setObjectName(u"basketAmount"_s);
+        lineTotal->setStyleSheet(
+            QString(u"color: %1; font-weight: 700;"_s).arg(Theme::success().name()));
+        bottom->addWidget(lineTotal);
+        rowLayout->addLayout(bottom);
+        layout->addWidget(row);
+    }
+    layout->addStretch(1);
+    auto* totalRow = new QHBoxLayout;
+    auto* totalCaption = new QLabel(u"الإجمالي:"_s, content);
+    totalCaption->setStyleSheet(u"font-size: 16px; font-weight: 700;"_s);
+    totalRow->addWidget(totalCaption);
+    totalRow->addStretch(1);
+    auto* total = new QLabel(amount(sum) + u" د.ع"_s, content);
+    total->setObjectName(u"basketTotal"_s);
+    total->setStyleSheet(
+        QString(u"font-size: 16px; font-weight: 700; color: %1;"_s).arg(Theme::success().name()));
+    totalRow->addWidget(total);
+    layout->addLayout(totalRow);
+    return content;
+}
+
+QWidget* OrderDialog::buildItems(const Catalogue& catalogue) {
+    const Theme& t = Theme::current();
+    auto* content = new QWidget;
+    content->setObjectName(u"itemsContent"_s);
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(8);
+    const int index = m_tabs->currentIndex();
+    const QList<QString> names = catalogue.keys();
+    if (index < 0 || index >= names.size()) {
+        layout->addStretch(1);
+        return content;
+    }
+    for (const CatalogueEntry& entry : *catalogue.find(names.at(index))) {
+        const OrderItem* line = inBasket(entry.name);
+        auto* row = new QFrame(content);
+        row->setObjectName(u"itemRow_"_s + entry.name);
+        row->setStyleSheet(
+            QString(u"QFrame#%1 { background: %2; border: %3; border-radius: 12px; }"_s)
+                .arg(row->objectName(), t.surface.name(),
+                     line ? QString(u"2px solid "_s + Theme::success().name())
+                          : QString(u"1px solid "_s + t.border.name())));
+        auto* rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(12, 8, 12, 8);
+        rowLayout->setSpacing(10);
+
+        const std::optional<QString> category = categoryOf(entry.name);
+        const PrinterBadge badge =
+            badgeFor(category ? printer().getPrinterForCategory(*category) : std::nullopt);
+        auto* printerIcon = IconFont::label(icons::Print, 22, badge.color, row);
+        printerIcon->setObjectName(u"itemPrinter_"_s + entry.name);
+        printerIcon->setToolTip(badge.tooltip);
+        printerIcon->setFixedSize(36, 36);
+        printerIcon->setAlignment(Qt::AlignCenter);
+        QColor tint = badge.color;
+        tint.setAlpha(40);
+        printerIcon->setStyleSheet(
+            printerIcon->styleSheet() +
+            QString(u" background: rgba(%1,%2,%3,%4); border-radius: 18px;"_s)
+                .arg(tint.red())
+                .arg(tint.green())
+                .arg(tint.blue())
+                .arg(tint.alpha()));
+        rowLayout->addWidget(printerIcon);
+
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        auto* nameRow = new QHBoxLayout;
+        auto* name = new QLabel(entry.name, row);
+        name->setObjectName(u"itemName"_s);
+        name->setStyleSheet(u"font-size: 16px; font-weight: 600;"_s);
+        nameRow->addWidget(name);
+        const QString itemName = entry.name;
+        const double price = entry.price;
+        if (line) {
+            auto* remove =
+                roundButton(icons::Close, Theme::danger(), u"itemRemove_"_s + itemName, 24, row);
+            remove->setToolTip(u"إزالة من الطلب"_s);
+            connect(remove, &QPushButton::clicked, this,
+                    [this, itemName] { _removeOrder(itemName); });
+            nameRow->addWidget(remove);
+        }
+        nameRow->addStretch(1);
+        texts->addLayout(nameRow);
+        auto* priceLabel =
+            new QLabel(u"السعر: "_s + shortestNumberText(entry.price) + u" د.ع"_s, row);
+        priceLabel->setObjectName(u"itemPrice"_s);
+        priceLabel->setProperty("role", u"muted"_s);
+        texts->addWidget(priceLabel);
+        rowLayout->addLayout(texts, 1);
+
+        auto* plus = roundButton(icons::Add, Theme::success(), u"itemPlus_"_s + itemName, 34, row);
+        connect(plus, &QPushButton::clicked, this, [this, itemName, price] {
+            const OrderItem* current = inBasket(itemName);
+            _addOrUpdateOrder(itemName, current ? current->quantity + 1 : 1, price);
+        });
+        if (line) {
+            auto* minus =
+                roundButton(icons::Remove, Theme::danger(), u"itemMinus_"_s + itemName, 34, row);
+            connect(minus, &QPushButton::clicked, this, [this, itemName, price] {
+                const OrderItem* current = inBasket(itemName);
+                if (!current)
+                    return;
+                if (current->quantity <= 1)
+                    _removeOrder(itemName);
+                else
+                    _addOrUpdateOrder(itemName, current->quantity - 1, price);
+            });
+            auto* qty = new QLabel(QString::number(line->quantity), row);
+            qty->setObjectName(u"itemQuantity_"_s + itemName);
+            qty->setAlignment(Qt::AlignCenter);
+            qty->setMinimumWidth(32);
+            qty->setStyleSheet(u"font-size: 17px; font-weight: 700;"_s);
+            rowLayout->addWidget(minus);
+            rowLayout->addWidget(qty);
+        }
+        rowLayout->addWidget(plus);
+        layout->addWidget(row);
+    }
+    layout->addStretch(1);
+    return content;
+}
