@@ -35,7 +35,6 @@ inline constexpr char16_t Print = 0xe8ad;
 inline constexpr char16_t Receipt = 0xe8b0;
 inline constexpr char16_t ReceiptLong = 0xef6e;
 inline constexpr char16_t Remove = 0xe15b;
-inline constexpr char16_t RemoveShoppingCart = 0xe928;
 inline constexpr char16_t RestaurantMenu = 0xe561;
 inline constexpr char16_t Save = 0xe161;
 inline constexpr char16_t Schedule = 0xe8b5;
