@@ -24,6 +24,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// Style sheet colour with its alpha (QColor::name() drops it).
+QString cssColor(const QColor& c) {
+    return QString(u"rgba(%1,%2,%3,%4)"_s).arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+}
+
 QString rounded(double value) {
     if (!std::isfinite(value))
         return u"0"_s;
@@ -67,7 +72,7 @@ DirectSaleTab::DirectSaleTab(const AppContext& ctx, QWidget* parent) : QWidget(p
     header->setStyleSheet(
         QString(
             u"QFrame#directSaleHeader { background: %1; border: 1px solid %2; border-radius: 18px; }"_s)
-            .arg(t.surface.name(), t.border.name()));
+            .arg(cssColor(t.surface), cssColor(t.border)));
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(18, 12, 18, 12);
     headerRow->setSpacing(14);
@@ -100,7 +105,7 @@ DirectSaleTab::DirectSaleTab(const AppContext& ctx, QWidget* parent) : QWidget(p
     tileLayout->addStretch(1);
     auto* cart = passive(IconFont::label(icons::AddShoppingCart, 84, Qt::white, tile));
     cart->setAlignment(Qt::AlignCenter);
-    tileLayout->addWidget(cart);
+    tileLayout->addWidget(cart, 0, Qt::AlignHCenter);
     auto* english = passive(new QLabel(u"Direct Sale"_s, tile));
     english->setAlignment(Qt::AlignCenter);
     english->setStyleSheet(u"color: white; font-size: 26px; font-weight: 700;"_s);
@@ -173,7 +178,7 @@ QWidget* DirectSaleTab::_buildDirectSaleOrdersList() {
         e->addStretch(1);
         auto* icon = IconFont::label(icons::ShoppingCart, 80, t.mutedText, empty);
         icon->setAlignment(Qt::AlignCenter);
-        e->addWidget(icon);
+        e->addWidget(icon, 0, Qt::AlignHCenter);
         auto* text = new QLabel(u"لا توجد طلبات بيع مباشر حتى الآن"_s, empty);
         text->setObjectName(u"directSaleEmptyText"_s);
         text->setAlignment(Qt::AlignCenter);
@@ -190,7 +195,7 @@ QWidget* DirectSaleTab::_buildDirectSaleOrdersList() {
         auto* line = new QFrame(content);
         line->setObjectName(u"saleLine_"_s + index);
         line->setStyleSheet(QString(u"QFrame#%1 { background: %2; border-radius: 12px; }"_s)
-                                .arg(line->objectName(), t.surfaceAlt.name()));
+                                .arg(line->objectName(), cssColor(t.surfaceAlt)));
         auto* row = new QHBoxLayout(line);
         row->setContentsMargins(14, 8, 10, 8);
         auto* texts = new QVBoxLayout;
@@ -211,7 +216,8 @@ QWidget* DirectSaleTab::_buildDirectSaleOrdersList() {
         remove->setFixedSize(40, 40);
         remove->setCursor(Qt::PointingHandCursor);
         remove->setStyleSheet(
-            QString(u"QPushButton { color: %1; background: transparent; border: none; }"_s)
+            QString(
+                u"QPushButton { color: %1; background: transparent; border: none; padding: 0; }"_s)
                 .arg(Theme::danger().name()));
         // Removes that very line of the live list, at once.
         connect(remove, &QPushButton::clicked, this, [this, i] {

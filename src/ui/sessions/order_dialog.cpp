@@ -27,6 +27,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// Style sheet colour with its alpha (QColor::name() drops it).
+QString cssColor(const QColor& c) {
+    return QString(u"rgba(%1,%2,%3,%4)"_s).arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+}
+
 const QColor kBrown(0x79, 0x55, 0x48);
 const QColor kGrey(0x9e, 0x9e, 0x9e);
 
@@ -133,6 +138,9 @@ OrderDialog::OrderDialog(const AppContext& ctx, const std::optional<QList<OrderI
     close->setFont(IconFont::font(22));
     close->setFixedSize(38, 38);
     close->setProperty("variant", u"flat"_s);
+    // The theme's button font would otherwise shrink the glyph.
+    close->setStyleSheet(
+        QString(u"font-family: '%1'; font-size: 24px; padding: 0;"_s).arg(IconFont::family()));
     close->setCursor(Qt::PointingHandCursor);
     header->addWidget(close);
     layout->addLayout(header);
@@ -155,7 +163,7 @@ OrderDialog::OrderDialog(const AppContext& ctx, const std::optional<QList<OrderI
     basketPanel->setStyleSheet(
         QString(
             u"QFrame#basketPanel { background: %1; border: 1px solid %2; border-radius: 14px; }"_s)
-            .arg(Theme::current().surface.name(), Theme::current().border.name()));
+            .arg(cssColor(Theme::current().surface), cssColor(Theme::current().border)));
     auto* basketLayout = new QVBoxLayout(basketPanel);
     basketLayout->setContentsMargins(12, 12, 12, 12);
     auto* basketTitle = new QLabel(u"الطلبات المختارة"_s, basketPanel);
@@ -343,7 +351,7 @@ QWidget* OrderDialog::buildBasket() {
         auto* row = new QFrame(content);
         row->setObjectName(u"basketLine_"_s + line.name);
         row->setStyleSheet(QString(u"QFrame#%1 { background: %2; border-radius: 10px; }"_s)
-                               .arg(row->objectName(), t.surfaceAlt.name()));
+                               .arg(row->objectName(), cssColor(t.surfaceAlt)));
         auto* rowLayout = new QVBoxLayout(row);
         rowLayout->setContentsMargins(10, 6, 10, 6);
         rowLayout->setSpacing(4);
@@ -410,9 +418,9 @@ QWidget* OrderDialog::buildItems(const Catalogue& catalogue) {
         row->setObjectName(u"itemRow_"_s + entry.name);
         row->setStyleSheet(
             QString(u"QFrame#%1 { background: %2; border: %3; border-radius: 12px; }"_s)
-                .arg(row->objectName(), t.surface.name(),
+                .arg(row->objectName(), cssColor(t.surface),
                      line ? QString(u"2px solid "_s + Theme::success().name())
-                          : QString(u"1px solid "_s + t.border.name())));
+                          : QString(u"1px solid "_s + cssColor(t.border))));
         auto* rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(12, 8, 12, 8);
         rowLayout->setSpacing(10);

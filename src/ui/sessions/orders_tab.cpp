@@ -22,6 +22,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// Style sheet colour with its alpha (QColor::name() drops it).
+QString cssColor(const QColor& c) {
+    return QString(u"rgba(%1,%2,%3,%4)"_s).arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+}
+
 // One line of text cut with an ellipsis when it does not fit.
 class ElidedLabel final : public QLabel {
 public:
@@ -85,7 +90,7 @@ OrdersTab::OrdersTab(const AppContext& ctx, const QString& deviceName, QWidget* 
     m_summary->setStyleSheet(
         QString(
             u"QFrame#ordersSummary { background: %1; border: 1px solid %2; border-radius: 14px; }"_s)
-            .arg(t.surface.name(), t.border.name()));
+            .arg(cssColor(t.surface), cssColor(t.border)));
     auto* summaryLayout = new QHBoxLayout(m_summary);
     summaryLayout->setContentsMargins(18, 10, 18, 10);
     m_count = new QLabel(m_summary);
@@ -165,7 +170,7 @@ QWidget* OrdersTab::buildLines() {
         e->addStretch(1);
         auto* picture = IconFont::label(icons::RestaurantMenu, 96, t.mutedText, empty);
         picture->setAlignment(Qt::AlignCenter);
-        e->addWidget(picture);
+        e->addWidget(picture, 0, Qt::AlignHCenter);
         auto* title = new QLabel(u"لا توجد طلبات"_s, empty);
         title->setObjectName(u"ordersEmptyTitle"_s);
         title->setAlignment(Qt::AlignCenter);
@@ -188,7 +193,7 @@ QWidget* OrdersTab::buildLines() {
         line->setObjectName(u"orderLine_"_s + index);
         line->setStyleSheet(
             QString(u"QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 14px; }"_s)
-                .arg(line->objectName(), t.surface.name(), t.border.name()));
+                .arg(line->objectName(), cssColor(t.surface), cssColor(t.border)));
         auto* row = new QHBoxLayout(line);
         row->setContentsMargins(16, 10, 12, 10);
         row->setSpacing(12);

@@ -1,0 +1,124 @@
+// Renders the order dialog, the orders and control tabs and the direct-sale
+// page to PNG files under build/artifacts/screens/ for a person to look at,
+// and checks that no label or button text is cut off.
+#include "support/test_support.h"
+#include "ui/common/page_stack.h"
+#include "ui/common/theme.h"
+#include "ui/sessions/device_details.h"
+#include "ui/sessions/direct_sale_tab.h"
+#include "ui/sessions/orders_tab.h"
+#include "ui/sessions/session_fixture.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QLabel>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+using testsupport::clickIn;
+
+class TestSessionsRender final : public QObject {
+    Q_OBJECT
+
+    static void save(QWidget& w, const QString& name) {
+        QTest::qWait(30);
+        const QString path =
+            QDir(testsupport::artifactsDir(u"screens"_s)).filePath(name + u".png"_s);
+        QVERIFY(w.grab().save(path));
+    }
+
+    static void checkNothingClipped(QWidget& root, const QString& where) {
+        for (QLabel* l : root.findChildren<QLabel*>()) {
+            if (!l->isVisibleTo(&root) || l->wordWrap() || l->text().isEmpty() ||
+                !l->pixmap().isNull() || l->objectName() == u"orderNote"_s)
+                continue;
+            const QSize need = l->sizeHint();
+            QVERIFY2(l->width() >= need.width() - 1 && l->height() >= need.height() - 1,
+                     qPrintable(QString(where + u": label "_s + l->objectName() + u" \""_s +
+                                        l->text() + u"\" "_s + QString::number(l->width()) +
+                                        u"x"_s + QString::number(l->height()))));
+        }
+        for (QAbstractButton* b : root.findChildren<QAbstractButton*>()) {
+            if (!b->isVisibleTo(&root) || b->text().isEmpty() ||
+                b->minimumWidth() == b->maximumWidth())
+                continue;
+            QVERIFY2(b->width() >= b->sizeHint().width() - 1,
+                     qPrintable(QString(where + u": button "_s + b->objectName() + u" \""_s +
+                                        b->text() + u"\""_s)));
+        }
+    }
+
+    static void seed(AppState& s) {
+        s.addOrders(u"Arabia 2"_s, {{u"شاي"_s, 1500, 2, {}, {}, {}},
+                                    {u"برغر"_s, 5000, 1, {}, {}, u"بدون بصل مع صلصة حارة إضافية"_s},
+                                    {u"بطاطا"_s, 2.5, 3, {}, {}, {}}});
+        s.setNote(u"Arabia 2"_s, u"2 * 1000 بيبسي"_s);
+        s.addOrders(u"البيع المباشر"_s,
+                    {{u"قهوة"_s, 2500, 2, {}, {}, {}}, {u"بطاطا"_s, 2.5, 3, {}, {}, {}}});
+    }
+
+private Q_SLOTS:
+    void render_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("dark") << true;
+        QTest::newRow("light") << false;
+    }
+    void render() {
+        QFETCH(bool, dark);
+        const QString look = dark ? u"dark"_s : u"light"_s;
+        testsupport::SessionFixture f;
+        Theme::apply(dark);
+        seed(f.state());
+
+        PageStack stack;
+        stack.setLayoutDirection(Qt::RightToLeft);
+        stack.push(new QWidget);
+        auto* details = new DeviceDetails(f.ctx(), u"Arabia 2"_s);
+        stack.push(details);
+        stack.resize(1280, 800);
+        stack.show();
+        auto* tabs = details->findChild<QTabBar*>(u"deviceTabs"_s);
+        tabs->setCurrentIndex(1);
+        checkNothingClipped(stack, u"orders tab"_s);
+        save(stack, u"sessions-orders-tab-"_s + look);
+
+        clickIn(details->ordersTab(), u"orderEdit_1"_s);
+        OrderDialog* edit = testsupport::openedDialog(details->ordersTab());
+        QVERIFY(edit);
+        testsupport::selectCategory(edit, u"مأكولات"_s);
+        clickIn(edit, u"itemPlus_بطاطا"_s);
+        QTest::qWait(30);
+        checkNothingClipped(*edit, u"order dialog"_s);
+        save(*edit, u"sessions-order-dialog-edit-"_s + look);
+        edit->reject();
+        QTRY_VERIFY(!testsupport::openedDialog(details->ordersTab()));
+
+        clickIn(details->ordersTab(), u"addOrderButton"_s);
+        OrderDialog* add = testsupport::openedDialog(details->ordersTab());
+        QVERIFY(add);
+        save(*add, u"sessions-order-dialog-empty-"_s + look);
+        add->reject();
+        QTRY_VERIFY(!testsupport::openedDialog(details->ordersTab()));
+
+        tabs->setCurrentIndex(2);
+        checkNothingClipped(stack, u"control tab"_s);
+        save(stack, u"sessions-control-tab-"_s + look);
+
+        f.state().resetDevice(u"Arabia 2"_s);
+        tabs->setCurrentIndex(1);
+        save(stack, u"sessions-orders-tab-empty-"_s + look);
+
+        QWidget page;
+        page.setLayoutDirection(Qt::RightToLeft);
+        auto* layout = new QVBoxLayout(&page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(new DirectSaleTab(f.ctx(), &page));
+        page.resize(1280, 700);
+        page.show();
+        checkNothingClipped(page, u"direct sale"_s);
+        save(page, u"sessions-direct-sale-"_s + look);
+    }
+};
+
+QTEST_MAIN(TestSessionsRender)
+#include "tst_sessions_render.moc"
