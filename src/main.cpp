@@ -37,7 +37,7 @@ int main(int argc, char* argv[]) {
 
     // 7. The one state, then the root window above it.
     AppState state(makeProgramStateStorage());
-    runOnCleanExit([&state] { state.dispose(); });
+    runOnCleanExit([&state] { state.dispose(); }, [&state] { state.storage()._emergencySave(); });
     QObject::connect(&state, &AppState::categoryRenamed, &PrinterService::instance(),
                      &PrinterService::updateCategoryName);
 

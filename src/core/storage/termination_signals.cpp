@@ -72,7 +72,7 @@ void TerminationSignals::onReadable() {
 #endif
 }
 
-void runOnCleanExit(std::function<void()> finalSave) {
+void runOnCleanExit(std::function<void()> finalSave, std::function<void()> sessionSave) {
     auto* app = QCoreApplication::instance();
     if (!app)
         return;
@@ -84,9 +84,10 @@ void runOnCleanExit(std::function<void()> finalSave) {
         save();
     };
     QObject::connect(app, &QCoreApplication::aboutToQuit, app, once);
-    if (auto* gui = qobject_cast<QGuiApplication*>(app)) {
-        // The session may end the process without a quit of the loop.
+    if (auto* gui = qobject_cast<QGuiApplication*>(app); gui && sessionSave) {
+        // The session may end the process without a quit of the loop, or the
+        // user may cancel the logout and go on working: save, but keep running.
         QObject::connect(gui, &QGuiApplication::commitDataRequest, gui,
-                         [once](QSessionManager&) { once(); });
+                         [save = std::move(sessionSave)](QSessionManager&) { save(); });
     }
 }

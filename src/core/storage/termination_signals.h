@@ -29,8 +29,8 @@ private:
     int m_lastSignal = 0;
 };
 
-// Runs finalSave exactly once when the application is about to quit or the
-// desktop session asks it to save its data (logout, shutdown). Needs a
-// QGuiApplication for the session part; with a QCoreApplication only the quit
-// part is connected.
-void runOnCleanExit(std::function<void()> finalSave);
+// Runs finalSave exactly once when the application is about to quit. When the
+// desktop session asks the program to save its data (logout, shutdown) it runs
+// sessionSave instead: the user may still cancel the logout, so the program must
+// go on working afterwards. Needs a QGuiApplication for the session part.
+void runOnCleanExit(std::function<void()> finalSave, std::function<void()> sessionSave = {});
