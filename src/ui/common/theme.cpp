@@ -1,4 +1,5 @@
 #include "ui/common/theme.h"
+#include "ui/common/widget_helpers.h"
 
 #include "ui/common/icon_font.h"
 
@@ -47,10 +48,6 @@ Theme makeLight() {
 bool& currentIsDark() {
     static bool dark = true;
     return dark;
-}
-
-QString rgba(const QColor& c) {
-    return u"rgba(%1,%2,%3,%4)"_s.arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
 }
 
 QString button(const QString& variant, const QColor& from, const QColor& to) {
@@ -132,7 +129,7 @@ QTabBar::tab:selected { color: white;
   background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %5, stop:1 %6); }
 QTabBar::tab:hover:!selected { background: %3; color: %1; }
 QDialog { background: %7; }
-)"_s.arg(text.name(), mutedText.name(), surfaceAlt.name(), rgba(border), primary.name(),
+)"_s.arg(text.name(), mutedText.name(), surfaceAlt.name(), cssColor(border), primary.name(),
          secondary.name(), surface.name());
     s += button(u"primary"_s, primary, QColor(0x8b, 0x5c, 0xf6));
     s += button(u"success"_s, QColor(0x10, 0xb9, 0x81), QColor(0x05, 0x96, 0x69));

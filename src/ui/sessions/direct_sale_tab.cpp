@@ -1,4 +1,5 @@
 #include "ui/sessions/direct_sale_tab.h"
+#include "ui/common/widget_helpers.h"
 
 #include "core/sound/sound_service.h"
 #include "core/state/app_state.h"
@@ -14,8 +15,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -23,11 +22,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Style sheet colour with its alpha (QColor::name() drops it).
-QString cssColor(const QColor& c) {
-    return QString(u"rgba(%1,%2,%3,%4)"_s).arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
-}
 
 QString rounded(double value) {
     if (!std::isfinite(value))
@@ -125,12 +119,7 @@ DirectSaleTab::DirectSaleTab(const AppContext& ctx, QWidget* parent) : QWidget(p
     panelCaption->setStyleSheet(u"font-size: 18px; font-weight: 700;"_s);
     panelTitle->addWidget(panelCaption, 1);
     panel->body()->addLayout(panelTitle);
-    m_list = new QScrollArea(panel);
-    m_list->setObjectName(u"directSaleList"_s);
-    m_list->setWidgetResizable(true);
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setStyleSheet(u"QScrollArea { background: transparent; }"_s);
+    m_list = makeScrollArea(panel, u"directSaleList"_s);
     panel->body()->addWidget(m_list, 1);
     body->addWidget(panel, 2);
     layout->addLayout(body, 1);
@@ -151,16 +140,7 @@ void DirectSaleTab::refresh() {
         return;
     m_built = true;
     m_shown = shown;
-    const int pos = m_list->verticalScrollBar()->value();
-    // The old list may hold the delete button being clicked.
-    if (QWidget* old = m_list->takeWidget()) {
-        old->hide();
-        old->setParent(nullptr);
-        old->deleteLater();
-    }
-    m_list->setWidget(_buildDirectSaleOrdersList());
-    QTimer::singleShot(0, m_list,
-                       [list = m_list, pos] { list->verticalScrollBar()->setValue(pos); });
+    replaceScrollContent(m_list, _buildDirectSaleOrdersList());
 }
 
 QWidget* DirectSaleTab::_buildDirectSaleOrdersList() {

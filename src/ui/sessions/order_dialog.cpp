@@ -1,4 +1,5 @@
 #include "ui/sessions/order_dialog.h"
+#include "ui/common/widget_helpers.h"
 
 #include "core/common/log.h"
 #include "core/common/number_text.h"
@@ -17,7 +18,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QStyle>
 #include <QTabBar>
 #include <QTimer>
@@ -26,11 +26,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Style sheet colour with its alpha (QColor::name() drops it).
-QString cssColor(const QColor& c) {
-    return QString(u"rgba(%1,%2,%3,%4)"_s).arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
-}
 
 const QColor kBrown(0x79, 0x55, 0x48);
 const QColor kGrey(0x9e, 0x9e, 0x9e);
@@ -82,28 +77,6 @@ QPushButton* footerButton(const QString& text, char16_t glyph, const QString& va
     b->setMinimumWidth(130);
     b->setCursor(Qt::PointingHandCursor);
     return b;
-}
-
-// Replaces a scroll area's content, keeping the scroll position. The old
-// content may hold the button being clicked, so it is only detached now.
-void replaceContent(QScrollArea* area, QWidget* content) {
-    const int pos = area->verticalScrollBar()->value();
-    if (QWidget* old = area->takeWidget()) {
-        old->hide();
-        old->setParent(nullptr);
-        old->deleteLater();
-    }
-    area->setWidget(content);
-    QTimer::singleShot(0, area, [area, pos] { area->verticalScrollBar()->setValue(pos); });
-}
-
-QScrollArea* scrollArea(QWidget* parent) {
-    auto* area = new QScrollArea(parent);
-    area->setWidgetResizable(true);
-    area->setFrameShape(QFrame::NoFrame);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->setStyleSheet(u"QScrollArea { background: transparent; }"_s);
-    return area;
 }
 
 QString amount(double value) {
@@ -170,12 +143,12 @@ OrderDialog::OrderDialog(const AppContext& ctx, const std::optional<QList<OrderI
     basketTitle->setProperty("role", u"caption"_s);
     basketTitle->setAlignment(Qt::AlignCenter);
     basketLayout->addWidget(basketTitle);
-    auto* basketArea = scrollArea(basketPanel);
+    auto* basketArea = makeScrollArea(basketPanel);
     basketArea->setObjectName(u"basketArea"_s);
     basketLayout->addWidget(basketArea, 1);
     body->addWidget(basketPanel);
 
-    auto* itemsArea = scrollArea(this);
+    auto* itemsArea = makeScrollArea(this);
     itemsArea->setObjectName(u"itemsArea"_s);
     body->addWidget(itemsArea, 1);
     layout->addLayout(body, 1);
@@ -323,8 +296,8 @@ void OrderDialog::reject() {
 
 void OrderDialog::rebuild() {
     m_shownCatalogue = categories(*m_ctx.state);
-    replaceContent(m_basketArea, buildBasket());
-    replaceContent(m_itemsArea, buildItems(m_shownCatalogue));
+    replaceScrollContent(m_basketArea, buildBasket());
+    replaceScrollContent(m_itemsArea, buildItems(m_shownCatalogue));
 }
 
 QWidget* OrderDialog::buildBasket() {

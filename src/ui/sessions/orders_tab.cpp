@@ -1,4 +1,5 @@
 #include "ui/sessions/orders_tab.h"
+#include "ui/common/widget_helpers.h"
 
 #include "core/printing/receipt_layout.h"
 #include "core/state/app_state.h"
@@ -14,18 +15,11 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
-#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Style sheet colour with its alpha (QColor::name() drops it).
-QString cssColor(const QColor& c) {
-    return QString(u"rgba(%1,%2,%3,%4)"_s).arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
-}
 
 // One line of text cut with an ellipsis when it does not fit.
 class ElidedLabel final : public QLabel {
@@ -113,12 +107,7 @@ OrdersTab::OrdersTab(const AppContext& ctx, const QString& deviceName, QWidget* 
     add->setCursor(Qt::PointingHandCursor);
     layout->addWidget(add);
 
-    m_list = new QScrollArea(this);
-    m_list->setObjectName(u"ordersList"_s);
-    m_list->setWidgetResizable(true);
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setStyleSheet(u"QScrollArea { background: transparent; }"_s);
+    m_list = makeScrollArea(this, u"ordersList"_s);
     layout->addWidget(m_list, 1);
 
     connect(add, &QPushButton::clicked, this, &OrdersTab::addOrder);
@@ -141,16 +130,7 @@ void OrdersTab::refresh() {
     m_count->setText(u"إجمالي الطلبات: "_s + QString::number(orders.size()));
     m_total->setText(u"المجموع: "_s + amount(sum) + u" دينار"_s);
 
-    const int pos = m_list->verticalScrollBar()->value();
-    // The old list may hold the button being clicked: detach it now, delete it later.
-    if (QWidget* old = m_list->takeWidget()) {
-        old->hide();
-        old->setParent(nullptr);
-        old->deleteLater();
-    }
-    m_list->setWidget(buildLines());
-    QTimer::singleShot(0, m_list,
-                       [list = m_list, pos] { list->verticalScrollBar()->setValue(pos); });
+    replaceScrollContent(m_list, buildLines());
 }
 
 QWidget* OrdersTab::buildLines() {
