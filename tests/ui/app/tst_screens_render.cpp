@@ -1,6 +1,7 @@
 // Renders the main screens in both looks and two window sizes to PNG files
 // under build/artifacts/screens/ for a person to look at, and checks that no
 // text of a label or button is cut off.
+#include "support/screen_checks.h"
 #include "support/test_support.h"
 #include "support/ui_fixture.h"
 #include "ui/app/device_card.h"
@@ -36,34 +37,11 @@ class TestScreensRender final : public QObject {
         s.startTimer(u"Table 3"_s);
     }
 
-    static void save(QWidget& w, const QString& name) {
-        QTest::qWait(30);
-        const QString path =
-            QDir(testsupport::artifactsDir(u"screens"_s)).filePath(name + u".png"_s);
-        QVERIFY(w.grab().save(path));
-    }
+    static void save(QWidget& w, const QString& name) { QVERIFY(testsupport::saveScreen(w, name)); }
 
-    // A label or button whose text needs more room than it got is cut off.
     static void checkNothingClipped(QWidget& root, const QString& where) {
-        for (QLabel* l : root.findChildren<QLabel*>()) {
-            if (!l->isVisibleTo(&root) || l->wordWrap() || l->text().isEmpty() ||
-                !l->pixmap().isNull())
-                continue;
-            const QSize need = l->sizeHint();
-            QVERIFY2(l->width() >= need.width() - 1 && l->height() >= need.height() - 1,
-                     qPrintable(QString(where + u": label "_s + l->objectName() + u" \""_s +
-                                        l->text() + u"\" "_s + QString::number(l->width()) +
-                                        u"x"_s + QString::number(l->height()))));
-        }
-        for (QAbstractButton* b : root.findChildren<QAbstractButton*>()) {
-            // Fixed-size buttons hold one icon glyph, sized on purpose.
-            if (!b->isVisibleTo(&root) || b->text().isEmpty() ||
-                b->minimumWidth() == b->maximumWidth())
-                continue;
-            QVERIFY2(b->width() >= b->sizeHint().width() - 1,
-                     qPrintable(QString(where + u": button "_s + b->objectName() + u" \""_s +
-                                        b->text() + u"\""_s)));
-        }
+        const QString clipped = testsupport::firstClipped(root, where);
+        QVERIFY2(clipped.isEmpty(), qPrintable(clipped));
     }
 
 private Q_SLOTS:

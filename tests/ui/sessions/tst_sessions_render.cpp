@@ -1,6 +1,7 @@
 // Renders the order dialog, the orders and control tabs and the direct-sale
 // page to PNG files under build/artifacts/screens/ for a person to look at,
 // and checks that no label or button text is cut off.
+#include "support/screen_checks.h"
 #include "support/test_support.h"
 #include "ui/common/page_stack.h"
 #include "ui/common/theme.h"
@@ -20,32 +21,11 @@ using testsupport::clickIn;
 class TestSessionsRender final : public QObject {
     Q_OBJECT
 
-    static void save(QWidget& w, const QString& name) {
-        QTest::qWait(30);
-        const QString path =
-            QDir(testsupport::artifactsDir(u"screens"_s)).filePath(name + u".png"_s);
-        QVERIFY(w.grab().save(path));
-    }
+    static void save(QWidget& w, const QString& name) { QVERIFY(testsupport::saveScreen(w, name)); }
 
     static void checkNothingClipped(QWidget& root, const QString& where) {
-        for (QLabel* l : root.findChildren<QLabel*>()) {
-            if (!l->isVisibleTo(&root) || l->wordWrap() || l->text().isEmpty() ||
-                !l->pixmap().isNull() || l->objectName() == u"orderNote"_s)
-                continue;
-            const QSize need = l->sizeHint();
-            QVERIFY2(l->width() >= need.width() - 1 && l->height() >= need.height() - 1,
-                     qPrintable(QString(where + u": label "_s + l->objectName() + u" \""_s +
-                                        l->text() + u"\" "_s + QString::number(l->width()) +
-                                        u"x"_s + QString::number(l->height()))));
-        }
-        for (QAbstractButton* b : root.findChildren<QAbstractButton*>()) {
-            if (!b->isVisibleTo(&root) || b->text().isEmpty() ||
-                b->minimumWidth() == b->maximumWidth())
-                continue;
-            QVERIFY2(b->width() >= b->sizeHint().width() - 1,
-                     qPrintable(QString(where + u": button "_s + b->objectName() + u" \""_s +
-                                        b->text() + u"\""_s)));
-        }
+        const QString clipped = testsupport::firstClipped(root, where, {u"orderNote"_s});
+        QVERIFY2(clipped.isEmpty(), qPrintable(clipped));
     }
 
     static void seed(AppState& s) {

@@ -1,0 +1,39 @@
+#include "support/screen_checks.h"
+
+#include "support/test_support.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QLabel>
+#include <QPixmap>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace testsupport {
+
+bool saveScreen(QWidget& w, const QString& name) {
+    QTest::qWait(30);
+    return w.grab().save(QDir(artifactsDir(u"screens"_s)).filePath(name + u".png"_s));
+}
+
+QString firstClipped(QWidget& root, const QString& where, const QStringList& skip) {
+    for (QLabel* l : root.findChildren<QLabel*>()) {
+        if (!l->isVisibleTo(&root) || l->wordWrap() || l->text().isEmpty() ||
+            !l->pixmap().isNull() || skip.contains(l->objectName()))
+            continue;
+        const QSize need = l->sizeHint();
+        if (l->width() < need.width() - 1 || l->height() < need.height() - 1)
+            return where + u": label "_s + l->objectName() + u" \""_s + l->text() + u"\" "_s +
+                   QString::number(l->width()) + u"x"_s + QString::number(l->height());
+    }
+    for (QAbstractButton* b : root.findChildren<QAbstractButton*>()) {
+        if (!b->isVisibleTo(&root) || b->text().isEmpty() || b->minimumWidth() == b->maximumWidth())
+            continue;
+        if (b->width() < b->sizeHint().width() - 1)
+            return where + u": button "_s + b->objectName() + u" \""_s + b->text() + u"\""_s;
+    }
+    return {};
+}
+
+} // namespace testsupport
