@@ -71,7 +71,7 @@ struct SaveFixture {
     StateStore* store = nullptr;
 
     explicit SaveFixture(bool prefsOnFile = true) {
-        prefs = prefsOnFile ? makeFilePreferences(dir.filePath(u"prefs.ini"_s))
+        prefs = prefsOnFile ? makeFilePreferences(dir.filePath(u"prefs.json"_s))
                             : makeMemoryPreferences();
         dpm = std::make_unique<DataPersistenceManager>(dir.path(), prefs.get());
         boxes.init(dir.filePath(u"safe_data_1"_s));
@@ -122,7 +122,7 @@ void BM_FullSave(benchmark::State& st) {
 }
 
 // The same save with the preferences store in memory: what the state store
-// itself costs, without the INI file's writer.
+// itself costs, without the preferences file.
 void BM_FullSaveNoPrefsFile(benchmark::State& st) {
     fullSave(st, false);
 }
@@ -133,7 +133,7 @@ void BM_FullSaveNoPrefsFile(benchmark::State& st) {
 // file.
 void rawFloor(benchmark::State& st, bool flushMain, bool withPrefs) {
     SaveFixture f;
-    const QByteArray prefsBytes = readAll(f.dir.filePath(u"prefs.ini"_s));
+    const QByteArray prefsBytes = readAll(f.dir.filePath(u"prefs.json"_s));
     const QByteArray mainBytes = readAll(f.dpm->mainFilePath());
     QByteArray boxBytes;
     const auto box = f.boxes.box(f.store->currentBoxName());
@@ -144,7 +144,7 @@ void rawFloor(benchmark::State& st, bool flushMain, bool withPrefs) {
     const QByteArray dir = QFile::encodeName(f.dir.path());
     for (auto _ : st) {
         if (withPrefs)
-            rawReplace(dir + "/raw_prefs.ini", prefsBytes, false);
+            rawReplace(dir + "/raw_prefs.json", prefsBytes, false);
         rawReplace(dir + "/raw_main.json", mainBytes, flushMain);
         rawReplace(dir + "/raw_box.hive", boxBytes, false);
     }

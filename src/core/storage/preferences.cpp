@@ -1,38 +1,24 @@
 #include "core/storage/preferences.h"
 
+#include "core/common/log.h"
+#include "core/storage/atomic_file.h"
+
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QHash>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QVariant>
 
-#ifndef Q_OS_WIN
-#include <QFile>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-#endif
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+
+using nlohmann::ordered_json;
 
 namespace {
-
-// QSettings guards its file with "<file>.lock". A process killed between
-// creating that file and writing its owner into it leaves an empty lock that
-// QLockFile only treats as stale after 30 seconds, and every sync waits that
-// long. A live holder keeps a native lock on the file, so a lock file that can
-// be locked here has no holder and is removed.
-void removeAbandonedLock(const QString& settingsPath) {
-#ifndef Q_OS_WIN
-    const QByteArray lockPath = QFile::encodeName(settingsPath + QStringLiteral(".lock"));
-    const int fd = ::open(lockPath.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
-        ::unlink(lockPath.constData());
-    ::close(fd);
-#else
-    Q_UNUSED(settingsPath);
-#endif
-}
 
 // Values keep the kind they were written with, so a text is never read back
 // as a number or a truth value.
@@ -69,58 +55,206 @@ private:
     QHash<QString, QVariant> m_values;
 };
 
-// INI values are all text on disk; the kind is kept in a prefix so a read of
-// the wrong kind finds nothing, as with the in-memory store.
+// JSON string escaping for text that is already valid UTF-8 (from QString or
+// from the parser): only quote, backslash and control characters need it.
+// Runs without anything to escape are copied whole, which is what keeps the
+// large state copy cheap to write.
+void appendJsonString(std::string& out, const std::string& text) {
+    static constexpr char hex[] = "0123456789abcdef";
+    out += '"';
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    const char* run = p;
+    for (; p != end; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (c >= 0x20 && c != '"' && c != '\\')
+            continue;
+        out.append(run, p);
+        run = p + 1;
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        default:
+            out += "\\u00";
+            out += hex[c >> 4];
+            out += hex[c & 0xf];
+        }
+    }
+    out.append(run, end);
+    out += '"';
+}
+
+// One JSON object on disk whose members are the entries; JSON's own kinds
+// (true/false, integer, string) carry the kind each value was written with.
+// The values live in memory and the file is replaced whole, atomically, only
+// when something changed.
 class FilePreferences : public Preferences {
 public:
-    explicit FilePreferences(const QString& path) : m_settings(path, QSettings::IniFormat) {}
+    explicit FilePreferences(const QString& path) : m_path(path) { load(); }
 
     std::optional<bool> getBool(const QString& key) const override {
-        const auto v = typed(key, QLatin1Char('b'));
-        if (!v)
+        const ordered_json* v = find(key);
+        if (!v || !v->is_boolean())
             return std::nullopt;
-        return *v == QLatin1String("true");
+        return v->get<bool>();
     }
     std::optional<qint64> getInt(const QString& key) const override {
-        const auto v = typed(key, QLatin1Char('i'));
-        if (!v)
+        const ordered_json* v = find(key);
+        if (!v || !v->is_number_integer())
             return std::nullopt;
-        bool ok = false;
-        const qint64 n = v->toLongLong(&ok);
-        return ok ? std::optional<qint64>(n) : std::nullopt;
+        return static_cast<qint64>(v->get<std::int64_t>());
     }
     std::optional<QString> getString(const QString& key) const override {
-        return typed(key, QLatin1Char('s'));
+        const ordered_json* v = find(key);
+        if (!v || !v->is_string())
+            return std::nullopt;
+        return QString::fromStdString(v->get_ref<const std::string&>());
     }
-    void setBool(const QString& key, bool value) override {
-        m_settings.setValue(key, value ? QStringLiteral("b:true") : QStringLiteral("b:false"));
-    }
+    void setBool(const QString& key, bool value) override { put(key, ordered_json(value)); }
     void setInt(const QString& key, qint64 value) override {
-        m_settings.setValue(key, QString(QStringLiteral("i:") + QString::number(value)));
+        put(key, ordered_json(static_cast<std::int64_t>(value)));
     }
     void setString(const QString& key, const QString& value) override {
-        m_settings.setValue(key, QString(QStringLiteral("s:") + value));
+        put(key, ordered_json(value.toStdString()));
     }
-    bool contains(const QString& key) const override { return m_settings.contains(key); }
-    void remove(const QString& key) override { m_settings.remove(key); }
+    bool contains(const QString& key) const override { return find(key) != nullptr; }
+    void remove(const QString& key) override {
+        if (m_doc.erase(key.toStdString()) > 0)
+            m_dirty = true;
+    }
     bool commit() override {
-        removeAbandonedLock(m_settings.fileName());
-        m_settings.sync();
-        return m_settings.status() == QSettings::NoError;
+        if (!m_dirty)
+            return true;
+        if (m_blocked) {
+            qCWarning(lcStorage).noquote()
+                << "Preferences not written: the existing file could not be read:" << m_path;
+            return false;
+        }
+        std::string text;
+        text.reserve(m_bytesHint);
+        text += '{';
+        bool first = true;
+        for (auto it = m_doc.cbegin(); it != m_doc.cend(); ++it) {
+            if (!first)
+                text += ',';
+            first = false;
+            appendJsonString(text, it.key());
+            text += ':';
+            const ordered_json& v = it.value();
+            if (v.is_string())
+                appendJsonString(text, v.get_ref<const std::string&>());
+            else if (v.is_boolean())
+                text += v.get<bool>() ? "true" : "false";
+            else
+                text += std::to_string(v.get<std::int64_t>());
+        }
+        text += "}\n";
+        m_bytesHint = text.size() + text.size() / 8;
+        QString error;
+        if (!atomicfile::writeFile(m_path, QByteArray::fromStdString(text), &error)) {
+            qCWarning(lcStorage).noquote() << "Preferences not written:" << error;
+            return false;
+        }
+        m_dirty = false;
+        return true;
     }
 
 private:
-    std::optional<QString> typed(const QString& key, QChar kind) const {
-        const QVariant v = m_settings.value(key);
-        if (!v.isValid())
-            return std::nullopt;
-        const QString s = v.toString();
-        if (s.size() < 2 || s.at(0) != kind || s.at(1) != QLatin1Char(':'))
-            return std::nullopt;
-        return s.mid(2);
+    const ordered_json* find(const QString& key) const {
+        const auto it = m_doc.find(key.toStdString());
+        return it == m_doc.end() ? nullptr : &*it;
     }
 
-    mutable QSettings m_settings;
+    void put(const QString& key, ordered_json value) {
+        ordered_json& slot = m_doc[key.toStdString()];
+        if (slot == value && slot.type() == value.type())
+            return;
+        slot = std::move(value);
+        m_dirty = true;
+    }
+
+    void load() {
+        m_doc = ordered_json::object();
+        QFile file(m_path);
+        if (!file.exists())
+            return;
+        if (!file.open(QIODevice::ReadOnly)) {
+            // Possibly sound values we cannot see; never replace them blindly.
+            m_blocked = true;
+            qCWarning(lcStorage).noquote()
+                << "Cannot read the preferences file, it will not be replaced:" << m_path
+                << file.errorString();
+            return;
+        }
+        const QByteArray bytes = file.readAll();
+        file.close();
+        ordered_json parsed = ordered_json::parse(bytes.constBegin(), bytes.constEnd(), nullptr,
+                                                  /*allow_exceptions=*/false);
+        if (!parsed.is_object()) {
+            setAside();
+            return;
+        }
+        int skipped = 0;
+        for (auto it = parsed.begin(); it != parsed.end(); ++it) {
+            ordered_json& value = it.value();
+            if (value.is_boolean() || value.is_string() ||
+                (value.is_number_integer() && !value.is_number_unsigned())) {
+                m_doc[it.key()] = std::move(value);
+            } else if (value.is_number_unsigned() &&
+                       value.get<std::uint64_t>() <=
+                           static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+                // The parser reads every non-negative number as unsigned.
+                m_doc[it.key()] = static_cast<std::int64_t>(value.get<std::uint64_t>());
+            } else {
+                ++skipped;
+            }
+        }
+        if (skipped > 0)
+            qCWarning(lcStorage).noquote()
+                << "Preferences file: skipped" << skipped << "entries of unknown kind in" << m_path;
+    }
+
+    // A damaged file is kept under another name so the next commit does not
+    // wipe it without a trace; the store starts empty.
+    void setAside() {
+        const QString aside = QString(m_path + QStringLiteral(".damaged-") +
+                                      QString::number(QDateTime::currentMSecsSinceEpoch()));
+        if (QFile::rename(m_path, aside)) {
+            qCWarning(lcStorage).noquote()
+                << "Preferences file is damaged; kept as" << aside << "and starting empty";
+        } else {
+            m_blocked = true;
+            qCWarning(lcStorage).noquote()
+                << "Preferences file is damaged and could not be set aside, it will not be "
+                   "replaced:"
+                << m_path;
+        }
+    }
+
+    QString m_path;
+    ordered_json m_doc;
+    std::size_t m_bytesHint = 4096;
+    bool m_dirty = false;
+    bool m_blocked = false;
 };
 
 std::unique_ptr<Preferences>& slot() {
@@ -135,7 +269,7 @@ Preferences& Preferences::instance() {
     if (!prefs) {
         const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
         QDir().mkpath(dir);
-        prefs = makeFilePreferences(QDir(dir).filePath(QStringLiteral("preferences.ini")));
+        prefs = makeFilePreferences(QDir(dir).filePath(QStringLiteral("preferences.json")));
     }
     return *prefs;
 }

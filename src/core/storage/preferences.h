@@ -5,7 +5,7 @@
 #include <memory>
 #include <optional>
 
-// The preferences store: small typed values by key. The program uses one INI
+// The preferences store: small typed values by key. The program uses one JSON
 // file in its configuration folder; tests use the in-memory form.
 class Preferences {
 public:
@@ -22,14 +22,15 @@ public:
     // Writes pending changes to disk; false when the store could not be written.
     virtual bool commit() = 0;
 
-    // The process-wide store. Until setInstance is called it is the INI file
-    // "preferences.ini" in the program's configuration folder.
+    // The process-wide store. Until setInstance is called it is the JSON file
+    // "preferences.json" in the program's configuration folder.
     static Preferences& instance();
     // Replaces the process-wide store (tests, or a custom location).
     static void setInstance(std::unique_ptr<Preferences> prefs);
 };
 
-// INI file at a given path.
+// JSON file at a given path, held in memory and replaced atomically on a
+// commit that has changes. A damaged file is kept as "<path>.damaged-<ms>".
 std::unique_ptr<Preferences> makeFilePreferences(const QString& path);
 // Nothing on disk; for tests.
 std::unique_ptr<Preferences> makeMemoryPreferences();

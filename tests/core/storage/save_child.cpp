@@ -70,7 +70,7 @@ int main(int argc, char* argv[]) {
         return 0;
     }
 
-    Preferences::setInstance(makeFilePreferences(QDir(folder).filePath(u"prefs.ini"_s)));
+    Preferences::setInstance(makeFilePreferences(QDir(folder).filePath(u"prefs.json"_s)));
     QString error;
     if (!prepareProgramStorage(&error))
         return 4;

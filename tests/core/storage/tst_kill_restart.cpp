@@ -34,7 +34,7 @@ class TestKillRestart final : public QObject {
     // Loads the folder's newest state exactly as a start of the program would,
     // with a box folder of its own so the child's files stay untouched.
     static Loaded loadState(const QString& folder, const QString& boxFolder) {
-        auto prefs = makeFilePreferences(QDir(folder).filePath(u"prefs.ini"_s));
+        auto prefs = makeFilePreferences(QDir(folder).filePath(u"prefs.json"_s));
         DataPersistenceManager dpm(folder, prefs.get());
         BoxStore boxes;
         boxes.init(boxFolder);
@@ -108,7 +108,7 @@ private Q_SLOTS:
         // No torn temporary file was taken for a backup, and leftovers are
         // only the hidden temporaries of interrupted writes.
         for (const QString& name : QDir(work.path()).entryList(QDir::Files)) {
-            QVERIFY2(name == u"veltra_gaming_backup.json"_s || name.startsWith(u"prefs.ini"_s) ||
+            QVERIFY2(name == u"veltra_gaming_backup.json"_s || name.startsWith(u"prefs.json"_s) ||
                          name.startsWith(u"emergency_backup_"_s) || name.endsWith(u".lock"_s),
                      qPrintable(name));
         }
@@ -136,7 +136,7 @@ private Q_SLOTS:
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         QCOMPARE(child.exitCode(), 0);
 
-        auto prefs = makeFilePreferences(QDir(work.path()).filePath(u"prefs.ini"_s));
+        auto prefs = makeFilePreferences(QDir(work.path()).filePath(u"prefs.json"_s));
         DataPersistenceManager dpm(work.path(), prefs.get());
         const auto doc = dpm.loadAllData();
         QVERIFY(doc);

@@ -3,6 +3,41 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+#include <limits>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeAll(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// Identity of the file behind a name: a replacement gets a new inode.
+struct FileStamp {
+    ino_t inode = 0;
+    qint64 mtimeNs = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp stamp(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return {st.st_ino, qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+} // namespace
+
 // Both stores must behave alike: a value comes back only as the kind it was
 // written with, and the file store keeps it across a reopen.
 class TestPreferences final : public QObject {
@@ -34,6 +69,204 @@ private Q_SLOTS:
         prefs->remove(QStringLiteral("json"));
         QVERIFY(!prefs->contains(QStringLiteral("json")));
         QVERIFY(!prefs->getString(QStringLiteral("missing")));
+    }
+
+    // Texts that an INI-like writer would have to escape come back exactly,
+    // also as keys; a 1 MB value (the size of the state copy) too.
+    void textsRoundTrip_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("quotes") << u"q"_s << u"say \"hi\" and 'bye' \\ back\\slash"_s;
+        QTest::newRow("newlines") << u"n"_s << u"line 1\nline 2\r\nline 3\n\ttab\u0001"_s;
+        QTest::newRow("arabic") << u"اسم_الجهاز"_s << u"جهاز 1 – بلايستيشن ٥ (١٢٬٥٠٠ د.ع)"_s;
+        QTest::newRow("equals") << u"a=b"_s << u"=x==y; [section] #not a comment"_s;
+        QTest::newRow("slashes in key") << u"group/sub\\key"_s << u"/"_s;
+        QTest::newRow("empty") << u"empty"_s << QString();
+        QString controls;
+        for (char16_t c = 0; c < 0x20; ++c)
+            controls += QChar(c);
+        QTest::newRow("control characters") << u"c"_s << QString(controls + u"\u007f"_s);
+        QTest::newRow("emoji") << u"e"_s << u"🎮 ✅ 🚨"_s;
+        QString large;
+        large.reserve(1 << 20);
+        while (large.size() < (1 << 20))
+            large += u"{\"name\": \"طاولة\", \"n\": 12}\n"_s;
+        QTest::newRow("1 MB") << u"veltra_gaming_backup_data"_s << large;
+    }
+    void textsRoundTrip() {
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"p.json"_s);
+        auto prefs = makeFilePreferences(path);
+        prefs->setString(key, value);
+        prefs->setInt(u"after"_s, -7);
+        QVERIFY(prefs->commit());
+        prefs = makeFilePreferences(path);
+        QCOMPARE(prefs->getString(key), std::optional<QString>(value));
+        QCOMPARE(prefs->getInt(u"after"_s), std::optional<qint64>(-7));
+    }
+
+    // The file is one JSON object whose members keep the order they were
+    // first written in and JSON's own kinds; a hand-written file is read.
+    void fileShape() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"p.json"_s);
+        auto prefs = makeFilePreferences(path);
+        prefs->setBool(u"sound_enabled"_s, true);
+        prefs->setInt(u"last_save_timestamp"_s, 1718000000123);
+        prefs->setString(u"theme"_s, u"داكن"_s);
+        prefs->setBool(u"sound_enabled"_s, false);
+        QVERIFY(prefs->commit());
+        QCOMPARE(readAll(path), QByteArray("{\"sound_enabled\":false,\"last_save_timestamp\":"
+                                           "1718000000123,\"theme\":\"داكن\"}\n"));
+
+        QVERIFY(writeAll(path, "{ \"max\": 9223372036854775807, \"min\": -9223372036854775808,"
+                               " \"zero\": 0, \"t\": \"\\u0627\\n\" }"));
+        prefs = makeFilePreferences(path);
+        QCOMPARE(prefs->getInt(u"max"_s),
+                 std::optional<qint64>(std::numeric_limits<qint64>::max()));
+        QCOMPARE(prefs->getInt(u"min"_s),
+                 std::optional<qint64>(std::numeric_limits<qint64>::min()));
+        QCOMPARE(prefs->getInt(u"zero"_s), std::optional<qint64>(0));
+        QCOMPARE(prefs->getString(u"t"_s), std::optional<QString>(u"ا\n"_s));
+    }
+
+    // Members that are no bool, 64-bit integer or text are skipped; the rest
+    // of the file is still used and the file is not set aside.
+    void unknownEntriesSkipped() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"p.json"_s);
+        QVERIFY(writeAll(path, "{\"f\": 1.5, \"n\": null, \"a\": [1], \"o\": {\"x\": 1},"
+                               " \"big\": 18446744073709551615, \"i\": 3, \"s\": \"x\","
+                               " \"b\": true}"));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(u"skipped 5 entries of unknown kind"_s));
+        auto prefs = makeFilePreferences(path);
+        for (const QString& key : {u"f"_s, u"n"_s, u"a"_s, u"o"_s, u"big"_s}) {
+            QVERIFY2(!prefs->contains(key), qPrintable(key));
+            QVERIFY(!prefs->getInt(key));
+            QVERIFY(!prefs->getString(key));
+            QVERIFY(!prefs->getBool(key));
+        }
+        QCOMPARE(prefs->getInt(u"i"_s), std::optional<qint64>(3));
+        QCOMPARE(prefs->getString(u"s"_s), std::optional<QString>(u"x"_s));
+        QCOMPARE(prefs->getBool(u"b"_s), std::optional<bool>(true));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"p.json"_s});
+    }
+
+    // A file that cannot be parsed does not crash the start and is not lost:
+    // it is kept beside under "<name>.damaged-<ms>" and the store starts
+    // empty; the next commit writes a fresh file next to it.
+    void damagedFileSetAside_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("garbage") << QByteArray("\x00\xff\xfe not json at all");
+        QTest::newRow("torn write") << QByteArray("{\"last_save_timestamp\": 17180, \"veltra_");
+        QTest::newRow("old ini") << QByteArray("[General]\nsound_enabled=b:true\n");
+        QTest::newRow("array") << QByteArray("[1, 2, 3]");
+        QTest::newRow("bad utf-8") << QByteArray("{\"s\": \"\xc3\x28\"}");
+        QTest::newRow("empty") << QByteArray();
+    }
+    void damagedFileSetAside() {
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"p.json"_s);
+        QVERIFY(writeAll(path, bytes));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(u"Preferences file is damaged; kept as .*p\\.json"
+                                                u"\\.damaged-\\d+ and starting empty"_s));
+        auto prefs = makeFilePreferences(path);
+        QVERIFY(!prefs->contains(u"last_save_timestamp"_s));
+        prefs->setInt(u"last_save_timestamp"_s, 5);
+        QVERIFY(prefs->commit());
+
+        const QStringList aside =
+            QDir(dir.path()).entryList({u"p.json.damaged-*"_s}, QDir::Files | QDir::Hidden);
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(readAll(dir.filePath(aside.first())), bytes);
+        QCOMPARE(makeFilePreferences(path)->getInt(u"last_save_timestamp"_s),
+                 std::optional<qint64>(5));
+    }
+
+    // A missing file is an empty store, and nothing is written until there
+    // is something to write.
+    void missingFileIsEmpty() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"p.json"_s);
+        auto prefs = makeFilePreferences(path);
+        QVERIFY(!prefs->contains(u"x"_s));
+        QVERIFY(prefs->commit());
+        QVERIFY(!QFile::exists(path));
+        prefs->remove(u"x"_s);
+        QVERIFY(prefs->commit());
+        QVERIFY(!QFile::exists(path));
+    }
+
+    // A commit without changes leaves the file alone (same inode, same
+    // modification time), also when a value is set to what it already is;
+    // a real change replaces it.
+    void commitWithoutChangesKeepsFile() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"p.json"_s);
+        auto prefs = makeFilePreferences(path);
+        prefs->setString(u"s"_s, u"text"_s);
+        prefs->setInt(u"i"_s, 42);
+        prefs->setBool(u"b"_s, true);
+        QVERIFY(prefs->commit());
+        const FileStamp first = stamp(path);
+        QVERIFY(first.inode != 0);
+
+        QVERIFY(prefs->commit());
+        prefs->setString(u"s"_s, u"text"_s);
+        prefs->setInt(u"i"_s, 42);
+        prefs->setBool(u"b"_s, true);
+        prefs->remove(u"missing"_s);
+        QVERIFY(prefs->commit());
+        QCOMPARE(stamp(path), first);
+
+        auto reopened = makeFilePreferences(path);
+        reopened->setInt(u"i"_s, 42);
+        QVERIFY(reopened->commit());
+        QCOMPARE(stamp(path), first);
+
+        // The same number as text is a change of kind.
+        reopened->setString(u"i"_s, u"42"_s);
+        QVERIFY(reopened->commit());
+        QVERIFY(stamp(path).inode != first.inode);
+        QCOMPARE(makeFilePreferences(path)->getString(u"i"_s), std::optional<QString>(u"42"_s));
+    }
+
+    // A write that fails part-way (here: the file size limit, which holds
+    // even for root) reports false, leaves the old file whole and no
+    // temporary behind, and the changes are written by a later commit.
+    void failedWriteKeepsOldFile() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"p.json"_s);
+        auto prefs = makeFilePreferences(path);
+        prefs->setString(u"s"_s, u"old"_s);
+        QVERIFY(prefs->commit());
+        const QByteArray before = readAll(path);
+
+        prefs->setString(u"s"_s, QString(200000, u'x'));
+        rlimit saved{};
+        QVERIFY(::getrlimit(RLIMIT_FSIZE, &saved) == 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved;
+        small.rlim_cur = 4096;
+        QVERIFY(::setrlimit(RLIMIT_FSIZE, &small) == 0);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^Preferences not written: "_s));
+        const bool ok = prefs->commit();
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+        QVERIFY(!ok);
+
+        QCOMPARE(readAll(path), before);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"p.json"_s});
+        QCOMPARE(makeFilePreferences(path)->getString(u"s"_s), std::optional<QString>(u"old"_s));
+
+        QVERIFY(prefs->commit());
+        QCOMPARE(makeFilePreferences(path)->getString(u"s"_s),
+                 std::optional<QString>(QString(200000, u'x')));
     }
 };
 
