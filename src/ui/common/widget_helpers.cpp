@@ -1,9 +1,14 @@
 #include "ui/common/widget_helpers.h"
 
+#include "ui/common/icon_font.h"
+#include "ui/common/theme.h"
+
 #include <QColor>
+#include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -31,4 +36,29 @@ void replaceScrollContent(QScrollArea* area, QWidget* content) {
     }
     area->setWidget(content);
     QTimer::singleShot(0, area, [area, pos] { area->verticalScrollBar()->setValue(pos); });
+}
+
+QWidget* makeEmptyState(QWidget* parent, const QString& objectName, char16_t glyph, int pixelSize,
+                        const QList<EmptyStateLine>& lines, int spacing) {
+    auto* empty = new QWidget(parent);
+    empty->setObjectName(objectName);
+    auto* layout = new QVBoxLayout(empty);
+    if (spacing >= 0)
+        layout->setSpacing(spacing);
+    layout->addStretch(1);
+    auto* picture = IconFont::label(glyph, pixelSize, Theme::current().mutedText, empty);
+    picture->setAlignment(Qt::AlignCenter);
+    layout->addWidget(picture, 0, Qt::AlignHCenter);
+    for (const EmptyStateLine& line : lines) {
+        auto* label = new QLabel(line.text, empty);
+        label->setObjectName(line.objectName);
+        label->setAlignment(Qt::AlignCenter);
+        if (line.muted)
+            label->setProperty("role", u"muted"_s);
+        if (!line.styleSheet.isEmpty())
+            label->setStyleSheet(line.styleSheet);
+        layout->addWidget(label);
+    }
+    layout->addStretch(2);
+    return empty;
 }

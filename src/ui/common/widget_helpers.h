@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 class QColor;
@@ -16,3 +17,16 @@ QScrollArea* makeScrollArea(QWidget* parent, const QString& objectName = {});
 // content may hold the button being clicked, so it is only detached now and
 // deleted later.
 void replaceScrollContent(QScrollArea* area, QWidget* content);
+
+// One line of text under the picture of an empty list.
+struct EmptyStateLine {
+    QString objectName;
+    QString text;
+    QString styleSheet;
+    bool muted = false;
+};
+
+// A centred muted picture over lines of text, for a list with nothing in it.
+// spacing -1 keeps the style's spacing.
+QWidget* makeEmptyState(QWidget* parent, const QString& objectName, char16_t glyph, int pixelSize,
+                        const QList<EmptyStateLine>& lines, int spacing = -1);

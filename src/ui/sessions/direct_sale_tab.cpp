@@ -152,20 +152,10 @@ QWidget* DirectSaleTab::_buildDirectSaleOrdersList() {
     layout->setContentsMargins(0, 4, 0, 4);
     layout->setSpacing(8);
     if (orders.isEmpty()) {
-        auto* empty = new QWidget(content);
-        empty->setObjectName(u"directSaleEmpty"_s);
-        auto* e = new QVBoxLayout(empty);
-        e->addStretch(1);
-        auto* icon = IconFont::label(icons::ShoppingCart, 80, t.mutedText, empty);
-        icon->setAlignment(Qt::AlignCenter);
-        e->addWidget(icon, 0, Qt::AlignHCenter);
-        auto* text = new QLabel(u"لا توجد طلبات بيع مباشر حتى الآن"_s, empty);
-        text->setObjectName(u"directSaleEmptyText"_s);
-        text->setAlignment(Qt::AlignCenter);
-        text->setProperty("role", u"muted"_s);
-        text->setStyleSheet(u"font-size: 16px;"_s);
-        e->addWidget(text);
-        e->addStretch(2);
+        auto* empty =
+            makeEmptyState(content, u"directSaleEmpty"_s, icons::ShoppingCart, 80,
+                           {{u"directSaleEmptyText"_s, u"لا توجد طلبات بيع مباشر حتى الآن"_s,
+                             u"font-size: 16px;"_s, true}});
         layout->addWidget(empty, 1);
         return content;
     }

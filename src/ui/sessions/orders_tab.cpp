@@ -143,25 +143,11 @@ QWidget* OrdersTab::buildLines() {
     layout->setSpacing(10);
 
     if (orders.isEmpty()) {
-        auto* empty = new QWidget(content);
-        empty->setObjectName(u"ordersEmpty"_s);
-        auto* e = new QVBoxLayout(empty);
-        e->setSpacing(10);
-        e->addStretch(1);
-        auto* picture = IconFont::label(icons::RestaurantMenu, 96, t.mutedText, empty);
-        picture->setAlignment(Qt::AlignCenter);
-        e->addWidget(picture, 0, Qt::AlignHCenter);
-        auto* title = new QLabel(u"لا توجد طلبات"_s, empty);
-        title->setObjectName(u"ordersEmptyTitle"_s);
-        title->setAlignment(Qt::AlignCenter);
-        title->setStyleSheet(u"font-size: 20px; font-weight: 700;"_s);
-        e->addWidget(title);
-        auto* hint = new QLabel(u"اضغط على \"إضافة طلب جديد\" لبدء الطلب"_s, empty);
-        hint->setObjectName(u"ordersEmptyHint"_s);
-        hint->setAlignment(Qt::AlignCenter);
-        hint->setProperty("role", u"muted"_s);
-        e->addWidget(hint);
-        e->addStretch(2);
+        auto* empty = makeEmptyState(
+            content, u"ordersEmpty"_s, icons::RestaurantMenu, 96,
+            {{u"ordersEmptyTitle"_s, u"لا توجد طلبات"_s, u"font-size: 20px; font-weight: 700;"_s},
+             {u"ordersEmptyHint"_s, u"اضغط على \"إضافة طلب جديد\" لبدء الطلب"_s, {}, true}},
+            10);
         layout->addWidget(empty, 1);
         return content;
     }
