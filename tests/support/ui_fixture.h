@@ -7,9 +7,12 @@
 #include "core/storage/preferences.h"
 #include "support/recording_sound_player.h"
 #include "ui/app/app_context.h"
+#include "ui/common/page_stack.h"
 #include "ui/common/theme.h"
+#include "ui/sessions/device_details.h"
 
 #include <QStandardPaths>
+#include <QTabBar>
 
 #include <memory>
 
@@ -39,6 +42,25 @@ struct UiFixture {
     std::unique_ptr<AppState> state;
     std::unique_ptr<SoundService> sound;
     std::unique_ptr<AuthService> auth;
+};
+
+// A device screen pushed on a page stack above a stand-in for the grid, shown
+// at 1280x800 on the given tab, with everything its fixture gives.
+template <typename Fixture = UiFixture> struct DeviceScreen {
+    explicit DeviceScreen(const QString& name, int tab = 0) {
+        stack.push(below);
+        details = new DeviceDetails(f.ctx(), name);
+        stack.push(details);
+        stack.resize(1280, 800);
+        stack.show();
+        if (tab != 0)
+            details->findChild<QTabBar*>(QStringLiteral("deviceTabs"))->setCurrentIndex(tab);
+    }
+
+    Fixture f;
+    PageStack stack;
+    QWidget* below = new QWidget;
+    DeviceDetails* details = nullptr;
 };
 
 } // namespace testsupport

@@ -16,19 +16,8 @@ using testsupport::clickIn;
 class TestControlTab final : public QObject {
     Q_OBJECT
 
-    struct Screen {
-        testsupport::SessionFixture f;
-        PageStack stack;
-        QWidget* below = new QWidget;
-        DeviceDetails* details = nullptr;
-        explicit Screen(const QString& name) {
-            stack.push(below);
-            details = new DeviceDetails(f.ctx(), name);
-            stack.push(details);
-            stack.resize(1280, 800);
-            stack.show();
-            details->findChild<QTabBar*>(u"deviceTabs"_s)->setCurrentIndex(2);
-        }
+    struct Screen : testsupport::DeviceScreen<testsupport::SessionFixture> {
+        explicit Screen(const QString& name) : DeviceScreen(name, 2) {}
         ControlTab* tab() const { return details->controlTab(); }
     };
 

@@ -16,18 +16,8 @@ using namespace std::chrono_literals;
 class TestDeviceDetails final : public QObject {
     Q_OBJECT
 
-    struct Screen {
-        testsupport::UiFixture f;
-        PageStack stack;
-        QWidget* below = new QWidget;
-        DeviceDetails* details = nullptr;
-        explicit Screen(const QString& name) {
-            stack.push(below);
-            details = new DeviceDetails(f.ctx(), name);
-            stack.push(details);
-            stack.resize(1280, 800);
-            stack.show();
-        }
+    struct Screen : testsupport::DeviceScreen<> {
+        using DeviceScreen::DeviceScreen;
         template <typename T = QWidget> T* find(const QString& name) const {
             return details->findChild<T*>(name);
         }
