@@ -2,14 +2,18 @@
 
 #include "core/common/log.h"
 #include "core/state/app_state.h"
+#include "core/storage/preferences.h"
 #include "ui/app/start_gate.h"
+#include "ui/app/window_placement.h"
 #include "ui/common/page_stack.h"
 #include "ui/common/theme.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPropertyAnimation>
+#include <QScreen>
 
 using namespace Qt::StringLiterals;
 
@@ -17,8 +21,6 @@ MyApp::MyApp(const AppContext& ctx, QWidget* parent) : QMainWindow(parent), m_ct
     setObjectName(u"myApp"_s);
     setWindowTitle(u"VELTRA GAMING"_s);
     setLayoutDirection(Qt::RightToLeft);
-    setMinimumSize(900, 600);
-    resize(1280, 800);
     m_dark = m_ctx.state->isDarkMode();
     Theme::apply(m_dark);
 
@@ -26,6 +28,11 @@ MyApp::MyApp(const AppContext& ctx, QWidget* parent) : QMainWindow(parent), m_ct
     m_pages->setObjectName(u"pageStack"_s);
     setCentralWidget(m_pages);
     m_pages->push(new StartGate(m_ctx));
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        WindowPlacement::fromPreferences(screen->availableGeometry(), Preferences::instance())
+            .apply(*this);
+    else
+        resize(WindowPlacement::usualSize);
 
     connect(m_ctx.state, &AppState::changed, this, &MyApp::followTheme);
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
@@ -33,6 +40,17 @@ MyApp::MyApp(const AppContext& ctx, QWidget* parent) : QMainWindow(parent), m_ct
                 if (state == Qt::ApplicationSuspended)
                     onPaused();
             });
+    // A quit by signal or session end closes no window.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &MyApp::rememberPlacement);
+}
+
+void MyApp::closeEvent(QCloseEvent* event) {
+    rememberPlacement();
+    QMainWindow::closeEvent(event);
+}
+
+void MyApp::rememberPlacement() {
+    WindowPlacement::remember(*this, Preferences::instance());
 }
 
 void MyApp::setCloseBoxes(std::function<void()> closeBoxes) {

@@ -10,7 +10,8 @@ class PageStack;
 
 // The root window, "VELTRA GAMING": holds the page stack (first page the
 // start gate), follows AppState's dark/light switch and tells the storage
-// layer when the application goes away.
+// layer when the application goes away. It opens within the screen's free
+// area and remembers its size and maximized state (WindowPlacement).
 class MyApp final : public QMainWindow {
     Q_OBJECT
 public:
@@ -22,7 +23,11 @@ public:
     // final save closes the box itself, after writing.)
     void setCloseBoxes(std::function<void()> closeBoxes);
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
+    void rememberPlacement();
     void followTheme();
     void onPaused();
 

@@ -63,5 +63,8 @@ void StartGate::setContent(QWidget* w) {
     m_content = w;
     m_stack->addWidget(w);
     m_stack->setCurrentWidget(w);
+    // Whoever focuses the gate (the page stack, when a page above it closes)
+    // focuses what it shows, so the home screen's shortcuts keep working.
+    setFocusProxy(w);
     w->setFocus();
 }

@@ -157,6 +157,46 @@ private Q_SLOTS:
         QCOMPARE(h.home->findChild<QPushButton*>(u"fullScreenButton"_s)->text(), u"ملء الشاشة"_s);
     }
 
+    // Through the real window manager, one instance per change as the home
+    // screen makes them: a maximized window comes back maximized.
+    void leavingFullScreenRestoresTheWindowState_data() {
+        QTest::addColumn<bool>("maximized");
+        QTest::newRow("maximized") << true;
+        QTest::newRow("normal") << false;
+    }
+    void leavingFullScreenRestoresTheWindowState() {
+        QFETCH(bool, maximized);
+        QWidget window;
+        window.resize(640, 480);
+        if (maximized)
+            window.showMaximized();
+        else
+            window.showNormal();
+        QCOMPARE(window.isMaximized(), maximized);
+        QtWindowManager(&window).setFullScreen(true);
+        QVERIFY(window.isFullScreen());
+        QtWindowManager(&window).setFullScreen(false);
+        QVERIFY(!window.isFullScreen());
+        QCOMPARE(window.isMaximized(), maximized);
+    }
+
+    void f11BackFromFullScreenKeepsMaximized() {
+        testsupport::UiFixture f;
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* home = new HomeScreen(f.ctx(), &window);
+        layout->addWidget(home);
+        window.showMaximized();
+        QApplication::setActiveWindow(&window);
+        home->setFocus();
+        QTest::keyClick(home, Qt::Key_F11);
+        QTRY_VERIFY(window.isFullScreen());
+        QTRY_VERIFY(!home->isToggling());
+        QTest::keyClick(home, Qt::Key_F11);
+        QTRY_VERIFY(!window.isFullScreen());
+        QVERIFY(window.isMaximized());
+    }
+
     void headerTexts() {
         Home h;
         auto* settings = h.home->findChild<QPushButton*>(u"settingsButton"_s);

@@ -1,13 +1,43 @@
 #include "support/ui_fixture.h"
+#include "ui/app/device_card.h"
 #include "ui/app/home_screen.h"
 #include "ui/app/login_screen.h"
 #include "ui/app/my_app.h"
 #include "ui/app/start_gate.h"
+#include "ui/app/window_manager.h"
 #include "ui/common/page_stack.h"
+#include "ui/sessions/device_details.h"
 
+#include <QPushButton>
+#include <QScreen>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+class RecordingWindowManager final : public WindowManager {
+public:
+    void setFullScreen(bool on) override { calls.append(on); }
+    QList<bool> calls;
+};
+
+// The home screen the remembered login leads to, in a shown and active window.
+HomeScreen* openHome(MyApp& app) {
+    app.show();
+    app.activateWindow();
+    if (!QTest::qWaitForWindowActive(&app))
+        return nullptr;
+    auto* gate = qobject_cast<StartGate*>(app.pages()->top());
+    HomeScreen* home = nullptr;
+    for (int i = 0; i < 100 && !home; ++i) {
+        QTest::qWait(10);
+        home = gate ? qobject_cast<HomeScreen*>(gate->content()) : nullptr;
+    }
+    return home;
+}
+
+} // namespace
 
 class TestMyApp final : public QObject {
     Q_OBJECT
@@ -46,6 +76,88 @@ private Q_SLOTS:
         app.show();
         auto* gate = qobject_cast<StartGate*>(app.pages()->top());
         QTRY_VERIFY(qobject_cast<HomeScreen*>(gate->content()));
+    }
+
+    // Keys go where a person's keys go: to whatever holds the focus in the
+    // window after a device screen was opened with a click and closed again.
+    void shortcutsWorkAfterADeviceScreenRoundTrip() {
+        testsupport::UiFixture f;
+        f.auth->login(u"ali"_s);
+        MyApp app(f.ctx());
+        HomeScreen* home = openHome(app);
+        QVERIFY(home);
+        RecordingWindowManager wm;
+        home->setWindowManager(&wm);
+        QWidget* gate = app.pages()->top();
+
+        for (const QString& name : {u"Pc 3"_s, u"Pc 7"_s}) {
+            auto* card = home->findChild<DeviceCard*>(u"deviceCard:"_s + name);
+            QVERIFY(card);
+            QTest::mouseClick(card, Qt::LeftButton, {}, card->rect().center());
+            DeviceDetails* details = nullptr;
+            QTRY_VERIFY(details = qobject_cast<DeviceDetails*>(app.pages()->top()));
+            QCOMPARE(details->deviceName(), name);
+            QTest::mouseClick(details->findChild<QPushButton*>(u"backButton"_s), Qt::LeftButton);
+            QTRY_COMPARE(app.pages()->top(), gate);
+        }
+
+        QTRY_VERIFY(QApplication::focusWidget());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_2);
+        QCOMPARE(home->currentTab(), 1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+        QCOMPARE(home->currentTab(), 0);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F11);
+        QTRY_COMPARE(wm.calls, QList<bool>{true});
+    }
+
+    // The offscreen screen is 800 x 600, smaller than the window's usual size.
+    void opensWithinTheAvailableArea() {
+        testsupport::UiFixture f;
+        MyApp app(f.ctx());
+        app.show();
+        const QRect available = app.screen()->availableGeometry();
+        QVERIFY(app.minimumWidth() <= available.width());
+        QVERIFY(app.minimumHeight() <= available.height());
+        QVERIFY2(app.isMaximized() || available.contains(app.geometry()),
+                 qPrintable(u"%1x%2"_s.arg(app.width()).arg(app.height())));
+        // A screen that does not hold the usual size gets a maximized window
+        // whose normal size still fits.
+        QVERIFY(app.isMaximized());
+        QVERIFY(available.contains(app.normalGeometry()));
+    }
+
+    // Size and maximized state come back on the next run. The offscreen
+    // screen is small, so the first run opens maximized.
+    void remembersSizeAndMaximizedState() {
+        testsupport::UiFixture f;
+        Preferences& prefs = Preferences::instance();
+        QSize normal;
+        {
+            MyApp app(f.ctx());
+            app.show();
+            QVERIFY(app.isMaximized());
+            normal = app.normalGeometry().size();
+            app.close();
+        }
+        QCOMPARE(prefs.getBool(u"window_maximized"_s), std::optional<bool>(true));
+        QCOMPARE(prefs.getInt(u"window_width"_s), std::optional<qint64>(normal.width()));
+        QCOMPARE(prefs.getInt(u"window_height"_s), std::optional<qint64>(normal.height()));
+        {
+            MyApp app(f.ctx());
+            app.show();
+            QVERIFY(app.isMaximized());
+            QCOMPARE(app.normalGeometry().size(), normal);
+            app.showNormal();
+            app.close();
+        }
+        QCOMPARE(prefs.getBool(u"window_maximized"_s), std::optional<bool>(false));
+        {
+            MyApp app(f.ctx());
+            app.show();
+            QVERIFY(!app.isMaximized());
+            QCOMPARE(app.size(), normal);
+            QVERIFY(app.screen()->availableGeometry().contains(app.geometry()));
+        }
     }
 };
 
