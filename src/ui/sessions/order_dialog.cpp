@@ -146,6 +146,22 @@ OrderDialog::OrderDialog(const AppContext& ctx, const std::optional<QList<OrderI
     auto* basketArea = makeScrollArea(basketPanel);
     basketArea->setObjectName(u"basketArea"_s);
     basketLayout->addWidget(basketArea, 1);
+    // The total sits under the list, not in it, so a long basket never
+    // scrolls it out of sight.
+    m_totalRow = new QWidget(basketPanel);
+    m_totalRow->setObjectName(u"basketTotalRow"_s);
+    auto* totalRow = new QHBoxLayout(m_totalRow);
+    totalRow->setContentsMargins(0, 6, 0, 0);
+    auto* totalCaption = new QLabel(u"الإجمالي:"_s, m_totalRow);
+    totalCaption->setStyleSheet(u"font-size: 16px; font-weight: 700;"_s);
+    totalRow->addWidget(totalCaption);
+    totalRow->addStretch(1);
+    m_total = new QLabel(m_totalRow);
+    m_total->setObjectName(u"basketTotal"_s);
+    m_total->setStyleSheet(
+        QString(u"font-size: 16px; font-weight: 700; color: %1;"_s).arg(Theme::success().name()));
+    totalRow->addWidget(m_total);
+    basketLayout->addWidget(m_totalRow);
     body->addWidget(basketPanel);
 
     auto* itemsArea = makeScrollArea(this);
@@ -297,6 +313,11 @@ void OrderDialog::reject() {
 void OrderDialog::rebuild() {
     m_shownCatalogue = categories(*m_ctx.state);
     replaceScrollContent(m_basketArea, buildBasket());
+    double sum = 0.0;
+    for (const OrderItem& line : m_basket)
+        sum += line.price * static_cast<double>(line.quantity);
+    m_total->setText(amount(sum) + u" د.ع"_s);
+    m_totalRow->setVisible(!m_basket.isEmpty());
     replaceScrollContent(m_itemsArea, buildItems(m_shownCatalogue));
 }
 
@@ -317,14 +338,16 @@ QWidget* OrderDialog::buildBasket() {
         layout->addStretch(1);
         return content;
     }
-    double sum = 0.0;
     for (const OrderItem& line : m_basket) {
         const double lineAmount = line.price * static_cast<double>(line.quantity);
-        sum += lineAmount;
         auto* row = new QFrame(content);
         row->setObjectName(u"basketLine_"_s + line.name);
-        row->setStyleSheet(QString(u"QFrame#%1 { background: %2; border-radius: 10px; }"_s)
-                               .arg(row->objectName(), cssColor(t.surfaceAlt)));
+        // Styled by a fixed property: item names are free text and would
+        // break a selector built from them.
+        row->setProperty("orderRow", true);
+        row->setStyleSheet(
+            QString(u"QFrame[orderRow=\"true\"] { background: %1; border-radius: 10px; }"_s)
+                .arg(cssColor(t.surfaceAlt)));
         auto* rowLayout = new QVBoxLayout(row);
         rowLayout->setContentsMargins(10, 6, 10, 6);
         rowLayout->setSpacing(4);
@@ -358,17 +381,6 @@ QWidget* OrderDialog::buildBasket() {
         layout->addWidget(row);
     }
     layout->addStretch(1);
-    auto* totalRow = new QHBoxLayout;
-    auto* totalCaption = new QLabel(u"الإجمالي:"_s, content);
-    totalCaption->setStyleSheet(u"font-size: 16px; font-weight: 700;"_s);
-    totalRow->addWidget(totalCaption);
-    totalRow->addStretch(1);
-    auto* total = new QLabel(amount(sum) + u" د.ع"_s, content);
-    total->setObjectName(u"basketTotal"_s);
-    total->setStyleSheet(
-        QString(u"font-size: 16px; font-weight: 700; color: %1;"_s).arg(Theme::success().name()));
-    totalRow->addWidget(total);
-    layout->addLayout(totalRow);
     return content;
 }
 
@@ -389,11 +401,12 @@ QWidget* OrderDialog::buildItems(const Catalogue& catalogue) {
         const OrderItem* line = inBasket(entry.name);
         auto* row = new QFrame(content);
         row->setObjectName(u"itemRow_"_s + entry.name);
+        row->setProperty("orderRow", true);
         row->setStyleSheet(
-            QString(u"QFrame#%1 { background: %2; border: %3; border-radius: 12px; }"_s)
-                .arg(row->objectName(), cssColor(t.surface),
-                     line ? QString(u"2px solid "_s + Theme::success().name())
-                          : QString(u"1px solid "_s + cssColor(t.border))));
+            QString(
+                u"QFrame[orderRow=\"true\"] { background: %1; border: %2; border-radius: 12px; }"_s)
+                .arg(cssColor(t.surface), line ? QString(u"2px solid "_s + Theme::success().name())
+                                               : QString(u"1px solid "_s + cssColor(t.border))));
         auto* rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(12, 8, 12, 8);
         rowLayout->setSpacing(10);

@@ -22,7 +22,8 @@ class QTabBar;
 // Controls for tests: "orderCategoryTabs"; per item "itemRow_<name>",
 // "itemPlus_<name>", "itemMinus_<name>", "itemQuantity_<name>",
 // "itemRemove_<name>", "itemPrinter_<name>"; per basket line
-// "basketLine_<name>", "basketRemove_<name>"; "basketTotal", "basketEmpty";
+// "basketLine_<name>", "basketRemove_<name>"; "basketTotal" (under the list,
+// always in sight), "basketEmpty";
 // footer "orderCancel", "orderSave", "orderSaveAndPrint"; header "orderClose".
 class OrderDialog final : public QDialog {
     Q_OBJECT
@@ -72,6 +73,8 @@ private:
     bool m_closing = false;
     QTabBar* m_tabs = nullptr;
     QScrollArea* m_basketArea = nullptr;
+    QWidget* m_totalRow = nullptr;
+    QLabel* m_total = nullptr;
     QScrollArea* m_itemsArea = nullptr;
     Catalogue m_shownCatalogue;
 };

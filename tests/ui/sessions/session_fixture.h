@@ -31,10 +31,13 @@ struct SessionFixture {
         s.addItemToCategory(QStringLiteral("مشروبات"), QStringLiteral("شاي"), 1500);
         s.addItemToCategory(QStringLiteral("مشروبات"), QStringLiteral("عصير"), 0);
         s.addItemToCategory(QStringLiteral("مشروبات"), QStringLiteral("قهوة"), 2500);
+        // Names with a space and with punctuation, as cashiers type them.
+        s.addItemToCategory(QStringLiteral("مشروبات"), QStringLiteral("شاي بالحليب"), 2000);
         s.addItemToCategory(QStringLiteral("بلا أسعار"), QStringLiteral("ماء"), 0);
         s.addItemToCategory(QStringLiteral("مأكولات"), QStringLiteral("برغر"), 5000);
         s.addItemToCategory(QStringLiteral("مأكولات"), QStringLiteral("بطاطا"), 2.5);
         s.addItemToCategory(QStringLiteral("أراكيل"), QStringLiteral("نعناع"), 7000);
+        s.addItemToCategory(QStringLiteral("أراكيل"), QStringLiteral("نرگيلة (تفاحتين)"), 8000);
     }
 
     AppContext ctx() const {

@@ -4,10 +4,24 @@
 #include "ui/sessions/session_fixture.h"
 
 #include <QLabel>
+#include <QScrollArea>
 #include <QSignalSpy>
 
 using namespace Qt::StringLiterals;
 using testsupport::clickIn;
+
+namespace {
+
+bool near(QColor a, QColor b) {
+    return a.alpha() == 255 && qAbs(a.red() - b.red()) <= 6 && qAbs(a.green() - b.green()) <= 6 &&
+           qAbs(a.blue() - b.blue()) <= 6;
+}
+
+QString describe(QColor c) {
+    return QStringLiteral("%1 alpha %2").arg(c.name()).arg(c.alpha());
+}
+
+} // namespace
 
 class TestOrderDialog final : public QObject {
     Q_OBJECT
@@ -33,7 +47,7 @@ private Q_SLOTS:
         QList<QString> drinks;
         for (const auto& e : *view.find(u"مشروبات"_s))
             drinks << e.name;
-        QCOMPARE(drinks, (QList<QString>{u"شاي"_s, u"قهوة"_s}));
+        QCOMPARE(drinks, (QList<QString>{u"شاي"_s, u"قهوة"_s, u"شاي بالحليب"_s}));
 
         auto* tabs = o.d->findChild<QTabBar*>(u"orderCategoryTabs"_s);
         QCOMPARE(tabs->count(), 3);
@@ -68,6 +82,76 @@ private Q_SLOTS:
         QVERIFY(row);
         QCOMPARE(row->findChild<QLabel*>(u"itemPrice"_s)->text(), price);
         QCOMPARE(o.d->findChild<QLabel*>(u"itemPrinter_"_s + item)->toolTip(), tooltip);
+    }
+
+    // Rows are styled whatever the item is called: a name with a space or
+    // brackets must not break the row's background or its in-basket outline.
+    void rowsKeepTheirStyleWhateverTheName_data() {
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QString>("item");
+        QTest::newRow("one word") << u"مشروبات"_s << u"شاي"_s;
+        QTest::newRow("two words") << u"مشروبات"_s << u"شاي بالحليب"_s;
+        QTest::newRow("brackets") << u"أراكيل"_s << u"نرگيلة (تفاحتين)"_s;
+    }
+    void rowsKeepTheirStyleWhateverTheName() {
+        QFETCH(QString, category);
+        QFETCH(QString, item);
+        Open o;
+        const Theme& t = Theme::current();
+        testsupport::selectCategory(o.d.get(), category);
+        auto* row = o.d->findChild<QWidget*>(u"itemRow_"_s + item);
+        QVERIFY(row);
+        QImage img = row->grab().toImage();
+        const QColor idleBorder = img.pixelColor(img.width() / 2, 0);
+        QVERIFY2(near(img.pixelColor(img.width() / 2, 4), t.surface),
+                 qPrintable(describe(img.pixelColor(img.width() / 2, 4))));
+        QVERIFY2(!near(idleBorder, Theme::success()), qPrintable(describe(idleBorder)));
+
+        clickIn(o.d.get(), u"itemPlus_"_s + item);
+        row = o.d->findChild<QWidget*>(u"itemRow_"_s + item);
+        QVERIFY(row);
+        img = row->grab().toImage();
+        QVERIFY2(near(img.pixelColor(img.width() / 2, 0), Theme::success()),
+                 qPrintable(describe(img.pixelColor(img.width() / 2, 0))));
+        QVERIFY2(near(img.pixelColor(img.width() / 2, 4), t.surface),
+                 qPrintable(describe(img.pixelColor(img.width() / 2, 4))));
+
+        auto* line = o.d->findChild<QWidget*>(u"basketLine_"_s + item);
+        QVERIFY(line);
+        const QImage lineImg = line->grab().toImage();
+        QVERIFY2(near(lineImg.pixelColor(lineImg.width() / 2, 2), t.surfaceAlt),
+                 qPrintable(describe(lineImg.pixelColor(lineImg.width() / 2, 2))));
+    }
+
+    // However long the basket, its total stays in sight under the list.
+    void totalStaysVisibleUnderALongBasket() {
+        QList<OrderItem> lines;
+        for (int i = 1; i <= 10; ++i)
+            lines.append({u"صنف رقم "_s + QString::number(i),
+                          1000.0 * i,
+                          1,
+                          LocalDateTime::now(),
+                          LocalDateTime::now(),
+                          {}});
+        Open o(lines, true);
+        QTest::qWait(20);
+        auto* total = o.d->findChild<QLabel*>(u"basketTotal"_s);
+        QVERIFY(total);
+        QCOMPARE(total->text(), u"55000 د.ع"_s);
+        QVERIFY(total->isVisible());
+        QVERIFY(!total->visibleRegion().isEmpty());
+        auto* area = o.d->findChild<QScrollArea*>(u"basketArea"_s);
+        const QRect areaRect(area->mapTo(o.d.get(), QPoint(0, 0)), area->size());
+        const QRect totalRect(total->mapTo(o.d.get(), QPoint(0, 0)), total->size());
+        QVERIFY(totalRect.top() >= areaRect.bottom());
+        QVERIFY(o.d->rect().contains(totalRect));
+        // The list itself scrolls; its last line is reached by scrolling.
+        auto* last = o.d->findChild<QWidget*>(u"basketLine_صنف رقم 10"_s);
+        QVERIFY(last);
+        area->ensureWidgetVisible(last);
+        QTest::qWait(10);
+        QVERIFY(!last->visibleRegion().isEmpty());
+        QVERIFY(!total->visibleRegion().isEmpty());
     }
 
     void plusPlusMinusLeavesOne() {

@@ -98,6 +98,27 @@ private Q_SLOTS:
         checkNothingClipped(page, u"direct sale"_s);
         save(page, u"sessions-direct-sale-"_s + look);
     }
+
+    // A basket longer than its panel: the list scrolls, the total stays.
+    void orderDialogWithTenLines() {
+        testsupport::SessionFixture f;
+        Theme::apply(true);
+        const QStringList names{
+            u"شاي"_s,   u"شاي بالحليب"_s,      u"قهوة"_s,        u"برغر"_s, u"بطاطا"_s,
+            u"نعناع"_s, u"نرگيلة (تفاحتين)"_s, u"عصير برتقال"_s, u"ماء"_s,  u"كيك شوكولاتة"_s};
+        QList<OrderItem> lines;
+        for (qsizetype i = 0; i < names.size(); ++i)
+            lines.append({names.at(i), 1500.0, i + 1, {}, {}, {}});
+        OrderDialog d(f.ctx(), lines, true, u"Pc 1"_s);
+        d.show();
+        testsupport::selectCategory(&d, u"أراكيل"_s);
+        QTest::qWait(30);
+        auto* total = d.findChild<QLabel*>(u"basketTotal"_s);
+        QVERIFY(total && !total->visibleRegion().isEmpty());
+        QCOMPARE(total->text(), u"82500 د.ع"_s);
+        checkNothingClipped(d, u"order dialog, ten lines"_s);
+        save(d, u"sessions-order-dialog-ten-lines-dark"_s);
+    }
 };
 
 QTEST_MAIN(TestSessionsRender)
