@@ -2,10 +2,10 @@
 
 #include "core/common/log.h"
 #include "core/common/number_text.h"
+#include "core/state/awake_clock.h"
 #include "core/state/memory_state_storage.h"
 
 #include <QDebug>
-#include <QElapsedTimer>
 #include <QPromise>
 #include <QTimer>
 
@@ -13,14 +13,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-qint64 processMonotonicMs() {
-    static QElapsedTimer timer = [] {
-        QElapsedTimer t;
-        t.start();
-        return t;
-    }();
-    return timer.elapsed();
-}
+// The longest gap one timer event may bill; anything longer is not play.
+constexpr int kMaxCatchUpSeconds = 60;
 
 void logInfo(const QString& line) {
     qCInfo(lcState).noquote() << line;
@@ -31,7 +25,7 @@ void logInfo(const QString& line) {
 AppState::AppState(std::unique_ptr<StateStorage> storage, QObject* parent)
     : QObject(parent),
       m_storage(storage ? std::move(storage) : std::make_unique<MemoryStateStorage>()),
-      m_monotonicNow(processMonotonicMs) {
+      m_monotonicNow(awakeclock::nowMs) {
     logInfo(u"🚀 بدء تحميل البيانات من النظام المحسن..."_s);
     m_storage->attach(*this);
     m_storage->_loadFromPrefs();
@@ -54,7 +48,16 @@ OrderedMap<QString, DeviceData> AppState::devices() const {
 }
 
 DeviceData& AppState::getDeviceData(const QString& name) {
-    return m_registry.getDeviceData(name);
+    DeviceData& device = m_registry.getDeviceData(name);
+    if (m_registry.hasSpareRecords() && !m_spareReleaseQueued) {
+        // Records of deleted names are dropped once the current event is done.
+        m_spareReleaseQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_spareReleaseQueued = false;
+            m_registry.releaseSpareRecords();
+        });
+    }
+    return device;
 }
 
 QStringList AppState::getDevicesByType(const QString& kind) {
@@ -137,11 +140,17 @@ void AppState::startTimer(const QString& name) {
 }
 
 bool AppState::tickSession(const QString& name) {
+    return payTicks(name, 1);
+}
+
+bool AppState::payTicks(const QString& name, int seconds) {
     auto it = m_clocks.find(name);
     if (it == m_clocks.end())
         return false;
     DeviceData& device = getDeviceData(name);
-    const bool save = it->second.clock.tick(device);
+    bool save = false;
+    for (int i = 0; i < seconds; ++i)
+        save = it->second.clock.tick(device) || save;
     notifyChanged();
     if (save) {
         requestSave();
@@ -156,14 +165,19 @@ void AppState::catchUpSession(const QString& name) {
     if (it == m_clocks.end())
         return;
     const int due = it->second.clock.takeDueTicks(m_monotonicNow());
-    for (int i = 0; i < due; ++i) {
-        if (!tickSession(name))
-            break;
+    if (due <= 0)
+        return;
+    if (due > kMaxCatchUpSeconds) {
+        qCWarning(lcState).noquote()
+            << QString(u"⚠️ فجوة في مؤقت الجهاز لم تُحتسب: "_s + name +
+                       u" - "_s + QString::number(due) + u" s"_s);
+        return;
     }
+    payTicks(name, due);
 }
 
 void AppState::setMonotonicClock(std::function<qint64()> nowMs) {
-    m_monotonicNow = nowMs ? std::move(nowMs) : std::function<qint64()>(processMonotonicMs);
+    m_monotonicNow = nowMs ? std::move(nowMs) : std::function<qint64()>(awakeclock::nowMs);
 }
 
 bool AppState::hasSessionTimer(const QString& name) const {
@@ -267,6 +281,11 @@ void AppState::resetDevice(const QString& name) {
 }
 
 void AppState::transferDeviceData(const QString& from, const QString& to) {
+    if (m_data.deletedDevices.contains(to)) {
+        qCWarning(lcState).noquote() << QString(
+            u"⚠️ لا نقل إلى جهاز محذوف: "_s + from + u" -> "_s + to);
+        return;
+    }
     if (!m_registry.transferSession(from, to, LocalDateTime::now()))
         return;
     cancelClock(from);

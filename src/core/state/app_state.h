@@ -57,8 +57,9 @@ public:
     OrderedMap<QString, DeviceData> devices() const;
     OrderedSet<QString> deletedDevices() const { return m_data.deletedDevices; }
     // The live record (changes to it are changes to the state, and nothing is
-    // notified or saved for them). A deleted name gives a throw-away default
-    // record; an unknown name is created. No notification, no save.
+    // notified or saved for them). A deleted name gives a new default record
+    // each time, stored nowhere and valid until control returns to the event
+    // loop; an unknown name is created. No notification, no save.
     DeviceData& getDeviceData(const QString& name);
     // kind "PC", "PS4" or "Table" (any letter case); naturally sorted names.
     QStringList getDevicesByType(const QString& kind);
@@ -178,7 +179,9 @@ public:
     // One second of play on a running clock, exactly as its timer does it.
     // False when the device has no clock.
     bool tickSession(const QString& name);
-    // What the timer runs: every whole second owed since the clock started.
+    // What the timer runs: every whole second owed since the last event, with
+    // one notification. A gap longer than a minute (a suspended machine, a
+    // blocked loop) is logged and not billed.
     void catchUpSession(const QString& name);
     bool hasSessionTimer(const QString& name) const;
     QStringList runningClocks() const;
@@ -195,6 +198,8 @@ private:
     };
 
     void requestSave();
+    // Pays seconds of play on a running clock with one notification.
+    bool payTicks(const QString& name, int seconds);
     void cancelClock(const QString& name);
     QFuture<void> saveAfter(int delayMs);
     static QFuture<void> failedFuture(const QString& message);
@@ -208,5 +213,6 @@ private:
     std::map<QString, RunningClock> m_clocks;
     std::function<qint64()> m_monotonicNow;
     bool m_timersEnabled = true;
+    bool m_spareReleaseQueued = false;
     bool m_disposed = false;
 };

@@ -35,8 +35,7 @@ int sign(int v) {
 
 DeviceData& DeviceRegistry::getDeviceData(const QString& name) {
     if (m_data.deletedDevices.contains(name)) {
-        m_throwAway = DeviceData(name);
-        return m_throwAway;
+        return m_spares.emplace_back(name);
     }
     if (DeviceData* d = m_data.devices.find(name))
         return *d;
@@ -166,7 +165,7 @@ int DeviceRegistry::naturalSort(const QString& a, const QString& b) {
 
 bool DeviceRegistry::transferSession(const QString& from, const QString& to,
                                      const LocalDateTime& now) {
-    if (from == to)
+    if (from == to || m_data.deletedDevices.contains(to))
         return false;
     const DeviceData* sourcePtr = m_data.devices.find(from);
     if (!sourcePtr)

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <deque>
 #include <optional>
 
 // Which devices exist, the default device set, the deleted names, the order
@@ -14,9 +15,12 @@ class DeviceRegistry {
 public:
     explicit DeviceRegistry(LoungeData& data) : m_data(data) {}
 
-    // Lookup with lazy creation: a deleted name gives a throw-away default
-    // record (valid until the next such call); an unknown name is created.
+    // Lookup with lazy creation: a deleted name gives a new default record
+    // each time, stored nowhere (it lives until releaseSpareRecords); an
+    // unknown name is created.
     DeviceData& getDeviceData(const QString& name);
+    bool hasSpareRecords() const { return !m_spares.empty(); }
+    void releaseSpareRecords() { m_spares.clear(); }
     // "PC", "PS4", "Table" in any letter case; names naturally sorted.
     QStringList getDevicesByType(const QString& kind) const;
     bool canDeleteDevice(const QString& name, bool clockRunning) const;
@@ -36,8 +40,8 @@ public:
     // Moves a session from one device to another: time, running flag, note,
     // mode and customer count replace the target's; orders merge by item name
     // (lastOrderTime := now on a merged line). The source record is removed.
-    // Returns false (nothing changed) when the source has no record or both
-    // names are the same.
+    // Returns false (nothing changed) when the source has no record, both
+    // names are the same, or the target is a deleted name (no list shows it).
     bool transferSession(const QString& from, const QString& to, const LocalDateTime& now);
 
     // Back to a fresh session: no orders or reservation lines, stopped, zero
@@ -50,5 +54,6 @@ public:
 
 private:
     LoungeData& m_data;
-    DeviceData m_throwAway;
+    // deque: a new record never moves the ones callers still hold.
+    std::deque<DeviceData> m_spares;
 };

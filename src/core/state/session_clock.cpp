@@ -1,5 +1,8 @@
 #include "core/state/session_clock.h"
 
+#include <algorithm>
+#include <limits>
+
 using namespace std::chrono;
 
 int SessionClock::takeDueTicks(qint64 nowMonotonicMs) {
@@ -8,7 +11,7 @@ int SessionClock::takeDueTicks(qint64 nowMonotonicMs) {
         return 0;
     const qint64 owed = due - m_credited;
     m_credited = due;
-    return static_cast<int>(owed);
+    return static_cast<int>(std::min<qint64>(owed, std::numeric_limits<int>::max()));
 }
 
 bool SessionClock::tick(DeviceData& device) {

@@ -49,6 +49,14 @@ void DeviceCard::setBusy(bool busy) {
     update();
 }
 
+void DeviceCard::setDeleted(bool deleted) {
+    if (deleted == m_deleted)
+        return;
+    m_deleted = deleted;
+    setToolTip(deleted ? QString(m_name + u" - محذوف"_s) : m_name);
+    update();
+}
+
 void DeviceCard::setNumber(int number) {
     m_number = number;
     update();
@@ -100,6 +108,8 @@ void DeviceCard::paintEvent(QPaintEvent*) {
     }
     if (m_pressed)
         p.fillRect(card, QColor(0, 0, 0, 50));
+    if (m_deleted)
+        p.fillRect(card, QColor(0, 0, 0, 140));
 
     // Bottom strip, red while busy.
     const qreal stripH = qBound<qreal>(36, card.height() * 0.26, 52);
@@ -142,6 +152,11 @@ void DeviceCard::paintEvent(QPaintEvent*) {
         p.drawText(QRectF(circle.right() + 10, strip.top(), strip.width() / 2, stripH),
                    Qt::AlignLeft | Qt::AlignVCenter, u"BUSY"_s);
         p.setFont(f);
+    }
+    if (m_deleted) {
+        p.setPen(QColor(0xf5, 0x9e, 0x0b));
+        p.drawText(QRectF(circle.right() + 10, strip.top(), strip.width() / 2, stripH),
+                   Qt::AlignLeft | Qt::AlignVCenter, u"محذوف"_s);
     }
     // Card number at the right end.
     p.setPen(Qt::white);

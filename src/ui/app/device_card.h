@@ -15,6 +15,9 @@ public:
 
     QString deviceName() const { return m_name; }
     bool isBusy() const { return m_busy; }
+    // A fallback card of a deleted device: dimmed, marked "محذوف", never busy.
+    bool isDeleted() const { return m_deleted; }
+    void setDeleted(bool deleted);
     QString numberText() const;
     void setBusy(bool busy);
     void setNumber(int number);
@@ -37,6 +40,7 @@ private:
     QString m_name;
     int m_number = 1;
     bool m_busy = false;
+    bool m_deleted = false;
     bool m_pressed = false;
     bool m_hover = false;
     qreal m_pulse = 0;

@@ -4,6 +4,7 @@
 #include "ui/app/device_card.h"
 #include "ui/app/device_grid_header.h"
 #include "ui/app/device_kind_style.h"
+#include "ui/common/message_bar.h"
 #include "ui/common/page_stack.h"
 #include "ui/sessions/device_details.h"
 
@@ -105,8 +106,14 @@ void DeviceGrid::rebuild() {
         }
         layoutCards();
     }
-    for (DeviceCard* card : std::as_const(m_cards))
-        card->setBusy(isBusy(card->deviceName()));
+    // Fallback cards may stand for deleted devices: nothing is read or
+    // written through them.
+    const OrderedSet<QString> deleted = s.deletedDevices();
+    for (DeviceCard* card : std::as_const(m_cards)) {
+        const bool gone = deleted.contains(card->deviceName());
+        card->setDeleted(gone);
+        card->setBusy(!gone && isBusy(card->deviceName()));
+    }
 }
 
 void DeviceGrid::layoutCards() {
@@ -146,6 +153,15 @@ bool DeviceGrid::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void DeviceGrid::openDevice(const QString& name) {
+    // Orders or a session on a deleted name would land in a record that no
+    // list shows and no save keeps.
+    if (m_ctx.state->deletedDevices().contains(name)) {
+        MessageBar::show(this,
+                         QString(u"⚠️ الجهاز "_s + name +
+                                 u" محذوف، أضفه من \"إدارة الأجهزة\" لاستخدامه"_s),
+                         MessageBar::Kind::Warning);
+        return;
+    }
     if (PageStack* stack = PageStack::of(this))
         stack->push(new DeviceDetails(m_ctx, name), true);
 }

@@ -185,6 +185,9 @@ QStringList DeviceDetails::transferCandidates(AppState& state, const QString& ow
                 names.append(name);
         }
     names.removeAll(ownName);
+    // A deleted name is listed nowhere: a session moved there would vanish.
+    const OrderedSet<QString> deleted = state.deletedDevices();
+    names.removeIf([&deleted](const QString& n) { return deleted.contains(n); });
     std::stable_sort(names.begin(), names.end(),
                      [](const QString& a, const QString& b) { return _naturalSort(a, b) < 0; });
     return names;

@@ -70,6 +70,26 @@ private Q_SLOTS:
         QVERIFY(!f->data().ps4Prices.contains(u"Pc 4"_s));
     }
 
+    // Each lookup of a deleted name is a record of its own: a later lookup
+    // never resets one that a caller still holds.
+    void deletedNameGivesANewRecordEachTime() {
+        StateFixture f(withDeleted({u"Table 2"_s}));
+        DeviceData& held = f->getDeviceData(u"Table 2"_s);
+        held.notes = u"held"_s;
+        held.orders.append(OrderItem{u"نرگيلة (تفاحتين)"_s, 8000, 1, {}, {}, {}});
+        DeviceData& next = f->getDeviceData(u"Table 2"_s);
+        QVERIFY(&held != &next);
+        QCOMPARE(next, DeviceData(u"Table 2"_s));
+        QCOMPARE(held.notes, u"held"_s);
+        QCOMPARE(held.orders.size(), 1);
+        // Reads of a deleted name see a fresh device and store nothing.
+        QVERIFY(!f->isRunning(u"Table 2"_s));
+        QVERIFY(f->getOrders(u"Table 2"_s).isEmpty());
+        QCOMPARE(f->getNote(u"Table 2"_s), QString());
+        QVERIFY(!f->data().devices.contains(u"Table 2"_s));
+        QCOMPARE(held.notes, u"held"_s);
+    }
+
     void addingAPresentNameFails() {
         StateFixture f;
         const LoungeData before = f->data();

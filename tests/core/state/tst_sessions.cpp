@@ -119,6 +119,40 @@ private Q_SLOTS:
         QCOMPARE(f->getElapsedTime(u"Table 1"_s), seconds(3600));
     }
 
+    // A machine that slept, or a loop blocked for long, leaves a gap; a gap
+    // longer than a minute is not billed, what follows it is.
+    void longGapIsNotBilled_data() {
+        QTest::addColumn<qint64>("gapMs");
+        QTest::addColumn<int>("billed");
+        QTest::newRow("one second") << qint64(1'000) << 1;
+        QTest::newRow("a minute") << qint64(60'000) << 60;
+        QTest::newRow("a minute and a second") << qint64(61'000) << 0;
+        QTest::newRow("a night") << qint64(9LL * 3'600'000) << 0;
+        QTest::newRow("a year") << qint64(365LL * 24 * 3'600'000) << 0;
+    }
+    void longGapIsNotBilled() {
+        QFETCH(qint64, gapMs);
+        QFETCH(int, billed);
+        StateFixture f;
+        qint64 now = 5'000;
+        f->setMonotonicClock([&now] { return now; });
+        f->startTimer(u"Arabia 3"_s);
+        now += 10'000;
+        f->catchUpSession(u"Arabia 3"_s);
+        QCOMPARE(f->getElapsedTime(u"Arabia 3"_s), seconds(10));
+        QSignalSpy spy(f.state.get(), &AppState::changed);
+        now += gapMs;
+        f->catchUpSession(u"Arabia 3"_s);
+        QCOMPARE(f->getElapsedTime(u"Arabia 3"_s), seconds(10 + billed));
+        // However many seconds one event pays, listeners hear of it once.
+        QCOMPARE(spy.count(), billed > 0 ? 1 : 0);
+        QVERIFY(f->isRunning(u"Arabia 3"_s));
+        // The clock goes on normally after the gap.
+        now += 1'000;
+        f->catchUpSession(u"Arabia 3"_s);
+        QCOMPARE(f->getElapsedTime(u"Arabia 3"_s), seconds(11 + billed));
+    }
+
     void closedTimeIsNotAdded() {
         // A session stored as running resumes from its stored time only.
         LoungeData stored;
@@ -231,6 +265,24 @@ private Q_SLOTS:
         QCOMPARE(f->getElapsedTime(u"Arabia 2"_s), seconds(62));
         // The source comes back as a free device on its next lookup.
         QCOMPARE(f->getDeviceData(u"Arabia 1"_s), DeviceData(u"Arabia 1"_s));
+    }
+
+    // A deleted name is listed nowhere: a session moved there would vanish.
+    void transferToADeletedNameChangesNothing() {
+        StateFixture f;
+        f->addOrders(u"Pc 1"_s, {line(u"شاي بالحليب"_s, 1500, 2)});
+        f->setNote(u"Pc 1"_s, u"2 * 500"_s);
+        f->startTimer(u"Pc 1"_s);
+        f->tickSession(u"Pc 1"_s);
+        QCOMPARE(failureOf(f->removeDevice(u"Pc 5"_s)), QString());
+        const LoungeData before = f->data();
+        QSignalSpy spy(f.state.get(), &AppState::changed);
+        f->transferDeviceData(u"Pc 1"_s, u"Pc 5"_s);
+        QCOMPARE(spy.count(), 0);
+        QVERIFY(f->data().devices == before.devices);
+        QVERIFY(f->data().deletedDevices == before.deletedDevices);
+        QVERIFY(f->hasSessionTimer(u"Pc 1"_s));
+        QVERIFY(!f->hasSessionTimer(u"Pc 5"_s));
     }
 
     void transferStoppedIntoRunning() {

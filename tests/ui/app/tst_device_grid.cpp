@@ -2,6 +2,7 @@
 #include "ui/app/device_card.h"
 #include "ui/app/device_grid.h"
 #include "ui/app/device_grid_header.h"
+#include "ui/common/message_bar.h"
 #include "ui/common/page_stack.h"
 #include "ui/sessions/device_details.h"
 
@@ -82,6 +83,40 @@ private Q_SLOTS:
         QCOMPARE(p.grid->cards().first()->deviceName(), u"Table 1"_s);
         QCOMPARE(p.grid->cards().last()->numberText(), u"06"_s);
         QCOMPARE(p.active(), u"0 Active"_s);
+    }
+
+    // A fallback card stands for a deleted device: it says so and opens no
+    // screen, so no order or session can land in a record that is not listed.
+    void fallbackCardOfADeletedDeviceChangesNothing() {
+        Page p(DeviceType::Table);
+        AppState& s = *p.f.state;
+        for (int i = 1; i <= 6; ++i)
+            s.removeDevice(QString(u"Table "_s + QString::number(i)));
+        const LoungeData before = s.data();
+        DeviceCard* card = p.card(u"Table 2"_s);
+        QVERIFY(card);
+        QVERIFY(card->isDeleted());
+        QVERIFY(card->toolTip().contains(u"محذوف"_s));
+        QTest::mouseClick(card, Qt::LeftButton, {}, card->rect().center());
+        QTest::qWait(20);
+        QCOMPARE(p.stack.top(), p.grid);
+        QVERIFY(!p.stack.findChild<DeviceDetails*>());
+        auto* bar = p.stack.findChild<MessageBar*>(u"messageBar"_s);
+        QVERIFY(bar);
+        QVERIFY(bar->text().contains(u"محذوف"_s));
+        QCOMPARE(bar->kind(), MessageBar::Kind::Warning);
+        QVERIFY(s.data().devices == before.devices);
+        QVERIFY(!s.data().devices.contains(u"Table 2"_s));
+    }
+
+    void liveCardOpensItsScreen() {
+        Page p(DeviceType::Pc);
+        DeviceCard* card = p.card(u"Pc 2"_s);
+        QVERIFY(!card->isDeleted());
+        QTest::mouseClick(card, Qt::LeftButton, {}, card->rect().center());
+        DeviceDetails* details = nullptr;
+        QTRY_VERIFY(details = qobject_cast<DeviceDetails*>(p.stack.top()));
+        QCOMPARE(details->deviceName(), u"Pc 2"_s);
     }
 
     void cardNumbersFollowSortedList() {

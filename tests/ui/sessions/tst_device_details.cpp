@@ -110,6 +110,19 @@ private Q_SLOTS:
         QCOMPARE(sc.details->controlTab()->transferCandidates(), expected);
     }
 
+    // A session moved to a deleted name would sit in a record no grid lists.
+    void deletedNamesAreNotTransferCandidates() {
+        testsupport::UiFixture f;
+        AppState& s = *f.state;
+        s.removeDevice(u"Pc 5"_s);
+        s.removeDevice(u"Table 6"_s);
+        const QStringList names = DeviceDetails::transferCandidates(s, u"Pc 1"_s);
+        QVERIFY(!names.contains(u"Pc 5"_s));
+        QVERIFY(!names.contains(u"Table 6"_s));
+        QCOMPARE(names.size(), 27);
+        QVERIFY(names.contains(u"Table 5"_s));
+    }
+
     void startStopCallsState() {
         Screen sc(u"Arabia 1"_s);
         AppState& s = *sc.f.state;
