@@ -165,7 +165,7 @@ int DeviceRegistry::naturalSort(const QString& a, const QString& b) {
 
 bool DeviceRegistry::transferSession(const QString& from, const QString& to,
                                      const LocalDateTime& now) {
-    if (from == to || m_data.deletedDevices.contains(to))
+    if (from == to)
         return false;
     const DeviceData* sourcePtr = m_data.devices.find(from);
     if (!sourcePtr)

@@ -40,8 +40,8 @@ public:
     // Moves a session from one device to another: time, running flag, note,
     // mode and customer count replace the target's; orders merge by item name
     // (lastOrderTime := now on a merged line). The source record is removed.
-    // Returns false (nothing changed) when the source has no record, both
-    // names are the same, or the target is a deleted name (no list shows it).
+    // Returns false (nothing changed) when the source has no record or both
+    // names are the same. The caller keeps deleted names out (AppState).
     bool transferSession(const QString& from, const QString& to, const LocalDateTime& now);
 
     // Back to a fresh session: no orders or reservation lines, stopped, zero
