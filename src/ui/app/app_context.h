@@ -2,15 +2,18 @@
 
 class AppState;
 class AuthService;
+class DataPersistenceManager;
 class PrinterService;
 class SoundService;
 
 // The services every screen may use, handed from the root window down to each
 // page. Nothing here is owned. state, sound and auth are never null; printer
-// is null in tests that do not print.
+// is null in tests that do not print; persistence null means
+// DataPersistenceManager::instance().
 struct AppContext {
     AppState* state = nullptr;
     SoundService* sound = nullptr;
     AuthService* auth = nullptr;
     PrinterService* printer = nullptr;
+    DataPersistenceManager* persistence = nullptr;
 };

@@ -8,9 +8,11 @@
 #include "ui/common/icon_tab_bar.h"
 #include "ui/common/icons.h"
 #include "ui/common/message_bar.h"
+#include "ui/common/page_stack.h"
 #include "ui/common/theme.h"
 #include "ui/reservations/reservation_tab.h"
 #include "ui/sessions/direct_sale_tab.h"
+#include "ui/settings/settings_screen.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -151,7 +153,8 @@ void HomeScreen::applyFullScreen() {
 }
 
 void HomeScreen::_openSettings() {
-    // The settings screen is pushed on the window's page stack here once it exists.
+    if (PageStack* stack = PageStack::of(this))
+        stack->push(new SettingsScreen(m_ctx));
 }
 
 void HomeScreen::keyPressEvent(QKeyEvent* event) {

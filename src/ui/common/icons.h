@@ -5,27 +5,39 @@
 namespace icons {
 
 inline constexpr char16_t AccessTime = 0xe192;
+inline constexpr char16_t AccountBalanceWallet = 0xe850;
 inline constexpr char16_t Add = 0xe145;
 inline constexpr char16_t AddShoppingCart = 0xe854;
+inline constexpr char16_t Analytics = 0xef3e;
 inline constexpr char16_t ArrowBack = 0xe5c4;
+inline constexpr char16_t AttachMoney = 0xe227;
+inline constexpr char16_t Backup = 0xe864;
+inline constexpr char16_t Check = 0xe5ca;
 inline constexpr char16_t CheckCircle = 0xe86c;
+inline constexpr char16_t ChevronLeft = 0xe5cb;
 inline constexpr char16_t Circle = 0xef4a;
+inline constexpr char16_t CleaningServices = 0xf0ff;
 inline constexpr char16_t Close = 0xe5cd;
 inline constexpr char16_t Computer = 0xe30a;
 inline constexpr char16_t Delete = 0xe872;
+inline constexpr char16_t DeleteForever = 0xe92b;
 inline constexpr char16_t DeleteSweep = 0xe16c;
+inline constexpr char16_t Description = 0xe873;
 inline constexpr char16_t Devices = 0xe1b1;
 inline constexpr char16_t Edit = 0xe3c9;
+inline constexpr char16_t Error = 0xe000;
 inline constexpr char16_t EventNote = 0xe616;
 inline constexpr char16_t Fullscreen = 0xe5d0;
 inline constexpr char16_t FullscreenExit = 0xe5d1;
 inline constexpr char16_t Gamepad = 0xe30f;
 inline constexpr char16_t Group = 0xe7ef;
+inline constexpr char16_t Info = 0xe88e;
 inline constexpr char16_t Lock = 0xe897;
 inline constexpr char16_t Login = 0xea77;
 inline constexpr char16_t Logout = 0xe9ba;
 inline constexpr char16_t Menu = 0xe5d2;
 inline constexpr char16_t Notes = 0xe26c;
+inline constexpr char16_t OpenInNew = 0xe89e;
 inline constexpr char16_t Pause = 0xe034;
 inline constexpr char16_t Payments = 0xef63;
 inline constexpr char16_t Person = 0xe7fd;
@@ -34,6 +46,7 @@ inline constexpr char16_t PointOfSale = 0xf17e;
 inline constexpr char16_t Print = 0xe8ad;
 inline constexpr char16_t Receipt = 0xe8b0;
 inline constexpr char16_t ReceiptLong = 0xef6e;
+inline constexpr char16_t Refresh = 0xe5d5;
 inline constexpr char16_t Remove = 0xe15b;
 inline constexpr char16_t RestaurantMenu = 0xe561;
 inline constexpr char16_t Save = 0xe161;
@@ -49,6 +62,8 @@ inline constexpr char16_t Timer = 0xe425;
 inline constexpr char16_t VideogameAsset = 0xe338;
 inline constexpr char16_t Visibility = 0xe8f4;
 inline constexpr char16_t VisibilityOff = 0xe8f5;
+inline constexpr char16_t VolumeOff = 0xe04f;
+inline constexpr char16_t VolumeUp = 0xe050;
 inline constexpr char16_t Warning = 0xe002;
 
 } // namespace icons

@@ -1,0 +1,313 @@
+#include "ui/settings/prices_settings_screen.h"
+
+#include "core/common/log.h"
+#include "core/common/number_text.h"
+#include "core/state/app_state.h"
+#include "ui/common/card.h"
+#include "ui/common/icon_badge.h"
+#include "ui/common/icon_font.h"
+#include "ui/common/icon_tab_bar.h"
+#include "ui/common/icons.h"
+#include "ui/common/page_header.h"
+#include "ui/common/page_stack.h"
+#include "ui/common/result_dialog.h"
+#include "ui/common/theme.h"
+#include "ui/common/widget_helpers.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QColor kConsoleColor(0x8b, 0x5c, 0xf6);
+const QColor kTableColor(0xf9, 0x73, 0x16);
+
+} // namespace
+
+PricesSettingsScreen::PricesSettingsScreen(const AppContext& ctx, QWidget* parent)
+    : GradientPage(parent), m_ctx(ctx) {
+    setObjectName(u"pricesSettingsScreen"_s);
+    setLayoutDirection(Qt::RightToLeft);
+    const Theme& t = Theme::current();
+    m_pages[Pcs].typeKey = u"PC"_s;
+    m_pages[Consoles].typeKey = u"PS4"_s;
+    m_pages[Tables].typeKey = u"Table"_s;
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 14, 24, 16);
+    layout->setSpacing(10);
+    auto* header = new PageHeader(u"إعدادات الأسعار"_s, this);
+    layout->addWidget(header);
+
+    m_tabs = new IconTabBar(this);
+    m_tabs->setObjectName(u"pricesTabs"_s);
+    m_tabs->setExpanding(true);
+    m_tabs->addIconTab(icons::Computer, u"أجهزة PC"_s);
+    m_tabs->addIconTab(icons::SportsEsports, u"أجهزة PS4"_s);
+    m_tabs->addIconTab(icons::TableRestaurant, u"الطاولات"_s);
+    layout->addWidget(m_tabs);
+
+    auto* info = new QFrame(this);
+    info->setObjectName(u"pricesInfo"_s);
+    info->setAttribute(Qt::WA_StyledBackground);
+    QColor infoTint = Theme::info();
+    infoTint.setAlpha(30);
+    info->setStyleSheet(QString(u"#pricesInfo { background: %1; border: 1px solid %2;"
+                                u" border-radius: 12px; }"_s)
+                            .arg(cssColor(infoTint), Theme::info().name()));
+    auto* infoRow = new QHBoxLayout(info);
+    infoRow->setContentsMargins(14, 10, 14, 10);
+    infoRow->addWidget(IconFont::label(icons::Info, 22, Theme::info(), info));
+    auto* infoText =
+        new QLabel(u"يمكنك تعديل أسعار كل جهاز بشكل منفصل. الأسعار بالدينار لكل ساعة."_s, info);
+    infoText->setObjectName(u"pricesInfoText"_s);
+    infoText->setWordWrap(true);
+    infoRow->addWidget(infoText, 1);
+    layout->addWidget(info);
+
+    m_stack = new QStackedWidget(this);
+    m_stack->addWidget(makePage(Pcs, u"لا توجد أجهزة PC متاحة"_s));
+    m_stack->addWidget(makePage(Consoles, u"لا توجد أجهزة PS4 متاحة"_s));
+    m_stack->addWidget(makePage(Tables, u"لا توجد طاولات متاحة"_s));
+    layout->addWidget(m_stack, 1);
+
+    auto* footer = new QHBoxLayout;
+    footer->setSpacing(12);
+    auto* cancel = new QPushButton(u"إلغاء"_s, this);
+    cancel->setObjectName(u"cancelPricesButton"_s);
+    cancel->setProperty("variant", u"ghost"_s);
+    cancel->setMinimumHeight(46);
+    auto* save = new QPushButton(u"حفظ الأسعار"_s, this);
+    save->setObjectName(u"savePricesButton"_s);
+    save->setProperty("variant", u"success"_s);
+    save->setIcon(IconFont::icon(icons::Save, Qt::white));
+    save->setMinimumHeight(46);
+    footer->addWidget(cancel, 1);
+    footer->addWidget(save, 2);
+    layout->addLayout(footer);
+    Q_UNUSED(t);
+
+    connect(m_tabs, &QTabBar::currentChanged, m_stack, &QStackedWidget::setCurrentIndex);
+    connect(header, &PageHeader::backClicked, this, &PricesSettingsScreen::closeScreen);
+    connect(cancel, &QPushButton::clicked, this, &PricesSettingsScreen::closeScreen);
+    connect(save, &QPushButton::clicked, this, &PricesSettingsScreen::_savePrices);
+    connect(m_ctx.state, &AppState::changed, this, &PricesSettingsScreen::rebuild);
+    rebuild();
+}
+
+QWidget* PricesSettingsScreen::makePage(Kind kind, const QString& emptyText) {
+    static const std::array<QString, 3> names{u"pcPricesPage"_s, u"consolePricesPage"_s,
+                                              u"tablePricesPage"_s};
+    auto* scroll = makeScrollArea(m_stack, names[static_cast<size_t>(kind)]);
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(10);
+    auto* empty = new QLabel(emptyText, content);
+    empty->setObjectName(u"emptyPrices"_s);
+    empty->setAlignment(Qt::AlignCenter);
+    empty->setProperty("role", u"muted"_s);
+    empty->setMinimumHeight(120);
+    empty->hide();
+    m_pages[kind].layout = layout;
+    m_pages[kind].empty = empty;
+    scroll->setWidget(content);
+    return scroll;
+}
+
+void PricesSettingsScreen::rebuild() {
+    for (int k = Pcs; k <= Tables; ++k) {
+        KindPage& page = m_pages[static_cast<size_t>(k)];
+        const QStringList devices = m_ctx.state->getDevicesByType(page.typeKey);
+        // The state changes every second while a clock runs; only a changed
+        // device list needs a new layout.
+        if (devices == page.shown && page.layout->count() > 0)
+            continue;
+        page.shown = devices;
+        while (QLayoutItem* item = page.layout->takeAt(0)) {
+            if (QWidget* w = item->widget())
+                w->hide();
+            delete item;
+        }
+        for (const QString& name : devices) {
+            if (!page.cards.contains(name)) {
+                page.madeOrder.append(name);
+                page.cards.insert(name, makeCard(static_cast<Kind>(k), name));
+            }
+            QWidget* card = page.cards.value(name);
+            page.layout->addWidget(card);
+            card->show();
+        }
+        page.empty->setVisible(devices.isEmpty());
+        if (devices.isEmpty())
+            page.layout->addWidget(page.empty);
+        page.layout->addStretch(1);
+    }
+}
+
+QLineEdit* PricesSettingsScreen::makeField(const QString& objectName, double price,
+                                           QWidget* parent) {
+    auto* field = new QLineEdit(shortestNumberText(price), parent);
+    field->setObjectName(objectName);
+    field->setPlaceholderText(u"0"_s);
+    field->setInputMethodHints(Qt::ImhDigitsOnly);
+    field->setAlignment(Qt::AlignCenter);
+    field->setLayoutDirection(Qt::LeftToRight);
+    field->setMinimumWidth(120);
+    field->setMaximumWidth(180);
+    connect(field, &QLineEdit::textEdited, field, [field](const QString& text) {
+        const QString digits = digitsOnly(text);
+        if (digits == text)
+            return;
+        // Keep the cursor after the same digits it followed.
+        const int cursor = static_cast<int>(digitsOnly(text.left(field->cursorPosition())).size());
+        field->setText(digits);
+        field->setCursorPosition(cursor);
+    });
+    return field;
+}
+
+QWidget* PricesSettingsScreen::makeCard(Kind kind, const QString& name) {
+    const KindPage& page = m_pages[kind];
+    auto* card = new Card({}, page.layout->parentWidget());
+    card->setObjectName(QString(u"priceCard_"_s + name));
+    card->setRadius(14);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(14);
+    card->body()->addLayout(row);
+    const char16_t glyph = kind == Pcs        ? icons::Computer
+                           : kind == Consoles ? icons::SportsEsports
+                                              : icons::TableRestaurant;
+    const QColor color = kind == Pcs        ? Theme::info()
+                         : kind == Consoles ? kConsoleColor
+                                            : kTableColor;
+    row->addWidget(makeIconBadge(glyph, 24, color, 44, card));
+    auto* title = new QLabel(name, card);
+    title->setObjectName(u"priceDeviceName"_s);
+    title->setStyleSheet(u"font-size: 16px; font-weight: 700;"_s);
+    row->addWidget(title);
+    row->addStretch(1);
+
+    auto fieldWithSuffix = [card](QLineEdit* field, const QString& suffix) {
+        auto* box = new QHBoxLayout;
+        box->setSpacing(8);
+        box->addWidget(field);
+        auto* s = new QLabel(suffix, card);
+        s->setProperty("role", u"muted"_s);
+        box->addWidget(s);
+        return box;
+    };
+    QList<QLineEdit*> fields;
+    if (kind == Consoles) {
+        const std::array<std::tuple<QString, QString, QString>, 2> modes{{
+            {u"single"_s, u"فردي"_s, u"singlePrice_"_s},
+            {u"multi"_s, u"زوجي"_s, u"multiPrice_"_s},
+        }};
+        for (const auto& [mode, label, prefix] : modes) {
+            auto* column = new QVBoxLayout;
+            column->setSpacing(4);
+            auto* l = new QLabel(label, card);
+            l->setProperty("role", u"caption"_s);
+            column->addWidget(l);
+            auto* field = makeField(prefix + name, m_ctx.state->getPs4Price(name, mode), card);
+            column->addLayout(fieldWithSuffix(field, u"دينار/ساعة"_s));
+            row->addLayout(column);
+            fields.append(field);
+        }
+    } else {
+        const double price =
+            kind == Pcs ? m_ctx.state->getPcPrice(name) : m_ctx.state->getTablePrice(name);
+        auto* field =
+            makeField((kind == Pcs ? u"pcPrice_"_s : u"tablePrice_"_s) + name, price, card);
+        row->addLayout(fieldWithSuffix(field, u"دينار لكل ساعة"_s));
+        fields.append(field);
+    }
+    m_pages[kind].fields.insert(name, fields);
+    return card;
+}
+
+QString PricesSettingsScreen::digitsOnly(const QString& text) {
+    QString digits;
+    digits.reserve(text.size());
+    for (const QChar c : text)
+        if (c >= u'0' && c <= u'9')
+            digits.append(c);
+    return digits;
+}
+
+bool PricesSettingsScreen::isValidPrice(const QString& text) {
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    return ok && std::isfinite(value) && value > 0;
+}
+
+QString PricesSettingsScreen::textOf(Kind kind, const QString& name, int field) const {
+    return m_pages[kind].fields.value(name).at(field)->text();
+}
+
+std::optional<QString> PricesSettingsScreen::firstInvalid() const {
+    const std::array<QString, 3> messages{u"يرجى إدخال سعر صحيح لجهاز "_s,
+                                          u"يرجى إدخال أسعار صحيحة لجهاز "_s,
+                                          u"يرجى إدخال سعر صحيح لطاولة "_s};
+    for (int k = Pcs; k <= Tables; ++k) {
+        const KindPage& page = m_pages[static_cast<size_t>(k)];
+        for (const QString& name : page.madeOrder) {
+            // A device that left the state while the page was open has
+            // nothing left to price.
+            if (!page.shown.contains(name))
+                continue;
+            for (const QLineEdit* field : page.fields.value(name))
+                if (!isValidPrice(field->text()))
+                    return messages[static_cast<size_t>(k)] + name;
+        }
+    }
+    return std::nullopt;
+}
+
+void PricesSettingsScreen::_savePrices() {
+    try {
+        if (const auto error = firstInvalid()) {
+            ResultDialog::showError(this, *error);
+            return;
+        }
+        AppState& state = *m_ctx.state;
+        // The lists may change under the writes (each one notifies), so the
+        // names are taken first.
+        const std::array<QStringList, 3> shown{m_pages[Pcs].shown, m_pages[Consoles].shown,
+                                               m_pages[Tables].shown};
+        for (const QString& name : m_pages[Pcs].madeOrder)
+            if (shown[Pcs].contains(name))
+                state.updatePcDevicePrice(name, textOf(Pcs, name, 0).toDouble());
+        for (const QString& name : m_pages[Consoles].madeOrder)
+            if (shown[Consoles].contains(name))
+                state.updatePs4Prices(name, textOf(Consoles, name, 0).toDouble(),
+                                      textOf(Consoles, name, 1).toDouble());
+        for (const QString& name : m_pages[Tables].madeOrder)
+            if (shown[Tables].contains(name))
+                state.updateTablePrice(name, textOf(Tables, name, 0).toDouble());
+        qCInfo(lcUi).noquote() << "✅ hourly prices saved";
+        auto* done = ResultDialog::showSuccess(
+            this, u"تم حفظ الأسعار بنجاح!\nسيتم تطبيق الأسعار الجديدة على الحسابات القادمة."_s);
+        connect(done, &QDialog::finished, this, &PricesSettingsScreen::closeScreen);
+    } catch (const std::exception& e) {
+        ResultDialog::showError(this,
+                                u"حدث خطأ أثناء حفظ الأسعار: "_s + QString::fromUtf8(e.what()));
+    }
+}
+
+void PricesSettingsScreen::closeScreen() {
+    disconnect(m_ctx.state, nullptr, this, nullptr);
+    if (PageStack* stack = PageStack::of(this))
+        stack->pop(this);
+    else
+        deleteLater();
+}
