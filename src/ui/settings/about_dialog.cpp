@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -37,13 +38,13 @@ AboutDialog::AboutDialog(const DeveloperInfo& info, UrlOpener& opener, QWidget* 
     setLayoutDirection(Qt::RightToLeft);
     if (parent) {
         const QSize window = parent->window()->size();
-        resize(qRound(window.width() * 0.42), qRound(window.height() * 0.60));
+        setFixedSize(qRound(window.width() * 0.42), qRound(window.height() * 0.60));
     }
     const Theme& t = Theme::current();
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(22, 16, 22, 18);
-    layout->setSpacing(10);
+    layout->setContentsMargins(20, 12, 20, 14);
+    layout->setSpacing(8);
 
     auto* header = new QHBoxLayout;
     header->addWidget(IconFont::label(icons::Info, 26, t.primary, this));
@@ -60,21 +61,30 @@ AboutDialog::AboutDialog(const DeveloperInfo& info, UrlOpener& opener, QWidget* 
     header->addWidget(close);
     layout->addLayout(header);
 
-    auto* logo = IconFont::label(icons::PointOfSale, 64, t.primary, this);
+    // The middle scrolls when the window is too small for it.
+    auto* scroll = makeScrollArea(this, u"aboutScroll"_s);
+    auto* middle = new QWidget;
+    auto* mid = new QVBoxLayout(middle);
+    mid->setContentsMargins(0, 0, 0, 0);
+    mid->setSpacing(6);
+    scroll->setWidget(middle);
+    layout->addWidget(scroll, 1);
+
+    auto* logo = IconFont::label(icons::PointOfSale, 52, t.primary, middle);
     logo->setAlignment(Qt::AlignCenter);
-    layout->addWidget(logo, 0, Qt::AlignHCenter);
-    auto* appName = new QLabel(u"تطبيق الكاشير"_s, this);
+    mid->addWidget(logo, 0, Qt::AlignHCenter);
+    auto* appName = new QLabel(u"تطبيق الكاشير"_s, middle);
     appName->setObjectName(u"aboutAppName"_s);
     appName->setAlignment(Qt::AlignCenter);
-    appName->setStyleSheet(u"font-size: 22px; font-weight: 700;"_s);
-    layout->addWidget(appName);
-    auto* version = new QLabel(u"الإصدار 1.0.0"_s, this);
+    appName->setStyleSheet(u"font-size: 20px; font-weight: 700;"_s);
+    mid->addWidget(appName);
+    auto* version = new QLabel(u"الإصدار 1.0.0"_s, middle);
     version->setObjectName(u"aboutVersion"_s);
     version->setAlignment(Qt::AlignCenter);
     version->setProperty("role", u"muted"_s);
-    layout->addWidget(version);
+    mid->addWidget(version);
 
-    auto* developer = new Card(u"معلومات المطور"_s, this);
+    auto* developer = new Card(u"معلومات المطور"_s, middle);
     developer->setObjectName(u"aboutDeveloper"_s);
     developer->captionLabel()->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     developer->body()->addWidget(
@@ -97,9 +107,9 @@ AboutDialog::AboutDialog(const DeveloperInfo& info, UrlOpener& opener, QWidget* 
     handleRow->addWidget(chip);
     handleRow->addStretch(1);
     developer->body()->addLayout(handleRow);
-    layout->addWidget(developer);
+    mid->addWidget(developer);
 
-    auto* footer = new Card({}, this);
+    auto* footer = new Card({}, middle);
     footer->setObjectName(u"aboutFooter"_s);
     auto* notice = new QLabel(
         m_info.rightsNotice + u"\n"_s + u"تم تطوير هذا التطبيق لإدارة أنظمة نقاط البيع"_s, footer);
@@ -108,8 +118,8 @@ AboutDialog::AboutDialog(const DeveloperInfo& info, UrlOpener& opener, QWidget* 
     notice->setWordWrap(true);
     notice->setProperty("role", u"muted"_s);
     footer->body()->addWidget(notice);
-    layout->addWidget(footer);
-    layout->addStretch(1);
+    mid->addWidget(footer);
+    mid->addStretch(1);
 
     auto* done = new QPushButton(u"إغلاق"_s, this);
     done->setObjectName(u"aboutClose"_s);

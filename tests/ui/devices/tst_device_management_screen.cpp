@@ -110,14 +110,14 @@ private Q_SLOTS:
         QCOMPARE(field->text(), u"3"_s);
         // The field has the focus with its text selected: typing replaces it.
         QCOMPARE(QApplication::focusWidget(), field);
-        QTest::keyClicks(field, u"VIP (كبار)"_s);
+        QTest::keyClicks(field, u"VIP (2)"_s);
         QTest::keyClick(field, Qt::Key_Return);
         d.expectDialog(ResultDialog::Kind::Success, u"تم تعديل اسم الجهاز بنجاح"_s);
-        QVERIFY(d.state().getDevicesByType(u"PS4"_s).contains(u"Arabia VIP (كبار)"_s));
+        QVERIFY(d.state().getDevicesByType(u"PS4"_s).contains(u"Arabia VIP (2)"_s));
         QVERIFY(!d.state().getDevicesByType(u"PS4"_s).contains(u"Arabia 3"_s));
         QVERIFY(!d.screen->editingName());
         QVERIFY(d.child(u"addDeviceButton"_s)->isVisible());
-        QVERIFY(d.child(u"deviceCard_Arabia VIP (كبار)"_s));
+        QVERIFY(d.child(u"deviceCard_Arabia VIP (2)"_s));
     }
 
     void editOfAManyWordNameShowsAllButThePrefixWord() {

@@ -27,6 +27,8 @@ class TestPricesSettingsScreen final : public QObject {
         void type(const QString& fieldName, const QString& text) {
             QLineEdit* e = field(fieldName);
             QVERIFY2(e, qPrintable(fieldName));
+            // A click on the window makes it active again after a dialog.
+            QApplication::setActiveWindow(&window);
             QTest::mouseClick(e, Qt::LeftButton);
             QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
             if (text.isEmpty())
@@ -179,6 +181,7 @@ private Q_SLOTS:
         Prices p;
         p.openScreen();
         QLineEdit* e = p.field(u"pcPrice_Pc 1"_s);
+        QApplication::setActiveWindow(&p.window);
         QTest::mouseClick(e, Qt::LeftButton);
         QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
         QGuiApplication::clipboard()->setText(pasted);

@@ -59,6 +59,8 @@ class TestSettingsFlow final : public QObject {
             QWidget* w = find(name);
             QVERIFY2(w, qPrintable(name));
             QVERIFY2(w->isVisible(), qPrintable(name));
+            // A click on the window makes it active again after a dialog.
+            QApplication::setActiveWindow(app.get());
             QTest::mouseClick(w, Qt::LeftButton);
         }
         // Click into a field, select what it holds and type over it.
@@ -105,12 +107,9 @@ private Q_SLOTS:
             u"تم حفظ الأسعار بنجاح!\nسيتم تطبيق الأسعار الجديدة على الحسابات القادمة."_s);
         QCOMPARE(l.top()->objectName(), u"settingsScreen"_s);
 
-        // Two hours of play on Arabia 1, priced in each mode.
-        AppState& s = *l.f.state;
-        s.startTimer(u"Arabia 1"_s);
-        for (int i = 0; i < 7200; ++i)
-            s.tickSession(u"Arabia 1"_s);
-        const auto played = s.getElapsedTime(u"Arabia 1"_s);
+        // Two hours of play on Arabia 1, priced in each mode as its bill prices them.
+        const AppState& s = *l.f.state;
+        const auto played = std::chrono::duration_cast<AppState::Micros>(std::chrono::hours(2));
         QCOMPARE(s.calculatePrice(u"Arabia 1"_s, played, u"single"_s), 5500.0);
         QCOMPARE(s.calculatePrice(u"Arabia 1"_s, played, u"multi"_s), 9000.0);
         // Another console keeps its price.

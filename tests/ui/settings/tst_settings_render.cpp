@@ -24,6 +24,7 @@ class TestSettingsRender final : public QObject {
     Q_OBJECT
 
     static void check(QWidget& root, const QString& name) {
+        QTest::qWait(50); // let the layout settle
         const QString clipped = testsupport::firstClipped(root, name);
         QVERIFY2(clipped.isEmpty(), qPrintable(clipped));
         QVERIFY(testsupport::saveScreen(root, name));
