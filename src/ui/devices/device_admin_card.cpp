@@ -56,6 +56,8 @@ DeviceAdminCard::DeviceAdminCard(const QString& name, const DeviceData* record, 
     texts->setSpacing(2);
     auto* title = new QLabel(name, this);
     title->setObjectName(u"deviceName"_s);
+    // Device names read left to right but belong at the start of the row.
+    title->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     title->setStyleSheet(u"font-size: 16px; font-weight: 700;"_s);
     texts->addWidget(title);
     auto* status = new QHBoxLayout;

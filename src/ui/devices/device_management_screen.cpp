@@ -127,6 +127,7 @@ QWidget* DeviceManagementScreen::makeForm() {
     preview->addWidget(m_previewIcon);
     m_preview = new QLabel(previewBox);
     m_preview->setObjectName(u"nextDevicePreview"_s);
+    m_preview->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     m_preview->setStyleSheet(u"font-size: 17px; font-weight: 700;"_s);
     preview->addWidget(m_preview, 1);
     add->addWidget(previewBox);

@@ -57,7 +57,7 @@ AboutDialog::AboutDialog(const DeveloperInfo& info, UrlOpener& opener, QWidget* 
     close->setToolTip(u"إغلاق"_s);
     close->setFont(IconFont::font(20));
     close->setFixedSize(36, 36);
-    close->setProperty("variant", u"flat"_s);
+    close->setStyleSheet(u"QPushButton { background: transparent; border: none; padding: 0; }"_s);
     header->addWidget(close);
     layout->addLayout(header);
 
@@ -70,23 +70,28 @@ AboutDialog::AboutDialog(const DeveloperInfo& info, UrlOpener& opener, QWidget* 
     scroll->setWidget(middle);
     layout->addWidget(scroll, 1);
 
-    auto* logo = IconFont::label(icons::PointOfSale, 52, t.primary, middle);
-    logo->setAlignment(Qt::AlignCenter);
-    mid->addWidget(logo, 0, Qt::AlignHCenter);
+    // The program's mark beside its name and version, to leave the details room.
+    auto* identity = new QHBoxLayout;
+    identity->addStretch(1);
+    identity->addWidget(IconFont::label(icons::PointOfSale, 48, t.primary, middle));
+    auto* names = new QVBoxLayout;
+    names->setSpacing(0);
     auto* appName = new QLabel(u"تطبيق الكاشير"_s, middle);
     appName->setObjectName(u"aboutAppName"_s);
-    appName->setAlignment(Qt::AlignCenter);
     appName->setStyleSheet(u"font-size: 20px; font-weight: 700;"_s);
-    mid->addWidget(appName);
+    names->addWidget(appName);
     auto* version = new QLabel(u"الإصدار 1.0.0"_s, middle);
     version->setObjectName(u"aboutVersion"_s);
-    version->setAlignment(Qt::AlignCenter);
     version->setProperty("role", u"muted"_s);
-    mid->addWidget(version);
+    names->addWidget(version);
+    identity->addLayout(names);
+    identity->addStretch(1);
+    mid->addLayout(identity);
 
     auto* developer = new Card(u"معلومات المطور"_s, middle);
     developer->setObjectName(u"aboutDeveloper"_s);
     developer->captionLabel()->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    developer->body()->setSpacing(2);
     developer->body()->addWidget(
         detailLabel(u"المطور: "_s + m_info.name, u"aboutDeveloperName"_s, developer));
     developer->body()->addWidget(

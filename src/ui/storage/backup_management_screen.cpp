@@ -176,6 +176,8 @@ QWidget* BackupManagementScreen::makeContent() {
             row->addWidget(IconFont::label(icons::Description, 20, Theme::info(), entry));
             auto* nameLabel = new QLabel(name, entry);
             nameLabel->setObjectName(u"backupFileName"_s);
+            // File names read left to right but belong at the start of the row.
+            nameLabel->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
             row->addWidget(nameLabel, 1);
             auto* size = new QLabel(file.value(u"size_mb"_s).toString() + u" ميجابايت"_s, entry);
             size->setObjectName(u"backupFileSize"_s);
