@@ -43,8 +43,8 @@ AboutDialog::AboutDialog(const DeveloperInfo& info, UrlOpener& opener, QWidget* 
     const Theme& t = Theme::current();
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 12, 20, 14);
-    layout->setSpacing(8);
+    layout->setContentsMargins(20, 8, 20, 12);
+    layout->setSpacing(6);
 
     auto* header = new QHBoxLayout;
     header->addWidget(IconFont::label(icons::Info, 26, t.primary, this));
@@ -66,7 +66,7 @@ AboutDialog::AboutDialog(const DeveloperInfo& info, UrlOpener& opener, QWidget* 
     auto* middle = new QWidget;
     auto* mid = new QVBoxLayout(middle);
     mid->setContentsMargins(0, 0, 0, 0);
-    mid->setSpacing(6);
+    mid->setSpacing(4);
     scroll->setWidget(middle);
     layout->addWidget(scroll, 1);
 
@@ -90,8 +90,8 @@ AboutDialog::AboutDialog(const DeveloperInfo& info, UrlOpener& opener, QWidget* 
 
     auto* developer = new Card(u"معلومات المطور"_s, middle);
     developer->setObjectName(u"aboutDeveloper"_s);
-    developer->captionLabel()->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    developer->body()->setSpacing(2);
+    developer->captionLabel()->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+    developer->body()->setSpacing(0);
     developer->body()->addWidget(
         detailLabel(u"المطور: "_s + m_info.name, u"aboutDeveloperName"_s, developer));
     developer->body()->addWidget(
