@@ -40,14 +40,56 @@ QString systemError(const char* what, const QString& path) {
 
 } // namespace
 
+int SystemCalls::makeTemporary(char* pathTemplate) {
+    return ::mkstemp(pathTemplate);
+}
+
+long SystemCalls::write(int fd, const void* data, std::size_t size) {
+    return static_cast<long>(::write(fd, data, size));
+}
+
+int SystemCalls::flushData(int fd) {
+    return ::fdatasync(fd);
+}
+
+int SystemCalls::setMode(int fd, unsigned mode) {
+    return ::fchmod(fd, static_cast<mode_t>(mode));
+}
+
+int SystemCalls::close(int fd) {
+    return ::close(fd);
+}
+
+int SystemCalls::rename(const char* from, const char* to) {
+    return ::rename(from, to);
+}
+
+int SystemCalls::unlink(const char* path) {
+    return ::unlink(path);
+}
+
+int SystemCalls::openDirectory(const char* path) {
+    return ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+int SystemCalls::flush(int fd) {
+    return ::fsync(fd);
+}
+
 bool writeFile(const QString& path, const QByteArray& bytes, QString* error) {
+    SystemCalls real;
+    return writeFile(path, bytes, error, real);
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes, QString* error, SystemCalls& sys) {
     const QFileInfo info(path);
     const QByteArray target = QFile::encodeName(info.absoluteFilePath());
+    const QByteArray folder = QFile::encodeName(info.absolutePath());
     QByteArray temp =
         QFile::encodeName(QString(info.absolutePath() + u'/' + u'.' + info.fileName() +
                                   QLatin1String(tempMarker) + QStringLiteral("XXXXXX")));
 
-    const int fd = ::mkstemp(temp.data());
+    const int fd = sys.makeTemporary(temp.data());
     if (fd < 0) {
         if (error)
             *error = systemError("cannot create temporary file", info.absolutePath());
@@ -56,15 +98,15 @@ bool writeFile(const QString& path, const QByteArray& bytes, QString* error) {
     auto fail = [&](const char* what) {
         if (error)
             *error = systemError(what, path);
-        ::close(fd);
-        ::unlink(temp.constData());
+        sys.close(fd);
+        sys.unlink(temp.constData());
         return false;
     };
 
     const char* p = bytes.constData();
     qsizetype left = bytes.size();
     while (left > 0) {
-        const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
+        const long n = sys.write(fd, p, static_cast<std::size_t>(left));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -75,21 +117,29 @@ bool writeFile(const QString& path, const QByteArray& bytes, QString* error) {
     }
     // The data must be on the disk before the new name points at it, or a
     // power cut right after the rename could leave an empty file.
-    if (::fdatasync(fd) != 0)
+    if (sys.flushData(fd) != 0)
         return fail("cannot flush");
     // mkstemp makes the file private; keep the usual mode of a data file.
-    ::fchmod(fd, 0644);
-    if (::close(fd) != 0) {
+    sys.setMode(fd, 0644);
+    if (sys.close(fd) != 0) {
         if (error)
             *error = systemError("cannot close", path);
-        ::unlink(temp.constData());
+        sys.unlink(temp.constData());
         return false;
     }
-    if (::rename(temp.constData(), target.constData()) != 0) {
+    if (sys.rename(temp.constData(), target.constData()) != 0) {
         if (error)
             *error = systemError("cannot replace", path);
-        ::unlink(temp.constData());
+        sys.unlink(temp.constData());
         return false;
+    }
+    // The rename lives in the folder's entries: until they reach the disk a
+    // power cut may bring the old file back. The file itself is in place
+    // already, so a folder that cannot be flushed does not fail the write.
+    const int dirFd = sys.openDirectory(folder.constData());
+    if (dirFd >= 0) {
+        sys.flush(dirFd);
+        sys.close(dirFd);
     }
     return true;
 }

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstddef>
+
 // Replaces a whole file so that a crash or a power cut at any moment leaves
 // either the old contents or the new ones, never a torn mix: the bytes go to a
 // temporary file in the same folder, are flushed to the disk, and the
@@ -12,6 +14,27 @@ namespace atomicfile {
 // False with a readable reason in *error when the file could not be written;
 // the old file is then untouched.
 bool writeFile(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+
+#ifndef Q_OS_WIN
+// The system calls a write makes, in the form of their POSIX namesakes
+// (-1 and errno on failure). The real ones are the default; tests record or
+// fail them to see the order of flushes and renames.
+class SystemCalls {
+public:
+    virtual ~SystemCalls() = default;
+    virtual int makeTemporary(char* pathTemplate); // mkstemp
+    virtual long write(int fd, const void* data, std::size_t size);
+    virtual int flushData(int fd); // fdatasync
+    virtual int setMode(int fd, unsigned mode);
+    virtual int close(int fd);
+    virtual int rename(const char* from, const char* to);
+    virtual int unlink(const char* path);
+    virtual int openDirectory(const char* path); // read-only, to flush its entries
+    virtual int flush(int fd);                   // fsync
+};
+
+bool writeFile(const QString& path, const QByteArray& bytes, QString* error, SystemCalls& calls);
+#endif
 
 // Leftover temporary files of writes cut short by a crash carry this marker
 // in their names (".<name>.veltra-tmp-XXXXXX").

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sodium.h>
+
 using namespace Qt::StringLiterals;
 using passwordhasher::Strength;
 
@@ -51,6 +53,29 @@ private Q_SLOTS:
         AuthService auth({{u"ali"_s, QByteArray("secret")}, {u"b"_s, QByteArray()}}, *prefs);
         QVERIFY(!auth.validateUser(u"ali"_s, u"secret"_s));
         QVERIFY(!auth.validateUser(u"b"_s, QString()));
+    }
+
+    // Argon2i is a sound verifier that libsodium's verify accepts, so only
+    // the Argon2id check keeps it out: a genuine one of the right password.
+    void argon2iVerifierIsRefused() {
+        QVERIFY(sodium_init() >= 0);
+        const QByteArray password = "s3cret كلمة";
+        char out[crypto_pwhash_STRBYTES];
+        QCOMPARE(crypto_pwhash_str_alg(
+                     out, password.constData(), static_cast<unsigned long long>(password.size()),
+                     crypto_pwhash_argon2i_OPSLIMIT_MIN, crypto_pwhash_argon2i_MEMLIMIT_MIN,
+                     crypto_pwhash_ALG_ARGON2I13),
+                 0);
+        const QByteArray argon2i(out);
+        QVERIFY2(argon2i.startsWith("$argon2i$"), argon2i.constData());
+        // The library itself takes it for the right password.
+        QCOMPARE(crypto_pwhash_str_verify(out, password.constData(),
+                                          static_cast<unsigned long long>(password.size())),
+                 0);
+        QVERIFY(!passwordhasher::verify(argon2i, password));
+        auto prefs = makeMemoryPreferences();
+        AuthService auth({{u"ali"_s, argon2i}}, *prefs);
+        QVERIFY(!auth.validateUser(u"ali"_s, QString::fromUtf8(password)));
     }
 
     void loginAndLogoutKeepTheRememberedState() {

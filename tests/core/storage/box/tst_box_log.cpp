@@ -227,6 +227,61 @@ private Q_SLOTS:
         QCOMPARE(again->length(), 3);
     }
 
+    // Two compactions in one run: the second copies frames by the offsets the
+    // first one gave them. A key written before the first compaction and not
+    // since must still be found there, and at the next opening.
+    void secondCompactionUsesNewOffsets() {
+        QTemporaryDir dir;
+        BoxStore store;
+        store.init(dir.path());
+        auto box = store.openBox(u"b"_s);
+        QTest::failOnWarning(QRegularExpression(u".*"_s));
+        const BoxValue early = BoxValue::fromText(u"شاي بالحليب (كبير)"_s);
+        const BoxValue between = BoxValue::fromText(u"نرگيلة (تفاحتين)"_s);
+        box->put(u"hot"_s, BoxValue::fromText(u"0"_s));
+        box->put(u"early"_s, early);
+        // The hot key's frames vary in length, so a stale offset points into
+        // the middle of another frame.
+        int compactions = 0;
+        qint64 lastStale = 0;
+        int i = 1;
+        auto putHot = [&] {
+            box->put(u"hot"_s,
+                     BoxValue::fromText(QString::number(i * 7919, 36).repeated(i % 5 + 1)));
+            if (box->staleCount() < lastStale)
+                ++compactions;
+            lastStale = box->staleCount();
+            ++i;
+        };
+        while (compactions < 1)
+            putHot();
+        box->put(u"between"_s, between);
+        while (compactions < 2)
+            putHot();
+        for (int extra = 0; extra < 300; ++extra)
+            putHot();
+        QVERIFY(compactions >= 3);
+        const BoxValue hot = *box->get(u"hot"_s);
+        box->compact();
+        QCOMPARE(box->staleCount(), 0);
+        // The log is exactly the live frames, each found at its recorded place.
+        const QByteArray log = readFile(dir.filePath(u"b.box"_s));
+        QCOMPARE(log.size(), frameBytes(u"hot"_s, hot).size() +
+                                 frameBytes(u"early"_s, early).size() +
+                                 frameBytes(u"between"_s, between).size());
+        QVERIFY(log.contains(frameBytes(u"early"_s, early)));
+        QVERIFY(log.contains(frameBytes(u"between"_s, between)));
+        QVERIFY(log.contains(frameBytes(u"hot"_s, hot)));
+
+        store.closeAll();
+        auto again = store.openBox(u"b"_s);
+        QCOMPARE(again->get(u"early"_s), std::optional(early));
+        QCOMPARE(again->get(u"between"_s), std::optional(between));
+        QCOMPARE(again->get(u"hot"_s), std::optional(hot));
+        QCOMPARE(again->length(), 3);
+        QCOMPARE(again->staleCount(), 0);
+    }
+
     // A crash during compaction leaves the old log and a compaction file.
     void leftoverCompactionFileIsDeleted() {
         QTemporaryDir dir;
