@@ -4,6 +4,7 @@
 #include "core/printing/print_error.h"
 #include "core/printing/printer_service.h"
 #include "core/state/app_state.h"
+#include "core/state/note_pricing.h"
 #include "ui/common/card.h"
 #include "ui/common/confirm_dialog.h"
 #include "ui/common/icon_font.h"
@@ -17,7 +18,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -114,24 +114,7 @@ PrinterService& ControlTab::printer() const {
 }
 
 double ControlTab::_calculateNoteTotal(const QString& note) {
-    // ASCII digits only: Arabic-Indic digits are not products.
-    static const QRegularExpression product(u"([0-9]+)\\s*\\*\\s*([0-9]+)"_s);
-    double total = 0.0;
-    auto it = product.globalMatch(note);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch m = it.next();
-        bool okA = false;
-        bool okB = false;
-        const qint64 a = m.captured(1).toLongLong(&okA);
-        const qint64 b = m.captured(2).toLongLong(&okB);
-        if (!okA || !okB) {
-            qCWarning(lcUi).noquote() << QString(u"خطأ في تحليل العملية: "_s + m.captured(0));
-            continue;
-        }
-        // In doubles: a product past the 64-bit range still adds up.
-        total += static_cast<double>(a) * static_cast<double>(b);
-    }
-    return total;
+    return NotePricing::calculateNoteTotal(note);
 }
 
 QList<OrderItem> ControlTab::billItems(AppState& state, const QString& deviceName) {
