@@ -2,6 +2,7 @@
 
 #include "core/common/log.h"
 #include "core/common/number_text.h"
+#include "core/state/amount_check.h"
 #include "core/state/awake_clock.h"
 #include "core/state/memory_state_storage.h"
 
@@ -317,18 +318,24 @@ double AppState::getPs4Price(const QString& name, const QString& mode) const {
 }
 
 void AppState::updatePcDevicePrice(const QString& name, double price) {
+    if (!amountcheck::finite({price}, u"updatePcDevicePrice "_s + name))
+        return;
     m_prices.updatePcDevicePrice(name, price);
     notifyChanged();
     requestSave();
 }
 
 void AppState::updateTablePrice(const QString& name, double price) {
+    if (!amountcheck::finite({price}, u"updateTablePrice "_s + name))
+        return;
     m_prices.updateTablePrice(name, price);
     notifyChanged();
     requestSave();
 }
 
 void AppState::updatePs4Prices(const QString& name, double single, double multi) {
+    if (!amountcheck::finite({single, multi}, u"updatePs4Prices "_s + name))
+        return;
     m_prices.updatePs4Prices(name, single, multi);
     notifyChanged();
     requestSave();
@@ -362,6 +369,8 @@ void AppState::updateCategoryName(const QString& oldName, const QString& newName
 }
 
 void AppState::addItemToCategory(const QString& category, const QString& item, double price) {
+    if (!amountcheck::finite({price}, u"addItemToCategory "_s + item))
+        return;
     logInfo(
         QString(u"🍽️ إضافة عنصر جديد: "_s + item + u" إلى القسم: "_s + category));
     if (!m_data.customCategories.contains(category))
@@ -395,6 +404,8 @@ double AppState::getOrderPrice(const QString& item) const {
 }
 
 void AppState::addOrders(const QString& device, const QList<OrderItem>& items) {
+    if (!amountcheck::finite(items, u"addOrders "_s + device))
+        return;
     // Copy first: items may be the device's own list.
     const QList<OrderItem> given = items;
     Catalogue::addOrders(getDeviceData(device).orders, given, LocalDateTime::now());
@@ -424,6 +435,8 @@ const QList<ReservationItem>& AppState::getReservations(const QString& device) {
 }
 
 bool AppState::editOrder(const QString& device, qsizetype index, const OrderItem& edited) {
+    if (!amountcheck::finite({edited.price}, u"editOrder "_s + device))
+        return false;
     QList<OrderItem>& lines = getDeviceData(device).orders;
     if (index < 0 || index >= lines.size())
         return false;
@@ -449,12 +462,16 @@ bool AppState::editOrder(const QString& device, qsizetype index, const OrderItem
     } while (false)
 
 void AppState::addExpense(const LedgerEntry& entry) {
+    if (!amountcheck::finite(entry, u"addExpense"_s))
+        return;
     VELTRA_SAVE_AND_NOTIFY_IF(m_ledgers.addExpense(entry));
 }
 void AppState::removeExpense(const LedgerEntry& entry) {
     VELTRA_SAVE_AND_NOTIFY_IF(m_ledgers.removeExpense(entry));
 }
 void AppState::addRevenue(const LedgerEntry& entry) {
+    if (!amountcheck::finite(entry, u"addRevenue"_s))
+        return;
     VELTRA_SAVE_AND_NOTIFY_IF(m_ledgers.addRevenue(entry));
 }
 void AppState::removeRevenue(const LedgerEntry& entry) {
@@ -470,9 +487,13 @@ void AppState::clearCurrentMonthData() {
     VELTRA_SAVE_AND_NOTIFY_IF(m_ledgers.clearCurrentMonthData());
 }
 void AppState::addDebt(const QString& name, double amount) {
+    if (!amountcheck::finite({amount}, u"addDebt "_s + name))
+        return;
     VELTRA_SAVE_AND_NOTIFY_IF(m_ledgers.addDebt(name, amount, LocalDateTime::now()));
 }
 void AppState::updateDebt(qsizetype index, const QString& name, double amount) {
+    if (!amountcheck::finite({amount}, u"updateDebt "_s + name))
+        return;
     VELTRA_SAVE_AND_NOTIFY_IF(m_ledgers.updateDebt(index, name, amount));
 }
 void AppState::removeDebt(qsizetype index) {

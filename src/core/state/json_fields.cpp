@@ -1,5 +1,6 @@
 #include "core/state/json_fields.h"
 
+#include <cmath>
 #include <limits>
 
 namespace jsonfields {
@@ -45,8 +46,10 @@ QString requireString(const Json& obj, const char* key) {
 
 double requireFloat(const Json& obj, const char* key) {
     const Json& v = require(obj, key);
-    if (!v.is_number_float())
-        fail(key, "a floating-point number");
+    // A number too large for a double reads as infinity, which has no
+    // stored form: the record is refused like any other wrong value.
+    if (!v.is_number_float() || !std::isfinite(v.get<double>()))
+        fail(key, "a finite floating-point number");
     return v.get<double>();
 }
 

@@ -1,11 +1,16 @@
 #include "core/storage/state_document_writer.h"
 
+#include "core/storage/json_text.h"
+
+#include <optional>
+#include <stdexcept>
+
 using nlohmann::ordered_json;
 
 namespace {
 
 std::string dump(const ordered_json& j) {
-    return j.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
+    return jsontext::dump(j);
 }
 
 std::string key(const QString& name) {
@@ -26,45 +31,76 @@ ordered_json textArray(const QList<QString>& list) {
     return j;
 }
 
+// Every text made here is checked to be JSON the readers can parse: a part
+// that is not is never handed to a layer, whatever made it so.
+std::string checked(std::string text, const char* part) {
+    if (!ordered_json::accept(text))
+        throw std::runtime_error(std::string("the writer made invalid JSON for ") + part);
+    return text;
+}
+
 } // namespace
 
 const StateDocumentWriter::Parts& StateDocumentWriter::update(const LoungeData& d) {
-    updateDevices(d.devices);
-    m_parts.pcPrice = dump(ordered_json(d.pcPrice));
+    // Everything is made first and kept only when all of it could be made:
+    // a refused value leaves the texts of the last good save in place.
+    QHash<QString, CachedDevice> devices;
+    std::string devicesText = checked(devicesPart(d.devices, devices), "devices");
+    Parts next;
+    next.pcPrice = jsontext::number(d.pcPrice, "pcPrice");
     ordered_json ps4 = ordered_json::object();
     for (const auto& [name, modes] : d.ps4Prices)
         ps4[name.toStdString()] = priceJson(modes);
-    m_parts.ps4Prices = dump(ps4);
-    m_parts.pcPrices = dump(priceJson(d.pcPrices));
-    m_parts.tablePrices = dump(priceJson(d.tablePrices));
-    m_parts.orderPrices = dump(priceJson(d.orderPrices));
+    next.ps4Prices = checked(dump(ps4), "ps4Prices");
+    next.pcPrices = checked(dump(priceJson(d.pcPrices)), "pcPrices");
+    next.tablePrices = checked(dump(priceJson(d.tablePrices)), "tablePrices");
+    next.orderPrices = checked(dump(priceJson(d.orderPrices)), "orderPrices");
     ordered_json categories = ordered_json::object();
     for (const auto& [name, items] : d.customCategories)
         categories[name.toStdString()] = textArray(items);
-    m_parts.customCategories = dump(categories);
+    next.customCategories = checked(dump(categories), "customCategories");
     ordered_json names = ordered_json::object();
     for (const auto& [k, v] : d.defaultCategoryNames)
         names[k.toStdString()] = v.toStdString();
-    m_parts.defaultCategoryNames = dump(names);
-    updateList(d.todayExpenses, m_expenses, m_parts.todayExpenses);
-    updateList(d.manualRevenues, m_revenues, m_parts.manualRevenues);
-    updateList(d.debts, m_debts, m_parts.debts);
-    m_parts.completedMonths = dump(textArray(d.completedMonths.values()));
-    m_parts.deletedDevices = dump(textArray(d.deletedDevices.values()));
-    m_parts.isDarkMode = d.isDarkMode ? "true" : "false";
+    next.defaultCategoryNames = checked(dump(names), "defaultCategoryNames");
+    CachedList expenses;
+    CachedList revenues;
+    CachedList debts;
+    std::optional<std::string> expensesText =
+        listPart(d.todayExpenses, m_expenses, m_parts.todayExpenses, expenses);
+    std::optional<std::string> revenuesText =
+        listPart(d.manualRevenues, m_revenues, m_parts.manualRevenues, revenues);
+    std::optional<std::string> debtsText = listPart(d.debts, m_debts, m_parts.debts, debts);
+    next.completedMonths = checked(dump(textArray(d.completedMonths.values())), "completedMonths");
+    next.deletedDevices = checked(dump(textArray(d.deletedDevices.values())), "deletedDevices");
+    next.isDarkMode = d.isDarkMode ? "true" : "false";
+
+    m_devices = std::move(devices);
+    next.devices = std::move(devicesText);
+    next.todayExpenses = expensesText ? std::move(*expensesText) : std::move(m_parts.todayExpenses);
+    next.manualRevenues =
+        revenuesText ? std::move(*revenuesText) : std::move(m_parts.manualRevenues);
+    next.debts = debtsText ? std::move(*debtsText) : std::move(m_parts.debts);
+    if (expensesText)
+        m_expenses = std::move(expenses);
+    if (revenuesText)
+        m_revenues = std::move(revenues);
+    if (debtsText)
+        m_debts = std::move(debts);
+    m_parts = std::move(next);
     return m_parts;
 }
 
-void StateDocumentWriter::updateDevices(const OrderedMap<QString, DeviceData>& devices) {
-    QHash<QString, CachedDevice> next;
+std::string StateDocumentWriter::devicesPart(const OrderedMap<QString, DeviceData>& devices,
+                                             QHash<QString, CachedDevice>& next) const {
     next.reserve(devices.size());
     std::string out = "{";
     bool first = true;
     for (const auto& [name, device] : devices) {
-        auto it = m_devices.find(name);
+        const auto it = m_devices.constFind(name);
         CachedDevice cached;
-        if (it != m_devices.end() && it->device == device) {
-            cached = std::move(*it);
+        if (it != m_devices.constEnd() && it->device == device) {
+            cached = *it;
         } else {
             cached.device = device;
             cached.text = key(name) + ':' + dump(device.toJson());
@@ -76,37 +112,42 @@ void StateDocumentWriter::updateDevices(const OrderedMap<QString, DeviceData>& d
         next.insert(name, std::move(cached));
     }
     out += '}';
-    m_devices = std::move(next);
-    m_parts.devices = std::move(out);
+    return out;
 }
 
-void StateDocumentWriter::updateList(const QList<LedgerEntry>& list, CachedList& cache,
-                                     std::string& out) {
+std::optional<std::string> StateDocumentWriter::listPart(const QList<LedgerEntry>& list,
+                                                         const CachedList& cache,
+                                                         const std::string& current,
+                                                         CachedList& next) {
     const bool same =
-        !out.empty() && list.size() == cache.entries.size() &&
+        !current.empty() && list.size() == cache.entries.size() &&
         std::equal(list.begin(), list.end(), cache.entries.begin(),
                    [](const LedgerEntry& a, const LedgerEntry& b) { return a.isSameEntry(b); });
     if (same)
-        return;
-    std::unordered_map<const void*, std::string> texts;
-    texts.reserve(static_cast<size_t>(list.size()));
+        return std::nullopt;
+    next.texts.reserve(static_cast<size_t>(list.size()));
     std::string text = "[";
     bool first = true;
     for (const LedgerEntry& e : list) {
+        // One entry may stand in a list more than once (added twice): its
+        // text is made or taken once and written at each place. The old
+        // cache is only read, so a refused value leaves it whole.
         const void* id = &e.json();
-        auto it = cache.texts.find(id);
-        std::string entryText = it != cache.texts.end() ? std::move(it->second) : dump(e.json());
+        auto made = next.texts.find(id);
+        if (made == next.texts.end()) {
+            const auto old = cache.texts.find(id);
+            made = next.texts.emplace(id, old != cache.texts.end() ? old->second : dump(e.json()))
+                       .first;
+        }
         if (!first)
             text += ',';
         first = false;
-        text += entryText;
-        texts.emplace(id, std::move(entryText));
+        text += made->second;
     }
     text += ']';
     // The list copy keeps the entries alive, so their addresses stay theirs.
-    cache.entries = list;
-    cache.texts = std::move(texts);
-    out = std::move(text);
+    next.entries = list;
+    return checked(std::move(text), "a ledger");
 }
 
 std::string StateDocumentWriter::wholeStateDocument(const LocalDateTime& saveTime) const {

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QString>
 
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -14,7 +15,13 @@
 // into text once per save, and what did not change since the last save (a
 // device record, a ledger entry) is not turned into text again: a busy day
 // holds thousands of ledger entries while a save usually changes one device.
-// The texts are exactly what nlohmann's compact dump of the documents gives.
+// The texts are what nlohmann's compact dump of the documents gives, with
+// numbers in the program's shortest form (json_text.h).
+//
+// update() refuses (throws) a state that would not read back: a price or an
+// amount that is not finite, or a text that is not JSON. The texts of the
+// last good update stay then, so the caller writes nothing new and the
+// older copies remain.
 class StateDocumentWriter {
 public:
     struct Parts {
@@ -53,8 +60,12 @@ private:
         std::unordered_map<const void*, std::string> texts; // by entry identity
     };
 
-    void updateDevices(const OrderedMap<QString, DeviceData>& devices);
-    static void updateList(const QList<LedgerEntry>& list, CachedList& cache, std::string& out);
+    std::string devicesPart(const OrderedMap<QString, DeviceData>& devices,
+                            QHash<QString, CachedDevice>& next) const;
+    // Nothing when the list holds the very entries of the last save.
+    static std::optional<std::string> listPart(const QList<LedgerEntry>& list,
+                                               const CachedList& cache, const std::string& current,
+                                               CachedList& next);
 
     Parts m_parts;
     QHash<QString, CachedDevice> m_devices;

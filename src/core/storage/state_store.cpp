@@ -12,6 +12,8 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 using jsonfields::requireObject;
 using nlohmann::ordered_json;
@@ -56,16 +58,18 @@ QString toText(const ordered_json& j) {
 }
 
 // Any JSON number.
+// A number too large for a double reads as infinity: refused, or no save
+// could store the state again.
 double number(const ordered_json& j, const char* what) {
-    if (!j.is_number())
-        throw JsonFormatError(std::string(what) + " must be a number");
+    if (!j.is_number() || !std::isfinite(j.get<double>()))
+        throw JsonFormatError(std::string(what) + " must be a finite number");
     return j.get<double>();
 }
 
 // Only a number written with a fraction: 2000.0 reads, 2000 does not.
 double floatNumber(const ordered_json& j, const char* what) {
-    if (!j.is_number_float())
-        throw JsonFormatError(std::string(what) + " must be a floating-point number");
+    if (!j.is_number_float() || !std::isfinite(j.get<double>()))
+        throw JsonFormatError(std::string(what) + " must be a finite floating-point number");
     return j.get<double>();
 }
 
@@ -122,6 +126,9 @@ QList<LedgerEntry> entries(const ordered_json& j, const char* what) {
     QList<LedgerEntry> list;
     for (const auto& e : j) {
         requireObject(e, what);
+        const auto amount = e.find("amount");
+        if (amount != e.end() && amount->is_number_float() && !std::isfinite(amount->get<double>()))
+            throw JsonFormatError(std::string(what) + ": an amount must be a finite number");
         list.append(LedgerEntry(e));
     }
     return list;
@@ -271,6 +278,14 @@ void StateStore::runSave() {
 
     try {
         m_writer.update(m_state->data());
+    } catch (const std::exception& e) {
+        // A state that would not read back is written nowhere: every layer
+        // keeps its older copy.
+        qCWarning(lcStorage).noquote() << QString(u"خطأ في النظام المحسن: "_s + what(e));
+        finishSave();
+        return;
+    }
+    try {
         m_documents.saveAllDataText(m_writer.wholeStateDocument(LocalDateTime::now()));
     } catch (const std::exception& e) {
         qCWarning(lcStorage).noquote() << QString(u"خطأ في النظام المحسن: "_s + what(e));

@@ -1,6 +1,10 @@
+#include "core/storage/json_text.h"
 #include "core/storage/state_document_writer.h"
 
 #include <QtTest>
+
+#include <cmath>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 using nlohmann::ordered_json;
@@ -101,6 +105,117 @@ private Q_SLOTS:
         QCOMPARE(keysOf(prices),
                  (QStringList{u"pcPrice"_s, u"ps4Prices"_s, u"pcPrices"_s, u"tablePrices"_s}));
         QCOMPARE(prices.dump(), w.pricesObject());
+    }
+
+    // Numbers are written in the program's own shortest form over the whole
+    // range, and read back to the very same double.
+    void numberForms_data() {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("whole") << 1500.0 << u"1500.0"_s;
+        QTest::newRow("fraction") << 1250.5 << u"1250.5"_s;
+        QTest::newRow("zero") << 0.0 << u"0.0"_s;
+        QTest::newRow("negative zero") << -0.0 << u"-0.0"_s;
+        QTest::newRow("third") << 1.0 / 3.0 << u"0.3333333333333333"_s;
+        QTest::newRow("1e15") << 1e15 << u"1000000000000000.0"_s;
+        QTest::newRow("1e20") << 1e20 << u"100000000000000000000.0"_s;
+        QTest::newRow("1e21") << 1e21 << u"1e+21"_s;
+        QTest::newRow("largest") << std::numeric_limits<double>::max()
+                                 << u"1.7976931348623157e+308"_s;
+        QTest::newRow("1e-5") << 1e-5 << u"0.00001"_s;
+        QTest::newRow("1e-6") << 1e-6 << u"0.000001"_s;
+        QTest::newRow("1e-7") << 1e-7 << u"1e-7"_s;
+        QTest::newRow("1.5e-7") << 1.5e-7 << u"1.5e-7"_s;
+        QTest::newRow("smallest") << std::numeric_limits<double>::denorm_min() << u"5e-324"_s;
+        QTest::newRow("negative") << -2500.25 << u"-2500.25"_s;
+    }
+    void numberForms() {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        LoungeData d;
+        d.pcPrice = value;
+        d.pcPrices.insert(u"Pc 1"_s, value);
+        d.debts.append(LedgerEntry::debt(u"علي"_s, value, LocalDateTime(2024, 3, 5)));
+        DeviceData dev(u"Pc 1"_s);
+        dev.orders.append(OrderItem{u"شاي بالحليب"_s, value, 1, LocalDateTime(2024, 3, 5),
+                                    LocalDateTime(2024, 3, 5), std::nullopt});
+        d.devices.insert(dev.name, dev);
+        StateDocumentWriter w;
+        const StateDocumentWriter::Parts& p = w.update(d);
+        const std::string t = text.toStdString();
+        QCOMPARE(p.pcPrice, t);
+        QCOMPARE(p.pcPrices, "{\"Pc 1\":" + t + "}");
+        QVERIFY(p.debts.find("\"amount\":" + t + ",") != std::string::npos);
+        QVERIFY(p.devices.find("\"price\":" + t + ",") != std::string::npos);
+        // Read back: a floating-point JSON number holding the same double.
+        const ordered_json whole =
+            ordered_json::parse(w.wholeStateDocument(LocalDateTime(2024, 3, 5)));
+        QVERIFY(whole.at("pcPrices").at("Pc 1").is_number_float());
+        QCOMPARE(whole.at("pcPrices").at("Pc 1").get<double>(), value);
+        QCOMPARE(std::signbit(whole.at("pcPrice").get<double>()), std::signbit(value));
+        QCOMPARE(whole.at("debts").at(0).at("amount").get<double>(), value);
+    }
+
+    // A value that is not finite has no JSON form: the update is refused and
+    // the texts of the last good update stay.
+    void nonFiniteIsRefused_data() {
+        QTest::addColumn<int>("where");
+        QTest::newRow("pcPrice") << 0;
+        QTest::newRow("tablePrices") << 1;
+        QTest::newRow("order line") << 2;
+        QTest::newRow("expense") << 3;
+        QTest::newRow("catalogue") << 4;
+    }
+    void nonFiniteIsRefused() {
+        QFETCH(int, where);
+        LoungeData d = richState();
+        StateDocumentWriter w;
+        const std::string good = everything(w, d);
+        const double bad = std::numeric_limits<double>::quiet_NaN();
+        switch (where) {
+        case 0:
+            d.pcPrice = -std::numeric_limits<double>::infinity();
+            break;
+        case 1:
+            d.tablePrices.insert(u"Table 1"_s, bad);
+            break;
+        case 2:
+            d.devices.find(u"Pc 2"_s)->orders[0].price = bad;
+            break;
+        case 3:
+            d.todayExpenses.append(
+                LedgerEntry::expense(u"كهرباء"_s, bad, u"فاتورة"_s, LocalDateTime(2024, 3, 5)));
+            break;
+        case 4:
+            d.orderPrices.insert(u"نرگيلة (تفاحتين)"_s, std::numeric_limits<double>::infinity());
+            break;
+        }
+        d.isDarkMode = true; // a change that must not come through alone
+        QVERIFY_THROWS_EXCEPTION(NonFiniteNumberError, w.update(d));
+        const LocalDateTime when(2024, 3, 5, 18, 7, 9, 120);
+        QCOMPARE(w.wholeStateDocument(when) + "\n" + w.emergencyDocument(when) + "\n" +
+                     w.pricesObject(),
+                 good);
+    }
+
+    // The same entry object twice in a ledger (added twice), on a save that
+    // reuses the texts of the one before.
+    void sameEntryTwice() {
+        LoungeData d = richState();
+        StateDocumentWriter w;
+        everything(w, d);
+        d.todayExpenses.append(d.todayExpenses.first());
+        d.debts.append(d.debts.at(1));
+        d.debts.append(d.debts.at(1));
+        const std::string kept = everything(w, d);
+        StateDocumentWriter fresh;
+        QCOMPARE(kept, everything(fresh, d));
+        const ordered_json whole = ordered_json::parse(w.wholeStateDocument(LocalDateTime::now()));
+        QCOMPARE(whole.at("todayExpenses").size(), size_t(4));
+        QCOMPARE(whole.at("todayExpenses").at(3), d.todayExpenses.first().json());
+        QCOMPARE(whole.at("debts").size(), size_t(5));
+        // And once more, with every text taken from the cache.
+        QCOMPARE(everything(w, d), kept);
     }
 
     // Texts kept from the last save must never stand for a changed state:
