@@ -53,5 +53,8 @@ int main(int argc, char* argv[]) {
     });
     const int rc = QApplication::exec();
     state.dispose();
+    // Every box (the state's and the reservations') is closed here, while
+    // the program still runs.
+    closeProgramStorage();
     return rc;
 }

@@ -220,13 +220,16 @@ std::optional<ordered_json> DataPersistenceManager::loadAllData() {
                 }
             } catch (const std::exception& e) {
                 qCWarning(lcStorage).noquote() << u"❌ خطأ في استرداد البيانات: "_s + errorText(e);
+                // The next save replaces this copy: what it holds is kept aside first.
+                keepRejectedBytes(text->toUtf8());
             }
         }
 
         const QString mainPath = mainFilePath();
         if (QFileInfo::exists(mainPath)) {
+            QByteArray bytes;
             try {
-                const QByteArray bytes = readWholeFile(mainPath);
+                bytes = readWholeFile(mainPath);
                 const ordered_json wrapper = ordered_json::parse(bytes.cbegin(), bytes.cend());
                 const qint64 ts = wrapperTimestamp(wrapper);
                 if (ts > bestTs) {
@@ -236,12 +239,15 @@ std::optional<ordered_json> DataPersistenceManager::loadAllData() {
                 }
             } catch (const std::exception& e) {
                 qCWarning(lcStorage).noquote() << u"❌ خطأ في استرداد البيانات: "_s + errorText(e);
+                if (!bytes.isEmpty())
+                    keepRejectedBytes(bytes);
             }
         }
 
         for (const QFileInfo& fi : emergencyFiles()) {
+            QByteArray bytes;
             try {
-                const QByteArray bytes = readWholeFile(fi.absoluteFilePath());
+                bytes = readWholeFile(fi.absoluteFilePath());
                 const ordered_json wrapper = ordered_json::parse(bytes.cbegin(), bytes.cend());
                 const qint64 ts = wrapperTimestamp(wrapper);
                 if (ts > bestTs) {
@@ -252,6 +258,10 @@ std::optional<ordered_json> DataPersistenceManager::loadAllData() {
                 }
             } catch (const std::exception& e) {
                 qCWarning(lcStorage).noquote() << u"تحذير عند قراءة ملف طوارئ: "_s + errorText(e);
+                // Thinning would delete it in time; kept aside, it is never
+                // lost nor examined again.
+                if (!bytes.isEmpty() && !keepRejectedBytes(bytes).isEmpty())
+                    QFile::remove(fi.absoluteFilePath());
             }
         }
     } catch (const std::exception& e) {
@@ -264,14 +274,27 @@ std::optional<ordered_json> DataPersistenceManager::loadAllData() {
 }
 
 QString DataPersistenceManager::keepRejectedDocument(const ordered_json& document) {
+    std::string dumped;
     try {
-        const QString path = QString(m_dir + QStringLiteral("/veltra_gaming_backup_rejected_") +
-                                     QString::number(now()) + QStringLiteral(".json"));
-        const std::string dumped =
-            document.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
+        dumped = document.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
+    } catch (const std::exception& e) {
+        qCWarning(lcStorage).noquote() << u"❌ خطأ في حفظ البيانات: "_s + errorText(e);
+        return {};
+    }
+    return keepRejectedBytes(QByteArray(dumped.data(), static_cast<qsizetype>(dumped.size())));
+}
+
+QString DataPersistenceManager::keepRejectedBytes(const QByteArray& bytes) {
+    try {
+        // Two rejections in one millisecond get two files.
+        qint64 stamp = now();
+        QString path;
+        do {
+            path = QString(m_dir + QStringLiteral("/veltra_gaming_backup_rejected_") +
+                           QString::number(stamp++) + QStringLiteral(".json"));
+        } while (QFileInfo::exists(path));
         QString error;
-        if (!atomicfile::writeFile(
-                path, QByteArray(dumped.data(), static_cast<qsizetype>(dumped.size())), &error))
+        if (!atomicfile::writeFile(path, bytes, &error))
             throw std::runtime_error(error.toStdString());
         qCWarning(lcStorage).noquote()
             << u"⚠️ تم الاحتفاظ بالبيانات المرفوضة في: "_s + path;

@@ -47,6 +47,9 @@ public:
     // beside the main file, so the saves that follow cannot lose it. Returns
     // its path, empty when it could not be written.
     QString keepRejectedDocument(const nlohmann::ordered_json& document);
+    // The same for a stored copy that could not even be decoded: its bytes
+    // as they were read.
+    QString keepRejectedBytes(const QByteArray& bytes);
     void cleanupOldBackups(int keep);
     void deleteAllEmergencyBackups();
 

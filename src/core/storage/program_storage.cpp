@@ -20,6 +20,17 @@ bool prepareProgramStorage(QString* error, const QString& workingDir, BoxStore* 
                            [&store](const QString& dir) { store.init(dir); }, error);
 }
 
+void closeProgramStorage(BoxStore* boxes) {
+    BoxStore& store = boxes ? *boxes : BoxStore::instance();
+    try {
+        store.closeAll();
+        qCInfo(lcStorage).noquote() << u"🔒 تم إغلاق جميع الصناديق"_s;
+    } catch (const std::exception& e) {
+        qCWarning(lcStorage).noquote()
+            << QString(u"تحذير عند إغلاق الصناديق: "_s + QString::fromUtf8(e.what()));
+    }
+}
+
 std::unique_ptr<StateStorage> makeProgramStateStorage() {
     return std::make_unique<StateStore>(DataPersistenceManager::instance(), BoxStore::instance());
 }

@@ -16,6 +16,13 @@ class StateStorage;
 bool prepareProgramStorage(QString* error, const QString& workingDir = {},
                            BoxStore* boxes = nullptr, const ProcessAliveCheck* alive = nullptr);
 
+// Closes every open box of the store (default: the process-wide one) at the
+// end of the run, after the state's final save: the files and locks are
+// released while the program still runs, not left to a static destructor
+// whose order against the other process-wide objects is not ours to choose.
+// Logs a failure and goes on.
+void closeProgramStorage(BoxStore* boxes = nullptr);
+
 // AppState's storage for the program: the state store over the process-wide
 // DataPersistenceManager, box store and preferences.
 std::unique_ptr<StateStorage> makeProgramStateStorage();

@@ -93,8 +93,13 @@ void StartupStorage::copyFromNewestDirectory() {
         // Linked folders are never used: they may lead out of the working folder.
         const auto dirs = QDir(m_workDir).entryInfoList(
             QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Unsorted);
+        const QFileInfo ownInfo(own);
         for (const QFileInfo& fi : dirs) {
             if (!fi.absoluteFilePath().contains(processDirPrefix))
+                continue;
+            // This run's folder was made a moment ago and is always the
+            // newest; the copy must come from an earlier run.
+            if (fi == ownInfo)
                 continue;
             const QDateTime modified = fi.lastModified();
             if (!modified.isValid()) {
@@ -109,7 +114,7 @@ void StartupStorage::copyFromNewestDirectory() {
         }
         if (source.isEmpty() && QFileInfo(dataDirectory()).isDir())
             source = dataDirectory();
-        if (source.isEmpty() || QFileInfo(source) == QFileInfo(own))
+        if (source.isEmpty())
             return;
 
         qCInfo(lcStorage).noquote() << QString(u"نسخ البيانات من: "_s + source);

@@ -23,8 +23,13 @@ run_until() { # run the program until the file in $1 satisfies the check in $2, 
 
 run_until veltra_gaming_backup.json 'import sys,os; sys.exit(0 if os.path.exists(sys.argv[1]) else 1)'
 test -d data
-ls -d safe_data_* >/dev/null
+first_dir="$(ls -d safe_data_*)"
 ls emergency_backup_*.json >/dev/null
+# The boxes were closed by the program itself at the end: no lock is left.
+grep -q "تم إغلاق جميع الصناديق" "$work/log.txt"
+! ls "$first_dir"/*.lock >/dev/null 2>&1
+first_boxes="$(cd "$first_dir" && ls ./*.box)"
+test -n "$first_boxes"
 # The final save at the end is the emergency document.
 python3 - <<'PY'
 import json
@@ -61,4 +66,10 @@ assert a["notes"] == "restart smoke", a
 assert len(d["devices"]) == 30
 PY
 ls -d safe_data_* | wc -l | grep -qx 1 # the first run's folder was removed
+# ...after its box files were carried into the second run's folder.
+second_dir="$(ls -d safe_data_*)"
+test "$second_dir" != "$first_dir"
+for box in $first_boxes; do
+    test -f "$second_dir/$box" || { echo "not carried over: $box" >&2; exit 1; }
+done
 echo "program restart smoke: ok"

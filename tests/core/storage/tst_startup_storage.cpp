@@ -1,4 +1,6 @@
+#include "core/storage/box/box_store.h"
 #include "core/storage/process_alive_check.h"
+#include "core/storage/program_storage.h"
 #include "core/storage/startup_storage.h"
 
 #include <QCoreApplication>
@@ -95,17 +97,72 @@ private Q_SLOTS:
         QCOMPARE(copied.readAll(), QByteArray("newest"));
     }
 
-    // The own folder, made just before, is the newest one examined, so a
-    // start next to a filled "data" folder copies nothing from it.
-    void ownFolderNewestCopiesNothing() {
+    // This run's own folder, made just before, is never the source: without
+    // an earlier folder the copy comes from "data".
+    void withoutEarlierFolderDataIsTheSource() {
         QTemporaryDir dir;
         FakeAlive alive;
         StartupStorage storage(dir.path(), ownPid, &alive);
         QDir(dir.path()).mkdir(u"data"_s);
-        touch(dir.filePath(u"data/reservationsbox.hive"_s), "r");
+        touch(dir.filePath(u"data/reservationsbox.box"_s), "r");
+        touch(dir.filePath(u"data/reservationsbox.lock"_s));
         storage.createDirectories();
+        setFutureTime(storage.processDirectory(), 30);
         storage.copyFromNewestDirectory();
-        QVERIFY(QDir(storage.processDirectory()).isEmpty());
+        QCOMPARE(QDir(storage.processDirectory()).entryList(QDir::Files),
+                 QStringList{u"reservationsbox.box"_s});
+    }
+
+    // The own folder is the newest by far; the earlier run's folder is still
+    // the source.
+    void ownFolderIsNeverTheSource() {
+        QTemporaryDir dir;
+        FakeAlive alive;
+        QDir(dir.path()).mkdir(u"safe_data_100"_s);
+        touch(dir.filePath(u"safe_data_100/safedevicesbox_1.box"_s), "earlier");
+        setFutureTime(dir.filePath(u"safe_data_100"_s), -60);
+        StartupStorage storage(dir.path(), ownPid, &alive);
+        storage.createDirectories();
+        touch(storage.processDirectory() + u"/own.box"_s, "own");
+        setFutureTime(storage.processDirectory(), 30);
+        storage.copyFromNewestDirectory();
+        QFile copied(storage.processDirectory() + u"/safedevicesbox_1.box"_s);
+        QVERIFY(copied.open(QIODevice::ReadOnly));
+        QCOMPARE(copied.readAll(), QByteArray("earlier"));
+    }
+
+    // Two starts in a row, each with the real box store: a value the first
+    // run put in its box is there for the second, whose start also removes
+    // the first run's folder.
+    void boxValueCarriedToTheNextStart() {
+        QTemporaryDir dir;
+        FakeAlive alive;
+        const QString reservations = u"[{\"name\":\"نرگيلة (تفاحتين)\"}]"_s;
+        {
+            BoxStore boxes;
+            StartupStorage first(dir.path(), 100, &alive);
+            QString error;
+            QVERIFY(first.prepare([&] { boxes.closeAll(); },
+                                  [&](const QString& d) { boxes.init(d); }, &error));
+            boxes.openBox(u"reservationsBox"_s)
+                ->put(u"reservations"_s, BoxValue::fromText(reservations));
+            closeProgramStorage(&boxes);
+            QVERIFY(!QFile::exists(first.processDirectory() + u"/reservationsbox.lock"_s));
+        }
+        // The earlier run ended a while ago.
+        setFutureTime(dir.filePath(u"safe_data_100"_s), -120);
+
+        BoxStore boxes;
+        StartupStorage second(dir.path(), 200, &alive);
+        QString error;
+        QVERIFY(second.prepare([&] { boxes.closeAll(); }, [&](const QString& d) { boxes.init(d); },
+                               &error));
+        QCOMPARE(boxes.homeDirectory(), second.processDirectory());
+        const auto box = boxes.openBox(u"reservationsBox"_s);
+        QCOMPARE(box->get(u"reservations"_s), std::optional(BoxValue::fromText(reservations)));
+        QVERIFY(!QFileInfo::exists(dir.filePath(u"safe_data_100"_s)));
+        closeProgramStorage(&boxes);
+        QVERIFY(!box->isOpen());
     }
 
     void cleanupDecidesPerFolder_data() {

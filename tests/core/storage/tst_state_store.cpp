@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <limits>
+
 using namespace Qt::StringLiterals;
 using nlohmann::ordered_json;
 
@@ -295,7 +297,21 @@ private Q_SLOTS:
         settle(*state, m_store->_saveToPrefs());
         QCOMPARE(mainFileData().at("pcPrice").get<double>(),
                  expectedPcPrice > 0 ? expectedPcPrice : 1500.0);
-        if (!emergencyFile.isEmpty())
+        // Every copy that did not decode is kept, byte for byte, beside the
+        // main file (the damaged emergency file moves there).
+        QStringList damaged;
+        for (const QByteArray& bytes : {prefsCopy, mainFile, emergencyFile}) {
+            if (!bytes.isEmpty() && !ordered_json::accept(bytes.toStdString()))
+                damaged << QString::fromLatin1(bytes.toBase64());
+        }
+        QStringList kept;
+        for (const QString& name :
+             QDir(m_dir->path()).entryList({u"veltra_gaming_backup_rejected_*.json"_s}))
+            kept << QString::fromLatin1(readFile(path(name)).toBase64());
+        damaged.sort();
+        kept.sort();
+        QCOMPARE(kept, damaged);
+        if (!emergencyFile.isEmpty() && ordered_json::accept(emergencyFile.toStdString()))
             QCOMPARE(readFile(path(u"emergency_backup_999.json"_s)), emergencyFile);
     }
 
@@ -319,6 +335,41 @@ private Q_SLOTS:
         const ordered_json keptDoc =
             ordered_json::parse(readFile(path(kept.first())).toStdString());
         QCOMPARE(keptDoc, bad);
+    }
+
+    // A number too large for a double reads as infinity, which no save could
+    // store again: the document is refused like a wrongly typed one, and kept.
+    void numberBeyondDoubleIsRefused_data() {
+        QTest::addColumn<QByteArray>("replace");
+        QTest::addColumn<QByteArray>("with");
+        QTest::newRow("default price")
+            << QByteArray("\"pcPrice\":1400.0") << QByteArray("\"pcPrice\":1e400");
+        QTest::newRow("catalogue price") << QByteArray("500.0") << QByteArray("-1e999");
+        QTest::newRow("order line") << QByteArray("\"orders\":[]")
+                                    << QByteArray("\"orders\":[{\"name\":\"شاي\",\"price\":"
+                                                  "1e400,\"quantity\":1,\"firstOrderTime\":"
+                                                  "\"2024-03-05T10:00:00.000\",\"lastOrderTime\":"
+                                                  "\"2024-03-05T10:00:00.000\",\"notes\":null}]");
+        QTest::newRow("debt") << QByteArray("\"deletedDevices\"")
+                              << QByteArray("\"debts\":[{\"name\":\"علي\",\"amount\":2e308,"
+                                            "\"date\":\"2024-03-05T10:00:00.000\"}],"
+                                            "\"deletedDevices\"");
+    }
+    void numberBeyondDoubleIsRefused() {
+        QFETCH(QByteArray, replace);
+        QFETCH(QByteArray, with);
+        QByteArray bytes = wrapper(300, document(1400.0));
+        QVERIFY(bytes.contains(replace));
+        bytes.replace(bytes.indexOf(replace), replace.size(), with);
+        writeFile(path(u"veltra_gaming_backup.json"_s), bytes);
+        auto state = makeState();
+        QVERIFY(m_store->isLoaded());
+        QCOMPARE(state->devices().size(), 30);
+        QCOMPARE(state->pcPrice(), 1500.0);
+        settle(*state, m_store->_saveToPrefs());
+        QCOMPARE(mainFileData().at("pcPrice").get<double>(), 1500.0);
+        QCOMPARE(QDir(m_dir->path()).entryList({u"veltra_gaming_backup_rejected_*.json"_s}).size(),
+                 1);
     }
 
     // Another process holds the box: the save waits, tries an emergency box,
@@ -397,6 +448,116 @@ private Q_SLOTS:
         QVERIFY(after.isFinished());
         QTest::qWait(20);
         QCOMPARE(readFile(path(u"veltra_gaming_backup.json"_s)), before);
+    }
+
+    // The very same ledger entry twice in a list (added twice): every layer
+    // gets valid JSON with both, also on the saves after the first, which
+    // reuse the entry's text.
+    void sameEntryTwiceInALedger() {
+        auto state = makeState();
+        settle(*state, m_store->_saveToPrefs());
+        const LedgerEntry entry = LedgerEntry::expense(
+            u"شاي بالحليب"_s, 1e15, u"نرگيلة (تفاحتين)"_s, LocalDateTime(2024, 3, 5, 10));
+        state->addExpense(entry);
+        settle(*state, m_store->_saveToPrefs());
+        state->addExpense(entry);
+        state->addDebt(u"علي"_s, 750.0);
+        settle(*state, m_store->_saveToPrefs());
+        state->addRevenue(LedgerEntry::revenue(1e-7, u"إيراد يوم الخميس"_s, LocalDateTime::now()));
+        settle(*state, m_store->_saveToPrefs());
+
+        const ordered_json data = mainFileData();
+        QCOMPARE(data.at("todayExpenses").size(), size_t(2));
+        QCOMPARE(data.at("todayExpenses").at(1), entry.json());
+        const auto box = m_boxes->box(m_store->currentBoxName());
+        const ordered_json boxed =
+            ordered_json::parse(box->get(u"todayExpensesData"_s)->toText().toStdString());
+        QCOMPARE(boxed, data.at("todayExpenses"));
+        QCOMPARE(m_prefs->getString(u"veltra_gaming_backup_data"_s)->toUtf8(),
+                 readFile(path(u"veltra_gaming_backup.json"_s)));
+        // The amounts in the program's own number form.
+        const QByteArray text = readFile(path(u"veltra_gaming_backup.json"_s));
+        QVERIFY(text.contains("\"amount\":1000000000000000.0,"));
+        QVERIFY(text.contains("\"amount\":1e-7,"));
+        state->dispose();
+
+        // A restart reads both entries back.
+        m_boxes = std::make_unique<BoxStore>();
+        m_boxes->init(path(u"safe_data_2"_s));
+        auto again = makeState();
+        QCOMPARE(again->todayExpenses().size(), 2);
+        QCOMPARE(again->todayExpenses().at(0).json(), entry.json());
+        QCOMPARE(again->manualRevenues().first().amount(), 1e-7);
+    }
+
+    // A value that is not a finite number reached the state behind the
+    // setters' back: the save writes it nowhere. The main file, the box and
+    // the preferences keep the last good copies, and the next good save
+    // goes through again.
+    void nonFiniteValueKeepsOlderCopies_data() {
+        QTest::addColumn<int>("where");
+        QTest::newRow("default hourly price") << 0;
+        QTest::newRow("pc price") << 1;
+        QTest::newRow("console price") << 2;
+        QTest::newRow("catalogue price") << 3;
+        QTest::newRow("order line price") << 4;
+        QTest::newRow("debt amount") << 5;
+    }
+    void nonFiniteValueKeepsOlderCopies() {
+        QFETCH(int, where);
+        auto state = makeState();
+        state->addDebt(u"علي"_s, 750.0);
+        settle(*state, m_store->_saveToPrefs());
+        const QByteArray mainBefore = readFile(path(u"veltra_gaming_backup.json"_s));
+        const auto box = m_boxes->box(m_store->currentBoxName());
+        const qint64 boxBefore = box->logSize();
+
+        const double bad = where % 2 ? std::numeric_limits<double>::quiet_NaN()
+                                     : std::numeric_limits<double>::infinity();
+        LoungeData& d = state->dataForStore();
+        switch (where) {
+        case 0:
+            d.pcPrice = bad;
+            break;
+        case 1:
+            d.pcPrices.insert(u"Pc 1"_s, bad);
+            break;
+        case 2:
+            d.ps4Prices.find(u"Arabia 1"_s)->insert(u"multi"_s, bad);
+            break;
+        case 3:
+            d.orderPrices.insert(u"شاي بالحليب"_s, -bad);
+            break;
+        case 4: {
+            OrderItem line{u"شاي بالحليب"_s,     bad, 2, LocalDateTime::now(),
+                           LocalDateTime::now(), {}};
+            d.devices.find(u"Pc 3"_s)->orders.append(line);
+            break;
+        }
+        case 5:
+            d.debts.append(LedgerEntry::debt(u"علي"_s, bad, LocalDateTime::now()));
+            break;
+        }
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(u"^خطأ في النظام المحسن: a number that is not "
+                                                u"finite cannot be stored"_s));
+        settle(*state, m_store->_saveToPrefs());
+        QCOMPARE(readFile(path(u"veltra_gaming_backup.json"_s)), mainBefore);
+        QCOMPARE(box->logSize(), boxBefore);
+        QVERIFY(!m_prefs->contains(u"devicesData_backup"_s));
+        // The stored copy still loads.
+        QVERIFY(ordered_json::accept(mainBefore.toStdString()));
+
+        // The emergency save refuses it as well.
+        state->storage()._emergencySave();
+        QCOMPARE(readFile(path(u"veltra_gaming_backup.json"_s)), mainBefore);
+
+        // Once the value is gone, saves write again.
+        state->dataForStore() = LoungeData();
+        state->_ensureDefaultDevices();
+        settle(*state, m_store->_saveToPrefs());
+        QVERIFY(readFile(path(u"veltra_gaming_backup.json"_s)) != mainBefore);
+        QVERIFY(box->logSize() > boxBefore);
     }
 
     // Restart: the same state comes back, with running clocks going on.
