@@ -287,13 +287,20 @@ private Q_SLOTS:
                     kept.insert(name, device);
             }
             got.devices = kept;
-            // ...with the console prices of the consoles among them.
-            OrderedMap<QString, LoungeData::PriceMap> prices;
-            for (const auto& [name, modes] : got.ps4Prices) {
-                if (want.ps4Prices.contains(name) || want.devices.contains(name))
-                    prices.insert(name, modes);
-            }
-            got.ps4Prices = prices;
+            // ...and the console prices that the load gives such new defaults.
+            const OrderedMap<QString, DeviceData> loadedDevices = state.data().devices;
+            auto withoutCreated = [&](const OrderedMap<QString, LoungeData::PriceMap>& m) {
+                QMap<QString, QList<std::pair<QString, double>>> out;
+                for (const auto& [name, modes] : m) {
+                    if (loadedDevices.contains(name) && !want.devices.contains(name))
+                        continue;
+                    for (const auto& [mode, price] : modes)
+                        out[name].append({mode, price});
+                }
+                return out;
+            };
+            QVERIFY(withoutCreated(got.ps4Prices) == withoutCreated(want.ps4Prices));
+            got.ps4Prices = want.ps4Prices;
             compareStates(got, want);
             if (QTest::currentTestFailed())
                 QFAIL(qPrintable(u"state %1"_s.arg(i)));
