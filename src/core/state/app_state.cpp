@@ -10,6 +10,8 @@
 #include <QPromise>
 #include <QTimer>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -152,7 +154,11 @@ bool AppState::payTicks(const QString& name, int seconds) {
     bool save = false;
     for (int i = 0; i < seconds; ++i)
         save = it->second.clock.tick(device) || save;
-    notifyChanged();
+    if (!m_disposed) {
+        const QString outer = std::exchange(m_tickingDevice, name);
+        Q_EMIT changed();
+        m_tickingDevice = outer;
+    }
     if (save) {
         requestSave();
         logInfo(QString(u"💾 حفظ تلقائي للمؤقت: "_s + name + u" - الوقت: "_s +
@@ -530,8 +536,12 @@ void AppState::restartRunningClocks() {
 }
 
 void AppState::notifyChanged() {
-    if (!m_disposed)
-        Q_EMIT changed();
+    if (m_disposed)
+        return;
+    // A change made while a tick is being told is not a tick.
+    const QString outer = std::exchange(m_tickingDevice, QString());
+    Q_EMIT changed();
+    m_tickingDevice = outer;
 }
 
 void AppState::dispose() {

@@ -165,6 +165,11 @@ public:
     // every running device without a clock (it goes on from its stored time).
     void restartRunningClocks();
     void notifyChanged();
+    // While changed() is emitted for one second of a running clock: that
+    // device's name; empty for every other change. Such a tick changes the
+    // device's play time and nothing else, so a listener that shows no play
+    // time (or another device's) has nothing to redo.
+    const QString& tickingDevice() const { return m_tickingDevice; }
     bool isSaving() const { return m_storage->isSaving(); }
     LocalDateTime lastSaveTime() const { return m_storage->lastSaveTime(); }
     // At exit: the store's last emergency save, clocks cancelled, no further
@@ -215,4 +220,5 @@ private:
     bool m_timersEnabled = true;
     bool m_spareReleaseQueued = false;
     bool m_disposed = false;
+    QString m_tickingDevice;
 };

@@ -1,5 +1,6 @@
 #include "ui/app/device_card.h"
 
+#include "ui/app/busy_pulse.h"
 #include "ui/app/device_kind_style.h"
 #include "ui/common/icon_font.h"
 #include "ui/common/theme.h"
@@ -17,8 +18,8 @@ namespace {
 constexpr int kGlow = 7; // room around the card for its glow
 constexpr qreal kRadius = 18;
 
-// Card pictures are shared by every card of a kind.
-const QPixmap& pictureOf(DeviceType type) {
+// The kind's picture as packaged, loaded once per kind.
+const QPixmap& originalPicture(DeviceType type) {
     static QHash<int, QPixmap> cache;
     auto it = cache.find(static_cast<int>(type));
     if (it == cache.end())
@@ -26,7 +27,79 @@ const QPixmap& pictureOf(DeviceType type) {
     return *it;
 }
 
+// The picture scaled to one drawn size, shared by every card of that kind and
+// size: a card repaints without scaling the picture again.
+QPixmap scaledPicture(DeviceType type, const QSize& size, qreal dpr) {
+    static QHash<QString, QPixmap> cache;
+    const QString key = QStringLiteral("%1:%2x%3@%4")
+                            .arg(static_cast<int>(type))
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(dpr);
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        // A window resize leaves sizes behind that no card uses any more.
+        if (cache.size() > 16)
+            cache.clear();
+        QPixmap pix = originalPicture(type).scaled((QSizeF(size) * dpr).toSize(),
+                                                   Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        pix.setDevicePixelRatio(dpr);
+        it = cache.insert(key, pix);
+    }
+    return *it;
+}
+
 } // namespace
+
+struct DeviceCard::Geometry {
+    QRectF card;
+    QRectF strip;
+    QRectF circle;
+    QFont font;      // the card number
+    QFont busyFont;  // the busy word
+    QRectF busyText; // where the busy word is laid out
+    QRect mark;      // the busy mark's rectangle, inside the strip
+};
+
+// The busy mark: the part of the strip under the word "BUSY", drawn in full
+// (picture, strip, word) so it is opaque and repaints without its card.
+class BusyMark final : public QWidget {
+public:
+    explicit BusyMark(DeviceCard* card) : QWidget(card), m_card(card) {
+        setObjectName(u"busyMark"_s);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+    }
+    ~BusyMark() override { BusyPulse::instance().unsubscribe(this); }
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QWidget::showEvent(event);
+        BusyPulse::instance().subscribe(this, [card = m_card](qreal v) { card->setPulse(v); });
+        m_card->setPulse(BusyPulse::instance().value());
+    }
+    void hideEvent(QHideEvent* event) override {
+        BusyPulse::instance().unsubscribe(this);
+        QWidget::hideEvent(event);
+    }
+    void paintEvent(QPaintEvent*) override {
+        const DeviceCard::Geometry g = m_card->parts();
+        QPainter p(this);
+        p.translate(-pos());
+        p.setRenderHint(QPainter::Antialiasing);
+        m_card->paintPicture(p, g);
+        m_card->paintStrip(p, g);
+        // "BUSY" pulses between transparent and red.
+        m_card->m_pulseAlpha = qRound(m_card->m_pulse * 255);
+        p.setFont(g.busyFont);
+        p.setPen(QColor(0xff, 0x4d, 0x4d, m_card->m_pulseAlpha));
+        p.drawText(g.busyText, Qt::AlignLeft | Qt::AlignVCenter, u"BUSY"_s);
+    }
+
+private:
+    DeviceCard* m_card;
+};
 
 DeviceCard::DeviceCard(DeviceType type, const QString& deviceName, QWidget* parent)
     : QWidget(parent), m_type(type), m_name(deviceName) {
@@ -36,6 +109,8 @@ DeviceCard::DeviceCard(DeviceType type, const QString& deviceName, QWidget* pare
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_Hover);
+    m_mark = new BusyMark(this);
+    m_mark->hide();
 }
 
 QString DeviceCard::numberText() const {
@@ -46,6 +121,8 @@ void DeviceCard::setBusy(bool busy) {
     if (busy == m_busy)
         return;
     m_busy = busy;
+    placeMark();
+    m_mark->setVisible(busy);
     update();
 }
 
@@ -58,63 +135,73 @@ void DeviceCard::setDeleted(bool deleted) {
 }
 
 void DeviceCard::setNumber(int number) {
+    if (number == m_number)
+        return;
     m_number = number;
     update();
 }
 
 void DeviceCard::setPulse(qreal pulse) {
-    m_pulse = pulse;
-    if (m_busy)
-        update();
+    m_pulse = qBound<qreal>(0, pulse, 1);
+    // Only the word repaints, only when its colour moves, only where it is seen.
+    if (!m_busy || qRound(m_pulse * 255) == m_pulseAlpha || m_mark->visibleRegion().isEmpty())
+        return;
+    m_mark->update();
 }
 
-void DeviceCard::paintEvent(QPaintEvent*) {
-    const DeviceKindStyle& style = DeviceKindStyle::of(m_type);
-    const Theme& theme = Theme::current();
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QRectF card = QRectF(rect())
-                            .adjusted(kGlow, kGlow, -kGlow, -kGlow - (m_hover ? 2 : 0))
-                            .translated(0, m_hover ? -1 : 0);
+QRect DeviceCard::busyMarkRect() const {
+    return m_busy ? m_mark->geometry() : QRect();
+}
 
-    // Soft glow in the kind's accent colour.
-    for (int i = kGlow; i > 0; --i) {
-        QColor c = style.accentFrom;
-        c.setAlpha((m_hover ? 16 : 9) * (kGlow - i + 1) / kGlow);
-        QPainterPath glow;
-        glow.addRoundedRect(card.adjusted(-i, -i + 2, i, i + 2), kRadius + i, kRadius + i);
-        p.fillPath(glow, c);
-    }
+DeviceCard::Geometry DeviceCard::parts() const {
+    Geometry g;
+    g.card = QRectF(rect())
+                 .adjusted(kGlow, kGlow, -kGlow, -kGlow - (m_hover ? 2 : 0))
+                 .translated(0, m_hover ? -1 : 0);
+    const qreal stripH = qBound<qreal>(36, g.card.height() * 0.26, 52);
+    g.strip = QRectF(g.card.left(), g.card.bottom() - stripH, g.card.width(), stripH);
+    const qreal d = stripH - 12;
+    g.circle = QRectF(g.strip.left() + 10, g.strip.top() + 6, d, d);
+    g.font = font();
+    g.font.setBold(true);
+    g.font.setPixelSize(qRound(qBound<qreal>(13, stripH * 0.38, 18)));
+    g.busyFont = g.font;
+    g.busyFont.setLetterSpacing(QFont::AbsoluteSpacing, 1.5);
+    g.busyText = QRectF(g.circle.right() + 10, g.strip.top(), g.strip.width() / 2, stripH);
+    const QRectF ink = QFontMetricsF(g.busyFont)
+                           .boundingRect(g.busyText, Qt::AlignLeft | Qt::AlignVCenter, u"BUSY"_s);
+    // Clear of the card's rounded edge and border at the bottom.
+    g.mark = ink.adjusted(-2, -1, 2, 1)
+                 .toAlignedRect()
+                 .intersected(g.strip.adjusted(kRadius, 1, 0, -3).toAlignedRect());
+    return g;
+}
 
-    QPainterPath shape;
-    shape.addRoundedRect(card, kRadius, kRadius);
-    p.save();
-    p.setClipPath(shape);
-    // The picture covers the card, cropped to keep its aspect.
-    const QPixmap& pic = pictureOf(m_type);
-    if (!pic.isNull()) {
-        const QSizeF scaled =
-            QSizeF(pic.size()).scaled(card.size(), Qt::KeepAspectRatioByExpanding);
-        const QRectF target(card.center().x() - scaled.width() / 2,
-                            card.center().y() - scaled.height() / 2, scaled.width(),
-                            scaled.height());
-        p.drawPixmap(target, pic, pic.rect());
+void DeviceCard::paintPicture(QPainter& p, const Geometry& g) const {
+    const QPixmap& pic = originalPicture(m_type);
+    if (pic.isNull()) {
+        const DeviceKindStyle& style = DeviceKindStyle::of(m_type);
+        QLinearGradient gr(g.card.topLeft(), g.card.bottomRight());
+        gr.setColorAt(0, style.accentFrom);
+        gr.setColorAt(1, style.accentTo);
+        p.fillRect(g.card, gr);
     } else {
-        QLinearGradient g(card.topLeft(), card.bottomRight());
-        g.setColorAt(0, style.accentFrom);
-        g.setColorAt(1, style.accentTo);
-        p.fillRect(card, g);
+        // The picture covers the card, cropped to keep its aspect.
+        const QSize scaled =
+            QSizeF(pic.size()).scaled(g.card.size(), Qt::KeepAspectRatioByExpanding).toSize();
+        const QPoint topLeft(qRound(g.card.center().x() - scaled.width() / 2.0),
+                             qRound(g.card.center().y() - scaled.height() / 2.0));
+        p.drawPixmap(topLeft, scaledPicture(m_type, scaled, devicePixelRatioF()));
     }
     if (m_pressed)
-        p.fillRect(card, QColor(0, 0, 0, 50));
+        p.fillRect(g.card, QColor(0, 0, 0, 50));
     if (m_deleted)
-        p.fillRect(card, QColor(0, 0, 0, 140));
+        p.fillRect(g.card, QColor(0, 0, 0, 140));
+}
 
+void DeviceCard::paintStrip(QPainter& p, const Geometry& g) const {
     // Bottom strip, red while busy.
-    const qreal stripH = qBound<qreal>(36, card.height() * 0.26, 52);
-    const QRectF strip(card.left(), card.bottom() - stripH, card.width(), stripH);
-    QLinearGradient sg(strip.topLeft(), strip.bottomLeft());
+    QLinearGradient sg(g.strip.topLeft(), g.strip.bottomLeft());
     if (m_busy) {
         sg.setColorAt(0, QColor(127, 29, 29, 200));
         sg.setColorAt(1, QColor(69, 10, 10, 235));
@@ -122,45 +209,58 @@ void DeviceCard::paintEvent(QPaintEvent*) {
         sg.setColorAt(0, QColor(10, 10, 18, 120));
         sg.setColorAt(1, QColor(10, 10, 18, 190));
     }
-    p.fillRect(strip, sg);
+    p.fillRect(g.strip, sg);
+}
+
+void DeviceCard::placeMark() {
+    m_mark->setGeometry(parts().mark);
+}
+
+void DeviceCard::paintEvent(QPaintEvent*) {
+    const DeviceKindStyle& style = DeviceKindStyle::of(m_type);
+    const Theme& theme = Theme::current();
+    const Geometry g = parts();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+
+    // Soft glow in the kind's accent colour.
+    for (int i = kGlow; i > 0; --i) {
+        QColor c = style.accentFrom;
+        c.setAlpha((m_hover ? 16 : 9) * (kGlow - i + 1) / kGlow);
+        QPainterPath glow;
+        glow.addRoundedRect(g.card.adjusted(-i, -i + 2, i, i + 2), kRadius + i, kRadius + i);
+        p.fillPath(glow, c);
+    }
+
+    QPainterPath shape;
+    shape.addRoundedRect(g.card, kRadius, kRadius);
+    p.save();
+    p.setClipPath(shape);
+    paintPicture(p, g);
+    paintStrip(p, g);
 
     // Kind icon in a small accent circle at the left end.
-    const qreal d = stripH - 12;
-    const QRectF circle(strip.left() + 10, strip.top() + 6, d, d);
-    QLinearGradient cg(circle.topLeft(), circle.bottomRight());
+    QLinearGradient cg(g.circle.topLeft(), g.circle.bottomRight());
     cg.setColorAt(0, style.accentFrom);
     cg.setColorAt(1, style.accentTo);
     p.setBrush(cg);
     p.setPen(Qt::NoPen);
-    p.drawEllipse(circle);
+    p.drawEllipse(g.circle);
     p.setPen(Qt::white);
-    p.setFont(IconFont::font(qRound(d * 0.6)));
-    p.drawText(circle, Qt::AlignCenter, IconFont::text(style.icon));
+    p.setFont(IconFont::font(qRound(g.circle.height() * 0.6)));
+    p.drawText(g.circle, Qt::AlignCenter, IconFont::text(style.icon));
 
-    QFont f = font();
-    f.setBold(true);
-    f.setPixelSize(qRound(qBound<qreal>(13, stripH * 0.38, 18)));
-    p.setFont(f);
-    if (m_busy) {
-        // "BUSY" pulses between transparent and red.
-        QColor red(0xff, 0x4d, 0x4d);
-        red.setAlphaF(m_pulse);
-        QFont bf = f;
-        bf.setLetterSpacing(QFont::AbsoluteSpacing, 1.5);
-        p.setFont(bf);
-        p.setPen(red);
-        p.drawText(QRectF(circle.right() + 10, strip.top(), strip.width() / 2, stripH),
-                   Qt::AlignLeft | Qt::AlignVCenter, u"BUSY"_s);
-        p.setFont(f);
-    }
+    // The pulsing "BUSY" is the busy mark, a child drawn over the strip.
     if (m_deleted) {
+        p.setFont(g.font);
         p.setPen(QColor(0xf5, 0x9e, 0x0b));
-        p.drawText(QRectF(circle.right() + 10, strip.top(), strip.width() / 2, stripH),
-                   Qt::AlignLeft | Qt::AlignVCenter, u"محذوف"_s);
+        p.drawText(g.busyText, Qt::AlignLeft | Qt::AlignVCenter, u"محذوف"_s);
     }
     // Card number at the right end.
+    p.setFont(g.font);
     p.setPen(Qt::white);
-    p.drawText(strip.adjusted(0, 0, -14, 0), Qt::AlignRight | Qt::AlignVCenter, numberText());
+    p.drawText(g.strip.adjusted(0, 0, -14, 0), Qt::AlignRight | Qt::AlignVCenter, numberText());
     p.restore();
 
     // Border: pink at half opacity while busy, otherwise faint.
@@ -171,14 +271,20 @@ void DeviceCard::paintEvent(QPaintEvent*) {
     p.drawPath(shape);
     if (hasFocus()) {
         p.setPen(QPen(theme.primary, 2));
-        p.drawRoundedRect(card.adjusted(-3, -3, 3, 3), kRadius + 3, kRadius + 3);
+        p.drawRoundedRect(g.card.adjusted(-3, -3, 3, 3), kRadius + 3, kRadius + 3);
     }
+}
+
+void DeviceCard::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeMark();
 }
 
 void DeviceCard::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         m_pressed = true;
         update();
+        m_mark->update();
     }
 }
 
@@ -186,6 +292,7 @@ void DeviceCard::mouseReleaseEvent(QMouseEvent* event) {
     const bool wasPressed = m_pressed;
     m_pressed = false;
     update();
+    m_mark->update();
     if (wasPressed && event->button() == Qt::LeftButton &&
         rect().contains(event->position().toPoint()))
         Q_EMIT clicked(m_name);
@@ -202,12 +309,14 @@ void DeviceCard::keyPressEvent(QKeyEvent* event) {
 
 void DeviceCard::enterEvent(QEnterEvent* event) {
     m_hover = true;
+    placeMark();
     update();
     QWidget::enterEvent(event);
 }
 
 void DeviceCard::leaveEvent(QEvent* event) {
     m_hover = false;
+    placeMark();
     update();
     QWidget::leaveEvent(event);
 }

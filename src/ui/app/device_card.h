@@ -8,6 +8,9 @@
 // One device on the grid: the kind's picture, a bottom strip with the kind
 // icon, the pulsing "BUSY" mark and the card number. Emits clicked().
 // Object name "deviceCard:<device name>".
+// The pulsing word is a small opaque child ("busyMark") repainted alone on
+// each frame of the shared BusyPulse; the card itself repaints only when what
+// it shows changes.
 class DeviceCard final : public QWidget {
     Q_OBJECT
 public:
@@ -21,8 +24,11 @@ public:
     QString numberText() const;
     void setBusy(bool busy);
     void setNumber(int number);
-    // 0..1 from the page's pulse animation; only drawn while busy.
+    // 0..1, the busy mark's opacity; only drawn while busy.
     void setPulse(qreal pulse);
+    qreal pulse() const { return m_pulse; }
+    // The busy mark's rectangle in the card (empty while not busy).
+    QRect busyMarkRect() const;
 
 Q_SIGNALS:
     void clicked(const QString& deviceName);
@@ -34,8 +40,17 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    friend class BusyMark;
+    struct Geometry;
+    Geometry parts() const;
+    // The kind's picture at its drawn size and where its top-left lies.
+    void paintPicture(QPainter& p, const Geometry& g) const;
+    void paintStrip(QPainter& p, const Geometry& g) const;
+    void placeMark();
+
     DeviceType m_type;
     QString m_name;
     int m_number = 1;
@@ -44,4 +59,6 @@ private:
     bool m_pressed = false;
     bool m_hover = false;
     qreal m_pulse = 0;
+    int m_pulseAlpha = -1; // the last alpha drawn, 0..255
+    QWidget* m_mark = nullptr;
 };

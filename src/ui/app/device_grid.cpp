@@ -12,7 +12,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 using namespace Qt::StringLiterals;
 
@@ -42,22 +41,7 @@ DeviceGrid::DeviceGrid(const AppContext& ctx, DeviceType type, QWidget* parent)
     m_scroll->setWidget(m_canvas);
     layout->addWidget(m_scroll, 1);
 
-    // The busy mark's pulse: 0 -> 1 -> 0, 900 ms each way, for the page's lifetime.
-    m_pulse = new QVariantAnimation(this);
-    m_pulse->setStartValue(0.0);
-    m_pulse->setKeyValueAt(0.5, 1.0);
-    m_pulse->setEndValue(0.0);
-    m_pulse->setDuration(1800);
-    m_pulse->setEasingCurve(QEasingCurve::InOutSine);
-    m_pulse->setLoopCount(-1);
-    connect(m_pulse, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-        if (!isVisible())
-            return;
-        for (DeviceCard* card : std::as_const(m_cards))
-            card->setPulse(v.toReal());
-    });
-
-    connect(m_ctx.state, &AppState::changed, this, &DeviceGrid::rebuild);
+    connect(m_ctx.state, &AppState::changed, this, &DeviceGrid::stateChanged);
     rebuild();
 }
 
@@ -77,7 +61,19 @@ bool DeviceGrid::isBusy(const QString& name) const {
            !s.getNote(name).trimmed().isEmpty();
 }
 
+void DeviceGrid::stateChanged() {
+    // A tick changes play time only, which no card shows.
+    if (!m_ctx.state->tickingDevice().isEmpty())
+        return;
+    if (!isVisible()) {
+        m_stale = true;
+        return;
+    }
+    rebuild();
+}
+
 void DeviceGrid::rebuild() {
+    m_stale = false;
     AppState& s = *m_ctx.state;
     const DeviceKindStyle& style = DeviceKindStyle::of(m_type);
     const QStringList listed = s.getDevicesByType(style.listKind);
@@ -141,8 +137,8 @@ void DeviceGrid::resizeEvent(QResizeEvent* event) {
 
 void DeviceGrid::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (m_pulse->state() != QAbstractAnimation::Running)
-        m_pulse->start();
+    if (m_stale)
+        rebuild();
     layoutCards();
 }
 

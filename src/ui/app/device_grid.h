@@ -9,11 +9,12 @@
 class DeviceCard;
 class DeviceGridHeader;
 class QScrollArea;
-class QVariantAnimation;
 
 // The home screen's page for one kind of device: header with the active
-// count and a grid of device cards. Redraws on AppState::changed; a tap on a
-// card opens the device screen.
+// count and a grid of device cards. Redraws on AppState::changed, except for
+// a clock's tick (play time is not shown here); while the page is hidden a
+// change only marks it for a redraw when it is shown again. A tap on a card
+// opens the device screen. The busy marks pulse with the shared BusyPulse.
 class DeviceGrid final : public QWidget {
     Q_OBJECT
 public:
@@ -31,6 +32,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void stateChanged();
     void rebuild();
     void layoutCards();
     bool isBusy(const QString& name) const;
@@ -42,7 +44,7 @@ private:
     QScrollArea* m_scroll = nullptr;
     QWidget* m_canvas = nullptr;
     QList<DeviceCard*> m_cards;
-    QVariantAnimation* m_pulse = nullptr;
+    bool m_stale = false;
     int m_columns = 2;
     int m_activeCount = 0;
 };

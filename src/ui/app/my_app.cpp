@@ -58,6 +58,8 @@ void MyApp::setCloseBoxes(std::function<void()> closeBoxes) {
 }
 
 void MyApp::followTheme() {
+    if (!m_ctx.state->tickingDevice().isEmpty())
+        return;
     const bool dark = m_ctx.state->isDarkMode();
     if (dark == m_dark)
         return;

@@ -28,9 +28,14 @@ ClockCard::ClockCard(QWidget* parent) : Card(QString(), parent) {
 }
 
 void ClockCard::display(std::chrono::microseconds elapsed, bool running) {
+    m_time->setText(DeviceDetails::_formatElapsedTime(elapsed));
+    // A second of play changes the time alone; the rest is restyled on a
+    // start or a stop.
+    if (m_running == running)
+        return;
+    m_running = running;
     const QColor color = running ? Theme::success() : Theme::danger();
     IconFont::setLabel(m_icon, icons::AccessTime, color);
-    m_time->setText(DeviceDetails::_formatElapsedTime(elapsed));
     m_status->setText(running ? u"يعمل"_s : u"متوقف"_s);
     m_status->setStyleSheet(
         QString(u"color: %1; font-size: 17px; font-weight: 700;"_s).arg(color.name()));

@@ -3,6 +3,7 @@
 #include "ui/common/card.h"
 
 #include <chrono>
+#include <optional>
 
 class QLabel;
 
@@ -17,4 +18,5 @@ private:
     QLabel* m_icon = nullptr;
     QLabel* m_time = nullptr;
     QLabel* m_status = nullptr;
+    std::optional<bool> m_running; // what the icon, status and accent show
 };

@@ -127,6 +127,14 @@ void DeviceDetails::showEvent(QShowEvent* event) {
 }
 
 void DeviceDetails::refresh() {
+    // One second of a clock: this device's moves the clock and the price,
+    // another device's changes nothing here.
+    const QString& ticking = m_ctx.state->tickingDevice();
+    if (!ticking.isEmpty()) {
+        if (ticking == m_name)
+            m_timeTab->refreshClock();
+        return;
+    }
     m_timeTab->refresh();
     m_controlTab->setTransferCandidates(transferCandidates(*m_ctx.state, m_name));
 }

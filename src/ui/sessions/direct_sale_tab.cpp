@@ -135,6 +135,8 @@ QString DirectSaleTab::lineText(double price, qint64 quantity) {
 }
 
 void DirectSaleTab::refresh() {
+    if (!m_ctx.state->tickingDevice().isEmpty())
+        return; // a clock's tick changes no sale
     const QString shown = signature(saleOrders(*m_ctx.state));
     if (m_built && shown == m_shown)
         return;

@@ -116,6 +116,8 @@ OrdersTab::OrdersTab(const AppContext& ctx, const QString& deviceName, QWidget* 
 }
 
 void OrdersTab::refresh() {
+    if (!m_ctx.state->tickingDevice().isEmpty())
+        return; // play time is not shown here
     const QList<OrderItem>& orders = m_ctx.state->getOrders(m_deviceName);
     const QString shown = signature(orders);
     if (m_built && shown == m_shown)

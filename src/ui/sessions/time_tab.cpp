@@ -124,13 +124,18 @@ bool TimeTab::hasMode(const QString& deviceName) {
     return !lower.startsWith(u"pc"_s) && !lower.startsWith(u"table"_s);
 }
 
-void TimeTab::refresh() {
+void TimeTab::refreshClock() {
     AppState& s = *m_ctx.state;
     const auto elapsed = s.getElapsedTime(m_name);
+    m_clock->display(elapsed, s.isRunning(m_name));
+    m_price->display(s.calculatePrice(m_name, elapsed, s.getMode(m_name)));
+}
+
+void TimeTab::refresh() {
+    AppState& s = *m_ctx.state;
     const bool running = s.isRunning(m_name);
     const QString mode = s.getMode(m_name);
-    m_clock->display(elapsed, running);
-    m_price->display(s.calculatePrice(m_name, elapsed, mode));
+    refreshClock();
     m_people->display(s.getCustomerCount(m_name));
 
     if (running) {

@@ -24,6 +24,8 @@ public:
     static bool hasMode(const QString& deviceName);
 
     void refresh();
+    // The clock and the price alone: what one second of play changes.
+    void refreshClock();
     // Fills the note field from the state, then stores every change of it.
     void attachNotes();
 

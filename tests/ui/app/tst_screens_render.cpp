@@ -4,6 +4,7 @@
 #include "support/screen_checks.h"
 #include "support/test_support.h"
 #include "support/ui_fixture.h"
+#include "ui/app/busy_pulse.h"
 #include "ui/app/device_card.h"
 #include "ui/app/home_screen.h"
 #include "ui/app/login_screen.h"
@@ -15,7 +16,6 @@
 #include <QDir>
 #include <QLabel>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -91,10 +91,7 @@ private Q_SLOTS:
         for (int i = 0; i < 3; ++i) {
             home->_goToTab(i);
             // The busy mark at the top of its pulse, so the picture shows it.
-            auto* pulse = home->page(i)->findChild<QVariantAnimation*>();
-            QVERIFY(pulse);
-            pulse->pause();
-            pulse->setCurrentTime(900);
+            BusyPulse::instance().hold(1.0);
 
             checkNothingClipped(window, pages[static_cast<size_t>(i)]);
             save(window, pages[static_cast<size_t>(i)] + suffix);

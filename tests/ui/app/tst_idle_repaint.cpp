@@ -1,0 +1,211 @@
+// What an idle lounge repaints: the busy marks' pulse redraws only the marks,
+// at most at the pulse's frame rate, and a clock's second redraws only that
+// device's clock and price, nothing on other pages.
+#include "support/ui_fixture.h"
+#include "ui/app/busy_pulse.h"
+#include "ui/app/device_card.h"
+#include "ui/app/device_grid.h"
+#include "ui/app/home_screen.h"
+#include "ui/common/page_stack.h"
+#include "ui/sessions/device_details.h"
+
+#include <QHash>
+#include <QPaintEvent>
+#include <QPointer>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Counts the paint events every widget of the program receives.
+class PaintCounter final : public QObject {
+public:
+    PaintCounter() { qApp->installEventFilter(this); }
+    ~PaintCounter() override { qApp->removeEventFilter(this); }
+
+    void clear() {
+        counts.clear();
+        regions.clear();
+    }
+    int total() const {
+        int n = 0;
+        for (int c : counts)
+            n += c;
+        return n;
+    }
+    QList<QWidget*> painted() const {
+        QList<QWidget*> out;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            if (it.key())
+                out.append(it.key().data());
+        return out;
+    }
+
+    QHash<QPointer<QWidget>, int> counts;
+    QHash<QPointer<QWidget>, QRegion> regions;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(watched);
+            ++counts[w];
+            regions[w] += static_cast<QPaintEvent*>(event)->region();
+        }
+        return false;
+    }
+};
+
+bool isInside(const QWidget* w, const QWidget* ancestor) {
+    for (; w; w = w->parentWidget())
+        if (w == ancestor)
+            return true;
+    return false;
+}
+
+// Lets the pending repaints happen.
+void settle() {
+    QTest::qWait(60);
+}
+
+} // namespace
+
+class TestIdleRepaint final : public QObject {
+    Q_OBJECT
+
+    struct Home {
+        testsupport::UiFixture f;
+        PageStack stack;
+        HomeScreen* home = nullptr;
+        explicit Home(QSize size = {1280, 1000}) {
+            home = new HomeScreen(f.ctx());
+            stack.push(home);
+            stack.resize(size);
+            stack.show();
+        }
+        DeviceGrid* grid(int tab) const { return qobject_cast<DeviceGrid*>(home->page(tab)); }
+    };
+
+private Q_SLOTS:
+    void cleanup() { BusyPulse::instance().hold(std::nullopt); }
+
+    void pulseRepaintsOnlyTheBusyMarks() {
+        Home h;
+        AppState& s = *h.f.state;
+        // Twenty busy PCs on one page, all on screen.
+        for (int i = 1; i <= 20; ++i)
+            s.startTimer(u"Pc "_s + QString::number(i));
+        QVERIFY(QTest::qWaitForWindowExposed(&h.stack));
+        const QList<DeviceCard*> cards = h.grid(0)->cards();
+        QCOMPARE(cards.size(), 20);
+        for (DeviceCard* card : cards) {
+            QVERIFY(card->isBusy());
+            QVERIFY(!card->visibleRegion().isEmpty());
+            // The mark is the word's strip, a small part of the card.
+            const QRect mark = card->busyMarkRect();
+            QVERIFY(!mark.isEmpty());
+            QVERIFY(card->rect().contains(mark));
+            QVERIFY(mark.width() * mark.height() * 10 < card->width() * card->height());
+        }
+        settle();
+
+        PaintCounter paints;
+        QTest::qWait(1000);
+        // No card is drawn again: only its busy mark is.
+        for (DeviceCard* card : cards)
+            QCOMPARE(paints.counts.value(card), 0);
+        // Each mark at most once per frame of the pulse (some slack for a late
+        // timer), and the marks are all that repaints on the page.
+        const int frames = BusyPulse::kFramesPerSecond;
+        int markPaints = 0;
+        for (QWidget* w : paints.painted()) {
+            QCOMPARE(w->objectName(), u"busyMark"_s);
+            auto* card = qobject_cast<DeviceCard*>(w->parentWidget());
+            QVERIFY(card);
+            QVERIFY(QRegion(w->rect()).contains(paints.regions.value(w).boundingRect()));
+            QVERIFY2(paints.counts.value(w) <= frames + 3,
+                     qPrintable(QString::number(paints.counts.value(w))));
+            markPaints += paints.counts.value(w);
+        }
+        // It does pulse.
+        QVERIFY(markPaints >= cards.size());
+    }
+
+    void hiddenPagesDoNotPulse() {
+        Home h;
+        h.f.state->startTimer(u"Arabia 1"_s);
+        h.f.state->startTimer(u"Pc 1"_s);
+        QVERIFY(QTest::qWaitForWindowExposed(&h.stack));
+        // Only the page shown has marks that pulse.
+        QCOMPARE(BusyPulse::instance().listenerCount(), 1);
+        QVERIFY(BusyPulse::instance().isRunning());
+        // A device screen covers the home screen: nothing pulses any more.
+        auto* details = new DeviceDetails(h.f.ctx(), u"Pc 1"_s);
+        h.stack.push(details);
+        QCOMPARE(BusyPulse::instance().listenerCount(), 0);
+        QVERIFY(!BusyPulse::instance().isRunning());
+        h.stack.pop(details);
+        QCOMPARE(BusyPulse::instance().listenerCount(), 1);
+    }
+
+    void clockTickRepaintsNoCard() {
+        Home h;
+        AppState& s = *h.f.state;
+        s.startTimer(u"Pc 1"_s);
+        s.startTimer(u"Arabia 1"_s);
+        BusyPulse::instance().hold(1.0);
+        QVERIFY(QTest::qWaitForWindowExposed(&h.stack));
+        settle();
+
+        // The grid shows no play time: a second of play repaints nothing there.
+        PaintCounter paints;
+        s.tickSession(u"Pc 1"_s);
+        s.tickSession(u"Arabia 1"_s);
+        settle();
+        QCOMPARE(paints.total(), 0);
+    }
+
+    void clockTickRepaintsOnlyItsOwnClock() {
+        Home h;
+        AppState& s = *h.f.state;
+        s.startTimer(u"Pc 1"_s);
+        s.startTimer(u"Pc 2"_s);
+        auto* details = new DeviceDetails(h.f.ctx(), u"Pc 1"_s);
+        h.stack.push(details);
+        QVERIFY(QTest::qWaitForWindowExposed(&h.stack));
+        settle();
+
+        PaintCounter paints;
+        // Another device's second: nothing on this screen or below it.
+        s.tickSession(u"Pc 2"_s);
+        settle();
+        QCOMPARE(paints.total(), 0);
+
+        // Its own second: the clock (and the price card, whose text may move)
+        // repaint; no other card of the screen, no device card.
+        s.tickSession(u"Pc 1"_s);
+        settle();
+        auto* clock = details->findChild<QWidget*>(u"clockCard"_s);
+        auto* price = details->findChild<QWidget*>(u"priceCard"_s);
+        auto* elapsed = details->findChild<QWidget*>(u"elapsedLabel"_s);
+        QVERIFY(clock && price && elapsed);
+        QVERIFY(paints.counts.value(elapsed) >= 1);
+        for (QWidget* w : paints.painted()) {
+            QVERIFY2(!qobject_cast<DeviceCard*>(w), qPrintable(w->objectName()));
+            const bool inCards = isInside(w, clock) || isInside(w, price);
+            const bool below = isInside(clock, w); // a background under the clock
+            QVERIFY2(inCards || below, qPrintable(w->objectName()));
+            QVERIFY(paints.counts.value(w) <= 1);
+        }
+        // Five seconds: the clock repaints once for each.
+        paints.clear();
+        for (int i = 0; i < 5; ++i) {
+            s.tickSession(u"Pc 1"_s);
+            settle();
+        }
+        QCOMPARE(paints.counts.value(elapsed), 5);
+    }
+};
+
+QTEST_MAIN(TestIdleRepaint)
+#include "tst_idle_repaint.moc"
