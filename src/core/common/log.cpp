@@ -1,6 +1,7 @@
 #include "core/common/log.h"
 
 Q_LOGGING_CATEGORY(lcState, "veltra.state")
+Q_LOGGING_CATEGORY(lcStateTrace, "veltra.state.trace", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcStorage, "veltra.storage")
 Q_LOGGING_CATEGORY(lcPrinting, "veltra.printing")
 Q_LOGGING_CATEGORY(lcReservations, "veltra.reservations")

@@ -60,9 +60,9 @@ QStringList DeviceRegistry::getDevicesByType(const QString& kind) const {
     }
     std::stable_sort(names.begin(), names.end(),
                      [](const QString& a, const QString& b) { return naturalSort(a, b) < 0; });
-    qCDebug(lcState).noquote() << QString(u"getDevicesByType("_s + kind + u"): Found "_s +
-                                          QString::number(names.size()) + u" "_s + kind +
-                                          u" devices: "_s + listText(names, u'[', u']'));
+    qCDebug(lcStateTrace).noquote()
+        << QString(u"getDevicesByType("_s + kind + u"): Found "_s + QString::number(names.size()) +
+                   u" "_s + kind + u" devices: "_s + listText(names, u'[', u']'));
     return names;
 }
 

@@ -27,8 +27,8 @@ double PriceBook::calculatePrice(const QString& name, std::chrono::microseconds 
         rate = getPcPrice(name);
     } else if (name.startsWith(u"Arabia"_s)) {
         rate = getPs4Price(name, mode);
-        qCDebug(lcState).noquote() << QString(u"calculatePrice for "_s + name + u": mode="_s +
-                                              mode + u", rate="_s + shortestNumberText(rate));
+        qCDebug(lcStateTrace).noquote() << QString(u"calculatePrice for "_s + name + u": mode="_s +
+                                                   mode + u", rate="_s + shortestNumberText(rate));
     } else if (name.startsWith(u"Table"_s)) {
         rate = getTablePrice(name);
     }
