@@ -9,7 +9,9 @@
 //   BM_SqlitePut       INSERT OR REPLACE into a key-value table (WAL, synchronous=NORMAL)
 //   BM_BoxOpen         opening a 20 MB log (read, parse, CRC, build the live values)
 //   BM_BoxScan         the parse alone over the same 20 MB in memory
-//   BM_Crc32           zlib crc32 over the same 20 MB in memory
+//   BM_Crc32           zlib crc32 over the same 20 MB in memory (the reference)
+//   BM_Crc32Box        the box's CRC-32 (ISA-L crc32_gzip_refl) over the same bytes
+//   BM_Crc32Libdeflate libdeflate_crc32 over the same bytes (when it is installed)
 //   BM_BoxCompact      one compaction of a log with stale frames
 //   BM_FileCopy        a plain copy of the live bytes into a new file
 
@@ -27,6 +29,9 @@
 
 #ifdef VELTRA_HAVE_SQLITE
 #include <sqlite3.h>
+#endif
+#ifdef VELTRA_HAVE_LIBDEFLATE
+#include <libdeflate.h>
 #endif
 
 #include <cstdio>
@@ -222,6 +227,25 @@ void BM_Crc32(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
 BENCHMARK(BM_Crc32)->Unit(benchmark::kMillisecond);
+
+void BM_Crc32Box(benchmark::State& state) {
+    const QByteArray& bytes = bigLog().bytes;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            BoxFrameCodec::crc32(bytes.constData(), std::size_t(bytes.size())));
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+BENCHMARK(BM_Crc32Box)->Unit(benchmark::kMillisecond);
+
+#ifdef VELTRA_HAVE_LIBDEFLATE
+void BM_Crc32Libdeflate(benchmark::State& state) {
+    const QByteArray& bytes = bigLog().bytes;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(libdeflate_crc32(0, bytes.constData(), std::size_t(bytes.size())));
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+BENCHMARK(BM_Crc32Libdeflate)->Unit(benchmark::kMillisecond);
+#endif
 
 // Each compaction starts from a fresh copy of the 20 MB log (eleven live keys,
 // about 300 KB live, the rest stale); the copy and the opening are not timed.

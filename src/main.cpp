@@ -9,6 +9,7 @@
 #include "core/storage/program_storage.h"
 #include "core/storage/termination_signals.h"
 #include "ui/app/my_app.h"
+#include "ui/common/first_frame_probe.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -17,6 +18,7 @@ int main(int argc, char* argv[]) {
     // 1-2. The UI layer and its window system.
     QApplication app(argc, argv);
     appidentity::apply();
+    FirstFrameProbe::install({QStringLiteral("loginScreen"), QStringLiteral("homeScreen")});
 
     // 3. Printers: their settings are loaded before any screen needs them.
     PrinterService::instance().ensureInitialized();

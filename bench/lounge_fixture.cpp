@@ -1,0 +1,75 @@
+// Prepares a data folder for the idle measures: run in an empty working
+// folder (with XDG_CONFIG_HOME pointing where the program will look), it
+// starts the clock of N devices through the program's own state and store
+// (Pc 1 … and the default consoles and tables), saves, and sets the remembered
+// login when asked. Then the program started in that folder comes up with N
+// running sessions.
+// Usage: lounge_fixture <running sessions> <login|nologin>
+
+#include "core/common/app_identity.h"
+#include "core/state/app_state.h"
+#include "core/storage/preferences.h"
+#include "core/storage/program_storage.h"
+#include "core/storage/state_store.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QTimer>
+
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    appidentity::apply();
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: lounge_fixture <running sessions> <login|nologin>\n");
+        return 2;
+    }
+    const int running = QString::fromLocal8Bit(argv[1]).toInt();
+    const bool login = QString::fromLocal8Bit(argv[2]) == u"login"_s;
+
+    QString error;
+    if (!prepareProgramStorage(&error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    AppState state(makeProgramStateStorage());
+    auto* store = dynamic_cast<StateStore*>(&state.storage());
+
+    int rc = 1;
+    auto* poll = new QTimer(&app);
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, &app, [&] {
+        if (store && !store->isLoaded())
+            return;
+        poll->stop();
+        // Consoles and tables first, then as many PCs as it takes.
+        QStringList names;
+        for (int i = 1; i <= 8; ++i)
+            names.append(u"Arabia "_s + QString::number(i));
+        for (int i = 1; i <= 6; ++i)
+            names.append(u"Table "_s + QString::number(i));
+        for (int i = 1; names.size() < running; ++i)
+            names.append(u"Pc "_s + QString::number(i));
+        for (const QString& name : names.mid(0, running))
+            state.startTimer(name);
+        Preferences& prefs = Preferences::instance();
+        prefs.setBool(u"is_logged_in"_s, login);
+        if (login) {
+            prefs.setString(u"logged_in_username"_s, u"admin"_s);
+            prefs.setInt(u"login_time"_s, QDateTime::currentMSecsSinceEpoch());
+        }
+        prefs.commit();
+        state.storage()._saveToPrefs().then(&app, [&] {
+            rc = 0;
+            QCoreApplication::quit();
+        });
+    });
+    poll->start();
+    QTimer::singleShot(60000, &app, [] { QCoreApplication::exit(1); });
+    QCoreApplication::exec();
+    state.dispose();
+    return rc;
+}
