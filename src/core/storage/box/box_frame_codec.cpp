@@ -4,9 +4,10 @@
 
 #include <QtEndian>
 
-#include <zlib.h>
+#include <isa-l/crc.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -444,8 +445,11 @@ char* BoxFrameCodec::Buffer::grow(std::size_t n) {
 }
 
 quint32 BoxFrameCodec::crc32(const char* data, std::size_t size) {
-    return static_cast<quint32>(
-        ::crc32_z(0, reinterpret_cast<const Bytef*>(data), static_cast<z_size_t>(size)));
+    // ISA-L's reflected CRC-32 is zlib's crc32 (same polynomial, initial value
+    // and final inversion), an order of magnitude faster; the CRC is what
+    // bounds a put and an open.
+    return ::crc32_gzip_refl(0, reinterpret_cast<const unsigned char*>(data),
+                             static_cast<std::uint64_t>(size));
 }
 
 quint32 BoxFrameCodec::encode(Buffer& out, const BoxKey& key, const BoxValue* value) {

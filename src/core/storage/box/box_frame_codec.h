@@ -10,8 +10,8 @@
 // The frame layout of a box log:
 //   u32 length L (whole frame) | key kind (0 integer, 1 text) | key | [type byte, payload] | u32
 //   CRC-32
-// all little-endian; the CRC (zlib's crc32) covers bytes 0..L-5. A frame without
-// value bytes is a deletion.
+// all little-endian; the CRC (CRC-32 as zlib's crc32 computes it) covers bytes 0..L-5. A frame
+// without value bytes is a deletion.
 class BoxFrameCodec {
 public:
     static constexpr quint32 kMinFrameLength = 8;
