@@ -7,11 +7,13 @@
 # written meanwhile. Data folders are prepared by lounge_fixture through the
 # program's own state and store.
 # Usage: bench/idle.sh [window seconds, default 30]   (after a default-preset build)
+#        PROGRAM=/other/build/src/veltra-cashier bench/idle.sh   measures another build
+#        (one without the start-up probe shows start_ms -1).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 window="${1:-30}"
 build="$root/build"
-prog="$build/veltra-cashier"
+prog="${PROGRAM:-$build/src/veltra-cashier}"
 bare="$build/bench/bare_window"
 fixture="$build/bench/lounge_fixture"
 tick="$(getconf CLK_TCK)"

@@ -84,20 +84,50 @@ protected:
         QWidget::hideEvent(event);
     }
     void paintEvent(QPaintEvent*) override {
-        const DeviceCard::Geometry g = m_card->parts();
+        const int level = DeviceCard::pulseLevel(m_card->m_pulse);
+        m_card->m_pulseLevel = level;
         QPainter p(this);
+        p.drawPixmap(0, 0, frame(level));
+    }
+
+private:
+    // The mark at one level of the pulse, drawn once and shared by every
+    // mark of the same kind, size and state: a pulse frame is then one copy
+    // per card.
+    QPixmap frame(int level) const {
+        static QHash<QString, QPixmap> cache;
+        const qreal dpr = devicePixelRatioF();
+        const QString key = QStringLiteral("%1:%2x%3:%4%5:%6@%7")
+                                .arg(static_cast<int>(m_card->m_type))
+                                .arg(m_card->width())
+                                .arg(m_card->height())
+                                .arg(int(m_card->m_hover))
+                                .arg(int(m_card->m_pressed))
+                                .arg(level)
+                                .arg(dpr);
+        auto it = cache.find(key);
+        if (it != cache.end())
+            return *it;
+        // Sizes left behind by a window resize are dropped now and then.
+        if (cache.size() > 4 * DeviceCard::kPulseLevels)
+            cache.clear();
+        const DeviceCard::Geometry g = m_card->parts();
+        QPixmap pix(size() * dpr);
+        pix.setDevicePixelRatio(dpr);
+        pix.fill(Qt::transparent);
+        QPainter p(&pix);
         p.translate(-pos());
         p.setRenderHint(QPainter::Antialiasing);
         m_card->paintPicture(p, g);
         m_card->paintStrip(p, g);
         // "BUSY" pulses between transparent and red.
-        m_card->m_pulseAlpha = qRound(m_card->m_pulse * 255);
         p.setFont(g.busyFont);
-        p.setPen(QColor(0xff, 0x4d, 0x4d, m_card->m_pulseAlpha));
+        p.setPen(QColor(0xff, 0x4d, 0x4d, 255 * level / (DeviceCard::kPulseLevels - 1)));
         p.drawText(g.busyText, Qt::AlignLeft | Qt::AlignVCenter, u"BUSY"_s);
+        p.end();
+        return *cache.insert(key, pix);
     }
 
-private:
     DeviceCard* m_card;
 };
 
@@ -141,10 +171,14 @@ void DeviceCard::setNumber(int number) {
     update();
 }
 
+int DeviceCard::pulseLevel(qreal pulse) {
+    return qRound(qBound<qreal>(0, pulse, 1) * (kPulseLevels - 1));
+}
+
 void DeviceCard::setPulse(qreal pulse) {
     m_pulse = qBound<qreal>(0, pulse, 1);
     // Only the word repaints, only when its colour moves, only where it is seen.
-    if (!m_busy || qRound(m_pulse * 255) == m_pulseAlpha || m_mark->visibleRegion().isEmpty())
+    if (!m_busy || pulseLevel(m_pulse) == m_pulseLevel || m_mark->visibleRegion().isEmpty())
         return;
     m_mark->update();
 }

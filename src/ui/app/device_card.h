@@ -26,6 +26,10 @@ public:
     void setNumber(int number);
     // 0..1, the busy mark's opacity; only drawn while busy.
     void setPulse(qreal pulse);
+    // The opacity is drawn in this many steps (a step is below what the eye
+    // tells apart in a 900 ms fade); a mark repaints when its step changes.
+    static constexpr int kPulseLevels = 48;
+    static int pulseLevel(qreal pulse);
     qreal pulse() const { return m_pulse; }
     // The busy mark's rectangle in the card (empty while not busy).
     QRect busyMarkRect() const;
@@ -59,6 +63,6 @@ private:
     bool m_pressed = false;
     bool m_hover = false;
     qreal m_pulse = 0;
-    int m_pulseAlpha = -1; // the last alpha drawn, 0..255
+    int m_pulseLevel = -1; // the last step drawn
     QWidget* m_mark = nullptr;
 };

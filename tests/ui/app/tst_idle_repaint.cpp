@@ -24,33 +24,40 @@ public:
     PaintCounter() { qApp->installEventFilter(this); }
     ~PaintCounter() override { qApp->removeEventFilter(this); }
 
-    void clear() {
-        counts.clear();
-        regions.clear();
-    }
+    void clear() { m_seen.clear(); }
     int total() const {
         int n = 0;
-        for (int c : counts)
-            n += c;
+        for (const Seen& s : m_seen)
+            n += s.count;
         return n;
     }
+    int count(const QWidget* w) const { return m_seen.value(w).count; }
+    QRegion region(const QWidget* w) const { return m_seen.value(w).region; }
+    // The painted widgets that still exist.
     QList<QWidget*> painted() const {
         QList<QWidget*> out;
-        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-            if (it.key())
-                out.append(it.key().data());
+        for (const Seen& s : m_seen)
+            if (s.widget)
+                out.append(s.widget.data());
         return out;
     }
 
-    QHash<QPointer<QWidget>, int> counts;
-    QHash<QPointer<QWidget>, QRegion> regions;
+private:
+    struct Seen {
+        QPointer<QWidget> widget;
+        int count = 0;
+        QRegion region;
+    };
+    QHash<const QWidget*, Seen> m_seen;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint && watched->isWidgetType()) {
             auto* w = static_cast<QWidget*>(watched);
-            ++counts[w];
-            regions[w] += static_cast<QPaintEvent*>(event)->region();
+            Seen& seen = m_seen[w];
+            seen.widget = w;
+            ++seen.count;
+            seen.region += static_cast<QPaintEvent*>(event)->region();
         }
         return false;
     }
@@ -113,7 +120,7 @@ private Q_SLOTS:
         QTest::qWait(1000);
         // No card is drawn again: only its busy mark is.
         for (DeviceCard* card : cards)
-            QCOMPARE(paints.counts.value(card), 0);
+            QCOMPARE(paints.count(card), 0);
         // Each mark at most once per frame of the pulse (some slack for a late
         // timer), and the marks are all that repaints on the page.
         const int frames = BusyPulse::kFramesPerSecond;
@@ -122,10 +129,9 @@ private Q_SLOTS:
             QCOMPARE(w->objectName(), u"busyMark"_s);
             auto* card = qobject_cast<DeviceCard*>(w->parentWidget());
             QVERIFY(card);
-            QVERIFY(QRegion(w->rect()).contains(paints.regions.value(w).boundingRect()));
-            QVERIFY2(paints.counts.value(w) <= frames + 3,
-                     qPrintable(QString::number(paints.counts.value(w))));
-            markPaints += paints.counts.value(w);
+            QVERIFY(QRegion(w->rect()).contains(paints.region(w).boundingRect()));
+            QVERIFY2(paints.count(w) <= frames + 3, qPrintable(QString::number(paints.count(w))));
+            markPaints += paints.count(w);
         }
         // It does pulse.
         QVERIFY(markPaints >= cards.size());
@@ -189,13 +195,13 @@ private Q_SLOTS:
         auto* price = details->findChild<QWidget*>(u"priceCard"_s);
         auto* elapsed = details->findChild<QWidget*>(u"elapsedLabel"_s);
         QVERIFY(clock && price && elapsed);
-        QVERIFY(paints.counts.value(elapsed) >= 1);
+        QVERIFY(paints.count(elapsed) >= 1);
         for (QWidget* w : paints.painted()) {
             QVERIFY2(!qobject_cast<DeviceCard*>(w), qPrintable(w->objectName()));
             const bool inCards = isInside(w, clock) || isInside(w, price);
             const bool below = isInside(clock, w); // a background under the clock
             QVERIFY2(inCards || below, qPrintable(w->objectName()));
-            QVERIFY(paints.counts.value(w) <= 1);
+            QVERIFY(paints.count(w) <= 1);
         }
         // Five seconds: the clock repaints once for each.
         paints.clear();
@@ -203,7 +209,7 @@ private Q_SLOTS:
             s.tickSession(u"Pc 1"_s);
             settle();
         }
-        QCOMPARE(paints.counts.value(elapsed), 5);
+        QCOMPARE(paints.count(elapsed), 5);
     }
 };
 
