@@ -1,0 +1,194 @@
+#include "core/reservations/reservation_store.h"
+#include "core/storage/box/box_store.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+Reservation booking(const QString& name, LocalDateTime time) {
+    Reservation r;
+    r.name = name;
+    r.phone = u"+964 770 000 0000"_s;
+    r.time = time;
+    r.duration = 120;
+    r.count = 5;
+    r.deviceType = DeviceCategory::table;
+    r.status = ReservationStatus::confirmed;
+    r.expectedPrice = 30000;
+    r.notes = u"عيد ميلاد\n\"كعكة\""_s;
+    return r;
+}
+
+QString readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+QStringList asideFiles(const QString& dir) {
+    return QDir(dir).entryList({ReservationStore::asidePrefix + u'*'}, QDir::Files);
+}
+
+} // namespace
+
+// The list in its box: what one store writes the next one reads, and stored
+// text that does not read is never overwritten before it is kept aside.
+class TestReservationStore final : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_tmp;
+    QString m_home;
+
+    // Puts raw stored text as an earlier run would have left it.
+    void storeText(const QString& text) {
+        BoxStore boxes;
+        boxes.init(m_home);
+        boxes.openBox(ReservationStore::boxName)
+            ->put(ReservationStore::key, BoxValue::fromText(text));
+    }
+    QString storedText() {
+        BoxStore boxes;
+        boxes.init(m_home);
+        return boxes.openBox(ReservationStore::boxName)->get(ReservationStore::key)->toText();
+    }
+
+private Q_SLOTS:
+    void init() {
+        QVERIFY(m_tmp.isValid());
+        m_home = m_tmp.filePath(u"safe_data_4242"_s);
+        QDir(m_home).removeRecursively();
+        for (const QString& f : asideFiles(m_tmp.path()))
+            QFile::remove(m_tmp.filePath(f));
+        LocalDateTime::setNowSourceForTesting(
+            [] { return LocalDateTime(2025, 3, 14, 18, 30, 5, 250); });
+    }
+    void cleanup() { LocalDateTime::setNowSourceForTesting({}); }
+
+    void savedListReadsBackSorted() {
+        const QList<Reservation> list{booking(u"ب"_s, LocalDateTime(2025, 3, 15, 20, 0)),
+                                      booking(u"أ"_s, LocalDateTime(2025, 3, 14, 20, 0)),
+                                      booking(u"أ"_s, LocalDateTime(2025, 3, 14, 20, 0))};
+        {
+            BoxStore boxes;
+            boxes.init(m_home);
+            ReservationStore store(boxes);
+            QVERIFY(store.save(list));
+            // Opened once and left open for the next save.
+            QVERIFY(boxes.isBoxOpen(ReservationStore::boxName));
+            QVERIFY(QFileInfo::exists(m_home));
+        }
+        // The stored text is the array in list order, read by the strict reader.
+        QCOMPARE(reservationsFromJsonText(storedText()), list);
+
+        BoxStore boxes;
+        boxes.init(m_home);
+        ReservationStore store(boxes);
+        const auto loaded = store.load();
+        QCOMPARE(loaded.status, ReservationStore::LoadStatus::Loaded);
+        QCOMPARE(loaded.list.size(), 3);
+        QCOMPARE(loaded.list.at(0).name, u"أ"_s);
+        QCOMPARE(loaded.list.at(2), list.at(0));
+        QVERIFY(asideFiles(m_tmp.path()).isEmpty());
+    }
+
+    void nothingStoredLoadsNothing() {
+        BoxStore boxes;
+        boxes.init(m_home);
+        ReservationStore store(boxes);
+        const auto loaded = store.load();
+        QCOMPARE(loaded.status, ReservationStore::LoadStatus::Absent);
+        QVERIFY(loaded.list.isEmpty());
+    }
+
+    void unreadableTextIsKeptAsideBeforeASave_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("status 7")
+            << uR"([{"name":"a","phone":"1","time":"2025-03-14T18:30:00.000","duration":60,"count":1},{"name":"b","phone":"2","time":"2025-03-14T19:30:00.000","duration":60,"count":1,"status":7}])"_s;
+        QTest::newRow("no name")
+            << uR"([{"phone":"1","time":"2025-03-14T18:30:00.000","duration":60,"count":1}])"_s;
+        QTest::newRow("not JSON") << u"[{\"name\":\"علي\""_s;
+        QTest::newRow("an object") << uR"({"name":"a"})"_s;
+        QTest::newRow("empty text") << QString();
+    }
+    void unreadableTextIsKeptAsideBeforeASave() {
+        QFETCH(QString, text);
+        storeText(text);
+        BoxStore boxes;
+        boxes.init(m_home);
+        ReservationStore store(boxes);
+        const auto loaded = store.load();
+        QCOMPARE(loaded.status, ReservationStore::LoadStatus::Failed);
+        QVERIFY(loaded.list.isEmpty());
+        QVERIFY(!loaded.error.isEmpty());
+
+        // Kept beside the box folder, which is removed once this process ends.
+        const QStringList aside = asideFiles(m_tmp.path());
+        QCOMPARE(aside, QStringList{u"reservations-unreadable-20250314-183005-250.json"_s});
+        QCOMPARE(store.keptAsidePath(), m_tmp.filePath(aside.first()));
+        QCOMPARE(readFile(store.keptAsidePath()), text);
+
+        const QList<Reservation> fresh{booking(u"جديد"_s, LocalDateTime(2025, 3, 20, 9, 0))};
+        QVERIFY(store.save(fresh));
+        QCOMPARE(readFile(store.keptAsidePath()), text);
+        QCOMPARE(asideFiles(m_tmp.path()).size(), 1);
+        QCOMPARE(reservationsFromJsonText(storedText()), fresh);
+    }
+
+    void secondUnreadableLoadDoesNotOverwriteTheFirstCopy() {
+        storeText(u"garbage one"_s);
+        {
+            BoxStore boxes;
+            boxes.init(m_home);
+            ReservationStore(boxes).load();
+        }
+        storeText(u"garbage two"_s);
+        BoxStore boxes;
+        boxes.init(m_home);
+        ReservationStore store(boxes);
+        store.load();
+        const QStringList aside = asideFiles(m_tmp.path());
+        QCOMPARE(aside.size(), 2);
+        QCOMPARE(readFile(store.keptAsidePath()), u"garbage two"_s);
+    }
+
+    void valueOfAnotherKindIsKeptAsideToo() {
+        {
+            BoxStore boxes;
+            boxes.init(m_home);
+            boxes.openBox(ReservationStore::boxName)
+                ->put(ReservationStore::key, BoxValue::fromTextList({u"a"_s, u"b"_s}));
+        }
+        BoxStore boxes;
+        boxes.init(m_home);
+        ReservationStore store(boxes);
+        QCOMPARE(store.load().status, ReservationStore::LoadStatus::Failed);
+        QVERIFY(store.keptAsidePath().endsWith(u".frame"_s));
+        QVERIFY(QFileInfo(store.keptAsidePath()).size() > 0);
+    }
+
+    void closedBoxIsOpenedAgain() {
+        BoxStore boxes;
+        boxes.init(m_home);
+        ReservationStore store(boxes);
+        QVERIFY(store.save({booking(u"أ"_s, LocalDateTime(2025, 3, 14, 20, 0))}));
+        boxes.closeAll();
+        QVERIFY(store.save({booking(u"ب"_s, LocalDateTime(2025, 3, 14, 21, 0))}));
+        QCOMPARE(store.load().list.at(0).name, u"ب"_s);
+    }
+
+    void storeWithoutAFolderTouchesNothing() {
+        BoxStore boxes; // never given a home
+        ReservationStore store(boxes);
+        QCOMPARE(store.load().status, ReservationStore::LoadStatus::Failed);
+        QVERIFY(!store.save({booking(u"أ"_s, LocalDateTime(2025, 3, 14, 20, 0))}));
+        QVERIFY(!boxes.isBoxOpen(ReservationStore::boxName));
+        QVERIFY(!QFileInfo::exists(QDir::current().filePath(u"reservationsbox.box"_s)));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestReservationStore)
+#include "tst_reservation_store.moc"
