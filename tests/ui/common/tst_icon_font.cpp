@@ -34,7 +34,7 @@ private Q_SLOTS:
 
     void packagedAssetsArePresent_data() {
         QTest::addColumn<QString>("path");
-        for (const char* p : {"pc.png", "arabia.png", "table.png", "logo.png",
+        for (const char* p : {"pc.png", "arabia.png", "table.png", "re.png", "logo.png",
                               "fonts/NotoSansArabic-Regular.ttf", "fonts/NotoSansArabic-Bold.ttf"})
             QTest::newRow(p) << QString(u":/assets/"_s + QLatin1String(p));
     }
