@@ -2,6 +2,7 @@
 
 class AppState;
 class AuthService;
+class BoxStore;
 class DataPersistenceManager;
 class PrinterService;
 class SoundService;
@@ -9,11 +10,12 @@ class SoundService;
 // The services every screen may use, handed from the root window down to each
 // page. Nothing here is owned. state, sound and auth are never null; printer
 // is null in tests that do not print; persistence null means
-// DataPersistenceManager::instance().
+// DataPersistenceManager::instance(), boxes null means BoxStore::instance().
 struct AppContext {
     AppState* state = nullptr;
     SoundService* sound = nullptr;
     AuthService* auth = nullptr;
     PrinterService* printer = nullptr;
     DataPersistenceManager* persistence = nullptr;
+    BoxStore* boxes = nullptr;
 };

@@ -50,9 +50,8 @@ class TestReservationStore final : public QObject {
         boxes.openBox(ReservationStore::boxName)
             ->put(ReservationStore::key, BoxValue::fromText(text));
     }
-    QString storedText() {
-        BoxStore boxes;
-        boxes.init(m_home);
+    // Through the store that holds the box open: a second one would find it locked.
+    static QString storedText(BoxStore& boxes) {
         return boxes.openBox(ReservationStore::boxName)->get(ReservationStore::key)->toText();
     }
 
@@ -81,11 +80,10 @@ private Q_SLOTS:
             QVERIFY(boxes.isBoxOpen(ReservationStore::boxName));
             QVERIFY(QFileInfo::exists(m_home));
         }
-        // The stored text is the array in list order, read by the strict reader.
-        QCOMPARE(reservationsFromJsonText(storedText()), list);
-
         BoxStore boxes;
         boxes.init(m_home);
+        // The stored text is the array in list order, read by the strict reader.
+        QCOMPARE(reservationsFromJsonText(storedText(boxes)), list);
         ReservationStore store(boxes);
         const auto loaded = store.load();
         QCOMPARE(loaded.status, ReservationStore::LoadStatus::Loaded);
@@ -135,7 +133,7 @@ private Q_SLOTS:
         QVERIFY(store.save(fresh));
         QCOMPARE(readFile(store.keptAsidePath()), text);
         QCOMPARE(asideFiles(m_tmp.path()).size(), 1);
-        QCOMPARE(reservationsFromJsonText(storedText()), fresh);
+        QCOMPARE(reservationsFromJsonText(storedText(boxes)), fresh);
     }
 
     void secondUnreadableLoadDoesNotOverwriteTheFirstCopy() {
