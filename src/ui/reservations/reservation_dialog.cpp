@@ -97,10 +97,11 @@ ReservationDialog::ReservationDialog(const std::optional<Reservation>& editing, 
     title->setObjectName(u"reservationDialogTitle"_s);
     title->setStyleSheet(u"color: white; font-size: 20px; font-weight: 700;"_s);
     headerRow->addWidget(title, 1);
-    auto* close = new QPushButton(IconFont::text(icons::Close), header);
+    auto* close = new QPushButton(header);
     close->setObjectName(u"reservationDialogClose"_s);
     close->setToolTip(u"إغلاق"_s);
-    close->setFont(IconFont::font(22));
+    close->setIcon(IconFont::icon(icons::Close, Qt::white));
+    close->setIconSize(QSize(20, 20));
     close->setFixedSize(36, 36);
     close->setCursor(Qt::PointingHandCursor);
     close->setStyleSheet(u"QPushButton { color: white; background: rgba(255,255,255,0.08);"
@@ -111,6 +112,12 @@ ReservationDialog::ReservationDialog(const std::optional<Reservation>& editing, 
     layout->addWidget(header);
 
     auto* scroll = makeScrollArea(this, u"reservationForm"_s);
+    scroll->setStyleSheet(
+        u"QScrollBar:vertical { background: transparent; width: 8px; margin: 4px 2px; }"
+        u" QScrollBar::handle:vertical { background: rgba(255,255,255,0.28); border-radius: 3px;"
+        u" min-height: 32px; }"
+        u" QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        u" QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"_s);
     scroll->setWidget(buildForm());
     layout->addWidget(scroll, 1);
 

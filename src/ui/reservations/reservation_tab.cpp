@@ -48,7 +48,12 @@ ReservationTab::ReservationTab(const AppContext& ctx, QWidget* parent)
     layout->setSpacing(12);
 
     m_header = new ReservationHeader(this);
-    layout->addWidget(m_header, 0, Qt::AlignHCenter);
+    // Centred, as wide as the page allows up to its 800.
+    auto* headerRow = new QHBoxLayout;
+    headerRow->addStretch(1);
+    headerRow->addWidget(m_header, 100);
+    headerRow->addStretch(1);
+    layout->addLayout(headerRow);
 
     auto* chipScroll = new QScrollArea(this);
     chipScroll->setObjectName(u"filterChips"_s);
