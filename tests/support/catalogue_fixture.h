@@ -1,0 +1,87 @@
+#pragma once
+
+// What the catalogue and printer settings tests share: the in-memory UI
+// fixture, the printer service printing into a recorder and following
+// category renames as the program wires it, and a page stack at 1280x800
+// with a stand-in for the settings page on it.
+
+#include "core/printing/printer_service.h"
+#include "core/printing/recording_print_sink.h"
+#include "core/state/app_state.h"
+#include "support/ui_fixture.h"
+#include "ui/common/page_stack.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+namespace testsupport {
+
+struct CatalogueFixture {
+    CatalogueFixture() {
+        PrinterService& printer = PrinterService::instance();
+        auto sink = std::make_unique<RecordingPrintSink>();
+        recorder = sink.get();
+        printer.setPrintSink(std::move(sink));
+        printer.resetAndReload();
+        QObject::connect(ui.state.get(), &AppState::categoryRenamed, &printer,
+                         &PrinterService::updateCategoryName);
+        stack.setLayoutDirection(Qt::RightToLeft);
+        hub->setObjectName(QStringLiteral("settingsStandIn"));
+        stack.push(hub);
+        stack.resize(1280, 800);
+        stack.show();
+    }
+
+    AppContext ctx() const {
+        AppContext c = ui.ctx();
+        c.printer = &PrinterService::instance();
+        return c;
+    }
+    AppState& state() const { return *ui.state; }
+    PrinterService& printer() const { return PrinterService::instance(); }
+    QString storedMapping() const {
+        return Preferences::instance()
+            .getString(QStringLiteral("category_to_printer_mapping"))
+            .value_or(QString());
+    }
+
+    UiFixture ui;
+    RecordingPrintSink* recorder = nullptr;
+    PageStack stack;
+    QWidget* hub = new QWidget;
+};
+
+inline void click(const QWidget* root, const QString& name) {
+    auto* b = root->findChild<QAbstractButton*>(name);
+    QVERIFY2(b, qPrintable(name));
+    QVERIFY2(b->isVisible(), qPrintable(name));
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+// Types into a field the way a person does: click it, select what is there,
+// type over it. The keys go to whatever has the focus then.
+inline void typeInto(QLineEdit* field, const QString& text) {
+    QVERIFY(field);
+    QVERIFY(field->isVisible());
+    field->activateWindow();
+    QTest::mouseClick(field, Qt::LeftButton);
+    QTRY_VERIFY(field->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    if (text.isEmpty())
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+    else
+        QTest::keyClicks(QApplication::focusWidget(), text);
+}
+
+// The visible dialog of a given type opened from `opener`.
+template <typename Dialog> Dialog* openDialog(const QObject* opener) {
+    Dialog* found = nullptr;
+    for (Dialog* d : opener->findChildren<Dialog*>())
+        if (d->isVisible())
+            found = d;
+    return found;
+}
+
+} // namespace testsupport
