@@ -60,11 +60,26 @@ inline void click(const QWidget* root, const QString& name) {
     QTest::mouseClick(b, Qt::LeftButton);
 }
 
+// Key presses for every character of the text, sent to the widget with the
+// focus; Arabic letters arrive as key events carrying their text, as a
+// keyboard layout delivers them.
+inline void typeText(const QString& text) {
+    for (const QChar c : text) {
+        QWidget* target = QApplication::focusWidget();
+        QVERIFY(target);
+        if (c.unicode() < 0x80)
+            QTest::keyClick(target, char(c.unicode()));
+        else
+            QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
 // Types into a field the way a person does: click it, select what is there,
 // type over it. The keys go to whatever has the focus then.
 inline void typeInto(QLineEdit* field, const QString& text) {
     QVERIFY(field);
-    QVERIFY(field->isVisible());
+    // A row added a moment ago is shown by the next turn of the event loop.
+    QTRY_VERIFY(field->isVisible());
     field->activateWindow();
     QTest::mouseClick(field, Qt::LeftButton);
     QTRY_VERIFY(field->hasFocus());
@@ -72,7 +87,7 @@ inline void typeInto(QLineEdit* field, const QString& text) {
     if (text.isEmpty())
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
     else
-        QTest::keyClicks(QApplication::focusWidget(), text);
+        typeText(text);
 }
 
 // The visible dialog of a given type opened from `opener`.

@@ -233,7 +233,8 @@ void PrinterSettingsScreen::_loadSettings() {
 void PrinterSettingsScreen::_loadCategoryMappingFromService() {
     for (PrinterCard::State& p : m_printers)
         p.categories.clear();
-    for (const auto& [category, key] : printer().categoryToPrinter().entries())
+    const CategoryMapping mapping = printer().categoryToPrinter();
+    for (const auto& [category, key] : mapping.entries())
         for (qsizetype i = 0; i < m_cards.size(); ++i)
             if (m_cards.at(i)->spec().key == key)
                 m_printers[i].categories.append(category);

@@ -188,6 +188,7 @@ void CustomCategoryScreen::_removeItem(qsizetype index) {
     QWidget* w = m_rows.takeAt(index).widget;
     // The clicked delete button lives in this row: delete it once the click is over.
     w->hide();
+    w->setParent(nullptr);
     w->deleteLater();
     renumber();
     m_itemsCard->setVisible(!m_rows.isEmpty());

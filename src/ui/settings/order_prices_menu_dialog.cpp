@@ -35,7 +35,7 @@ QPushButton* makeAddButton(QWidget* parent) {
     auto* b = new QPushButton(parent);
     b->setObjectName(u"addCategoryButton"_s);
     b->setCursor(Qt::PointingHandCursor);
-    b->setMinimumHeight(76);
+    b->setMinimumHeight(90);
     QColor tint = Theme::success();
     tint.setAlpha(t.dark ? 40 : 26);
     QColor edge = Theme::success();

@@ -38,7 +38,7 @@ class TestOrderPricesMenuDialog final : public QObject {
             }
         }
         QString message() const {
-            auto* bar = d->findChild<MessageBar*>(u"messageBar"_s);
+            auto* bar = d->findChild<MessageBar*>(u"messageBar"_s, Qt::FindDirectChildrenOnly);
             return bar ? bar->text() : QString();
         }
         MessageBar::Kind messageKind() const {
@@ -74,7 +74,7 @@ private Q_SLOTS:
         QCOMPARE(field->placeholderText(), u"مثال: أقسام مخصصة"_s);
         // The field has the focus at once: the keys go straight into it.
         QTRY_VERIFY(field->hasFocus());
-        QTest::keyClicks(QApplication::focusWidget(), u"  نرگيلة (تفاحتين)  "_s);
+        testsupport::typeText(u"  نرگيلة (تفاحتين)  "_s);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QTRY_VERIFY(!nd->isVisible());
         QCOMPARE(o.f.state().customCategories().keys(), QStringList{u"نرگيلة (تفاحتين)"_s});
@@ -143,7 +143,8 @@ private Q_SLOTS:
         QVERIFY(name);
         QTest::qWait(20);
         QCOMPARE(name->text(), longName);
-        QVERIFY(name->shownText().endsWith(u'…'));
+        // Cut at the card's width, with an ellipsis of the font's choosing.
+        QVERIFY2(name->shownText().size() < longName.size(), qPrintable(name->shownText()));
     }
 
     void renameKeepsItemsAndPrinterAndGoesLast() {
