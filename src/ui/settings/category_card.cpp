@@ -71,7 +71,7 @@ CategoryCard::CategoryCard(const QString& name, qsizetype itemCount, QWidget* pa
     count->setAttribute(Qt::WA_TransparentForMouseEvents);
     texts->addWidget(count);
     openLayout->addLayout(texts, 1);
-    open->setMinimumHeight(78);
+    open->setMinimumHeight(88);
     layout->addWidget(open);
 
     auto* divider = new QFrame(this);
