@@ -25,7 +25,8 @@ QString& lastAsked() {
 
 } // namespace
 
-ConfirmDialog::ConfirmDialog(QWidget* parent, const Options& o) : QDialog(parent) {
+ConfirmDialog::ConfirmDialog(QWidget* parent, const Options& o, const QString& confirmVariant)
+    : QDialog(parent) {
     setObjectName(u"confirmDialog"_s);
     setModal(true);
     setWindowTitle(o.title);
@@ -56,7 +57,9 @@ ConfirmDialog::ConfirmDialog(QWidget* parent, const Options& o) : QDialog(parent
     cancel->setProperty("variant", u"ghost"_s);
     auto* confirm = new QPushButton(o.confirmText, this);
     confirm->setObjectName(u"confirmAccept"_s);
-    confirm->setProperty("variant", o.destructive ? u"danger"_s : u"primary"_s);
+    confirm->setProperty("variant", !confirmVariant.isEmpty() ? confirmVariant
+                                    : o.destructive           ? u"danger"_s
+                                                              : u"primary"_s);
     buttons->addWidget(cancel);
     buttons->addWidget(confirm);
     layout->addLayout(buttons);
@@ -81,12 +84,16 @@ bool ConfirmDialog::ask(QWidget* parent, const QString& message) {
 }
 
 bool ConfirmDialog::ask(QWidget* parent, const Options& options) {
+    return ask(parent, options, {});
+}
+
+bool ConfirmDialog::ask(QWidget* parent, const Options& options, const QString& confirmVariant) {
     lastAsked() = options.message;
     if (auto answer = nextAnswer()) {
         nextAnswer().reset();
         return *answer;
     }
-    ConfirmDialog dialog(parent, options);
+    ConfirmDialog dialog(parent, options, confirmVariant);
     return dialog.exec() == QDialog::Accepted;
 }
 

@@ -33,6 +33,8 @@ public:
 
     static bool ask(QWidget* parent, const QString& message);
     static bool ask(QWidget* parent, const Options& options);
+    // With the confirm button in another theme variant ("success": green).
+    static bool ask(QWidget* parent, const Options& options, const QString& confirmVariant);
 
     static void setNextAnswer(std::optional<bool> answer);
     static QString lastMessage();
@@ -41,5 +43,5 @@ public:
     static Options operationOptions(const QString& message);
 
 private:
-    ConfirmDialog(QWidget* parent, const Options& options);
+    ConfirmDialog(QWidget* parent, const Options& options, const QString& confirmVariant = {});
 };

@@ -1,0 +1,242 @@
+#include "ui/finance/debts_screen.h"
+
+#include "core/state/app_state.h"
+#include "ui/common/card.h"
+#include "ui/common/confirm_dialog.h"
+#include "ui/common/icon_font.h"
+#include "ui/common/icons.h"
+#include "ui/common/message_bar.h"
+#include "ui/common/page_stack.h"
+#include "ui/common/theme.h"
+#include "ui/common/widget_helpers.h"
+#include "ui/finance/debt_dialog.h"
+#include "ui/finance/finance_text.h"
+#include "ui/finance/finance_widgets.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+using financewidgets::iconButton;
+using financewidgets::toned;
+
+namespace {
+
+QString signature(const QList<LedgerEntry>& debts) {
+    QString s;
+    for (const LedgerEntry& d : debts)
+        s += d.text("name") + u'\x1f' + QString::number(d.amount(), 'g', 17) + u'\x1d';
+    return s;
+}
+
+QString quoted(const QString& name) {
+    return u"\""_s + name + u"\""_s;
+}
+
+} // namespace
+
+DebtsScreen::DebtsScreen(const AppContext& ctx, QWidget* parent) : QWidget(parent), m_ctx(ctx) {
+    setObjectName(u"debtsScreen"_s);
+    setAttribute(Qt::WA_StyledBackground);
+    setAutoFillBackground(true);
+    setLayoutDirection(Qt::RightToLeft);
+    const Theme& t = Theme::current();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 12, 20, 16);
+    layout->setSpacing(12);
+
+    // Built left to right: the back arrow on the left, the add button on the right.
+    auto* headerBox = new QWidget(this);
+    headerBox->setLayoutDirection(Qt::LeftToRight);
+    auto* header = new QHBoxLayout(headerBox);
+    header->setContentsMargins(0, 0, 0, 0);
+    header->setSpacing(12);
+    auto* back = new QPushButton(IconFont::text(icons::ArrowBack), headerBox);
+    back->setObjectName(u"backButton"_s);
+    back->setToolTip(u"رجوع"_s);
+    back->setFixedSize(44, 44);
+    back->setCursor(Qt::PointingHandCursor);
+    back->setStyleSheet(u"QPushButton { font-family: '%1'; font-size: 24px; padding: 0;"
+                        u" background: %2; border: 1px solid %3; border-radius: 12px; }"_s.arg(
+                            IconFont::family(), t.surfaceAlt.name(), cssColor(t.border)));
+    header->addWidget(back);
+    header->addStretch(1);
+    auto* titleBox = new QWidget(headerBox);
+    titleBox->setLayoutDirection(Qt::RightToLeft);
+    auto* titleRow = new QHBoxLayout(titleBox);
+    titleRow->setContentsMargins(0, 0, 0, 0);
+    titleRow->setSpacing(10);
+    auto* badge = IconFont::label(icons::AccountBalanceWallet, 24, Qt::white, titleBox);
+    badge->setFixedSize(42, 42);
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setStyleSheet(u"background: %1; border-radius: 12px;"_s.arg(t.secondary.name()));
+    titleRow->addWidget(badge);
+    auto* title = new QLabel(u"إدارة الديون"_s, titleBox);
+    title->setObjectName(u"screenTitle"_s);
+    title->setStyleSheet(u"font-size: 22px; font-weight: 700;"_s);
+    titleRow->addWidget(title);
+    header->addWidget(titleBox);
+    header->addStretch(1);
+    auto* add = new QPushButton(u"إضافة"_s, headerBox);
+    add->setObjectName(u"addDebtButton"_s);
+    add->setIcon(IconFont::icon(icons::Add, Qt::white));
+    add->setProperty("variant", u"success"_s);
+    add->setMinimumHeight(44);
+    add->setCursor(Qt::PointingHandCursor);
+    add->setLayoutDirection(Qt::RightToLeft);
+    header->addWidget(add);
+    layout->addWidget(headerBox);
+
+    m_body = makeScrollArea(this, u"debtsBody"_s);
+    layout->addWidget(m_body, 1);
+
+    connect(back, &QPushButton::clicked, this, &DebtsScreen::closeScreen);
+    connect(add, &QPushButton::clicked, this, &DebtsScreen::_showAddDebtDialog);
+    connect(m_ctx.state, &AppState::changed, this, &DebtsScreen::refresh);
+    refresh();
+}
+
+void DebtsScreen::refresh() {
+    const QList<LedgerEntry> debts = m_ctx.state->debts();
+    // The session clocks notify every second; redraw only what changed.
+    const QString shown = signature(debts);
+    if (m_built && shown == m_shown)
+        return;
+    m_built = true;
+    m_shown = shown;
+    replaceScrollContent(m_body, buildList(debts));
+}
+
+QWidget* DebtsScreen::buildList(const QList<LedgerEntry>& debts) {
+    if (debts.isEmpty())
+        return makeEmptyState(
+            nullptr, u"debtsEmpty"_s, icons::AccountBalanceWallet, 96,
+            {{u"debtsEmptyText"_s, u"لا توجد ديون مسجلة"_s, u"font-size: 19px; font-weight: 600;"_s,
+              true},
+             {u"debtsEmptyHint"_s, u"اضغط على زر \"إضافة\" لإضافة دين جديد"_s, {}, true}});
+
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 4, 6, 4);
+    layout->setSpacing(10);
+    layout->addWidget(buildSummary(debts, content));
+    layout->addSpacing(4);
+    for (qsizetype i = 0; i < debts.size(); ++i)
+        layout->addWidget(buildDebtCard(i, debts.at(i), content));
+    layout->addStretch(1);
+    return content;
+}
+
+QWidget* DebtsScreen::buildSummary(const QList<LedgerEntry>& debts, QWidget* parent) {
+    auto* card = new Card({}, parent);
+    card->setObjectName(u"debtsSummary"_s);
+    card->setAccent(Theme::current().secondary);
+    auto* row = new QHBoxLayout;
+    auto half = [card](const QString& caption, const QString& value, const QString& name) {
+        auto* box = new QWidget(card);
+        auto* column = new QVBoxLayout(box);
+        column->setSpacing(4);
+        auto* c = new QLabel(caption, box);
+        c->setProperty("role", u"caption"_s);
+        c->setAlignment(Qt::AlignCenter);
+        column->addWidget(c);
+        auto* v = new QLabel(value, box);
+        v->setObjectName(name);
+        v->setAlignment(Qt::AlignCenter);
+        v->setStyleSheet(u"font-size: 26px; font-weight: 700;"_s);
+        column->addWidget(v);
+        return box;
+    };
+    row->addWidget(half(u"عدد الديون"_s, QString::number(debts.size()), u"debtsCount"_s), 1);
+    auto* line = new QFrame(card);
+    line->setFixedWidth(1);
+    line->setStyleSheet(u"background: %1;"_s.arg(cssColor(Theme::current().border)));
+    row->addWidget(line);
+    row->addWidget(half(u"إجمالي المبلغ"_s,
+                        financetext::rounded(m_ctx.state->getTotalDebts()) + u" د.ع"_s,
+                        u"debtsTotal"_s),
+                   1);
+    card->body()->addLayout(row);
+    return card;
+}
+
+QWidget* DebtsScreen::buildDebtCard(qsizetype index, const LedgerEntry& entry, QWidget* parent) {
+    const Theme& t = Theme::current();
+    const QString n = QString::number(index);
+    auto* card = new Card({}, parent);
+    card->setObjectName(u"debtCard_"_s + n);
+    card->setRadius(14);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(12);
+    auto* person = IconFont::label(icons::Person, 26, t.secondary, card);
+    person->setFixedSize(44, 44);
+    person->setAlignment(Qt::AlignCenter);
+    QColor fill = t.secondary;
+    fill.setAlpha(t.dark ? 46 : 30);
+    person->setStyleSheet(person->styleSheet() +
+                          u" background: %1; border-radius: 22px;"_s.arg(cssColor(fill)));
+    row->addWidget(person);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto* name = new QLabel(entry.text("name"), card);
+    name->setObjectName(u"debtCardName"_s);
+    name->setStyleSheet(u"font-size: 17px; font-weight: 700;"_s);
+    texts->addWidget(name);
+    auto* amount = new QLabel(financetext::rounded(entry.amount()) + u" دينار عراقي"_s, card);
+    amount->setObjectName(u"debtCardAmount"_s);
+    amount->setStyleSheet(u"font-size: 15px; font-weight: 600;"_s);
+    toned(amount, Theme::danger());
+    texts->addWidget(amount);
+    row->addLayout(texts, 1);
+    auto* edit = iconButton(icons::Edit, Theme::info(), u"debtEdit_"_s + n, u"تعديل"_s, 40, card);
+    auto* remove =
+        iconButton(icons::Delete, Theme::danger(), u"debtDelete_"_s + n, u"حذف"_s, 40, card);
+    row->addWidget(edit);
+    row->addWidget(remove);
+    card->body()->addLayout(row);
+    connect(edit, &QPushButton::clicked, this,
+            [this, index, entry] { _showEditDebtDialog(index, entry); });
+    connect(remove, &QPushButton::clicked, this,
+            [this, index, entry] { _showDeleteDebtDialog(index, entry); });
+    return card;
+}
+
+void DebtsScreen::closeScreen() {
+    if (PageStack* stack = PageStack::of(this))
+        stack->pop(this);
+}
+
+void DebtsScreen::_showAddDebtDialog() {
+    (new DebtDialog(*m_ctx.state, this, -1, std::nullopt, this))->open();
+}
+
+void DebtsScreen::_showEditDebtDialog(qsizetype index, const LedgerEntry& entry) {
+    (new DebtDialog(*m_ctx.state, this, index, entry, this))->open();
+}
+
+void DebtsScreen::_showDeleteDebtDialog(qsizetype index, const LedgerEntry& entry) {
+    const QString name = entry.text("name");
+    ConfirmDialog::Options o;
+    o.title = u"تأكيد الحذف"_s;
+    o.message = u"هل أنت متأكد من حذف دين "_s + quoted(name) + u" بمبلغ "_s +
+                financetext::rounded(entry.amount()) + u" دينار؟"_s;
+    o.icon = icons::Warning;
+    o.iconColor = Theme::danger();
+    o.cancelText = u"إلغاء"_s;
+    o.confirmText = u"حذف"_s;
+    o.destructive = true;
+    if (!ConfirmDialog::ask(this, o))
+        return;
+    // Only the debt that was asked about, should the list have moved meanwhile.
+    const QList<LedgerEntry> debts = m_ctx.state->debts();
+    if (index < 0 || index >= debts.size() || !debts.at(index).isSameEntry(entry))
+        return;
+    m_ctx.state->removeDebt(index);
+    MessageBar::show(this, u"تم حذف دين "_s + quoted(name) + u" بنجاح"_s,
+                     MessageBar::Kind::Warning);
+}

@@ -1,0 +1,141 @@
+#include "ui/finance/expense_dialog.h"
+
+#include "core/state/app_state.h"
+#include "ui/common/icons.h"
+#include "ui/common/message_bar.h"
+#include "ui/common/theme.h"
+#include "ui/finance/amount_field.h"
+#include "ui/finance/finance_text.h"
+#include "ui/finance/finance_widgets.h"
+#include "ui/finance/ledger_edit.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+using namespace financewidgets;
+
+ExpenseDialog::ExpenseDialog(AppState& state, QWidget* messageHost,
+                             std::optional<LedgerEntry> editing, QWidget* parent)
+    : QDialog(parent), m_state(state), m_messageHost(messageHost), m_editing(std::move(editing)) {
+    setObjectName(u"expenseDialog"_s);
+    setModal(true);
+    setLayoutDirection(Qt::RightToLeft);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setMinimumWidth(460);
+    const bool edit = m_editing.has_value();
+    const QString title = edit ? u"تعديل المصروف"_s : u"إضافة مصروف جديد"_s;
+    setWindowTitle(title);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 18, 24, 20);
+    layout->setSpacing(8);
+    addDialogHeader(this, layout, edit ? icons::Edit : icons::AddShoppingCart,
+                    edit ? Theme::info() : Theme::danger(), title, u"expenseDialogTitle"_s,
+                    u"expenseClose"_s);
+    layout->addSpacing(6);
+
+    layout->addWidget(fieldLabel(u"نوع المصروف (مثال: كهرباء، إيجار، إنترنت)"_s, this));
+    m_type = new QLineEdit(this);
+    m_type->setObjectName(u"expenseType"_s);
+    layout->addWidget(m_type);
+    layout->addWidget(fieldLabel(u"المبلغ (دينار عراقي)"_s, this));
+    m_amount = new AmountField(AmountField::Mode::Digits, this);
+    m_amount->setObjectName(u"expenseAmount"_s);
+    layout->addWidget(m_amount);
+    layout->addWidget(fieldLabel(u"الوصف (اختياري)"_s, this));
+    m_description = new QLineEdit(this);
+    m_description->setObjectName(u"expenseDescription"_s);
+    layout->addWidget(m_description);
+
+    if (edit) {
+        m_amount->setText(ledgeredit::amountText(*m_editing, financetext::amount(0.0)));
+        m_description->setText(m_editing->text("description"));
+        m_type->setText(m_editing->text("type"));
+    }
+
+    layout->addSpacing(10);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* cancel = actionButton(u"إلغاء"_s, u"ghost"_s, u"expenseCancel"_s, this);
+    auto* save =
+        actionButton(edit ? u"حفظ التعديل"_s : u"حفظ"_s, u"success"_s, u"expenseSave"_s, this);
+    buttons->addWidget(cancel);
+    buttons->addWidget(save);
+    layout->addLayout(buttons);
+
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(save, &QPushButton::clicked, this, &ExpenseDialog::submit);
+    connect(m_type, &QLineEdit::returnPressed, m_amount, [this] { m_amount->setFocus(); });
+    connect(m_amount, &QLineEdit::returnPressed, m_description,
+            [this] { m_description->setFocus(); });
+    connect(m_description, &QLineEdit::returnPressed, this, &ExpenseDialog::submit);
+    m_type->setFocus();
+}
+
+char16_t ExpenseDialog::_getExpenseIcon(const QString& type) {
+    if (type == u"كهرباء"_s)
+        return icons::FlashOn;
+    if (type == u"إيجار"_s)
+        return icons::Home;
+    if (type == u"إنترنت"_s)
+        return icons::Wifi;
+    if (type == u"صيانة"_s)
+        return icons::Build;
+    if (type == u"مشتريات"_s)
+        return icons::ShoppingCart;
+    if (type == u"رواتب"_s)
+        return icons::Group;
+    return icons::Receipt;
+}
+
+void ExpenseDialog::submit() {
+    if (m_editing)
+        _updateExpense();
+    else
+        _saveExpense();
+}
+
+std::optional<std::pair<double, QString>> ExpenseDialog::checkedFields() {
+    const std::optional<double> amount = m_amount->amount();
+    if (!amount) {
+        MessageBar::show(this, u"يرجى إدخال مبلغ صحيح"_s, MessageBar::Kind::Error);
+        return std::nullopt;
+    }
+    const QString type = m_type->text().trimmed();
+    if (type.isEmpty()) {
+        MessageBar::show(this, u"يرجى إدخال نوع المصروف"_s, MessageBar::Kind::Error);
+        return std::nullopt;
+    }
+    return std::pair{*amount, type};
+}
+
+void ExpenseDialog::_saveExpense() {
+    const auto fields = checkedFields();
+    if (!fields)
+        return;
+    const auto& [amount, type] = *fields;
+    m_state.addExpense(
+        LedgerEntry::expense(type, amount, m_description->text(), LocalDateTime::now()));
+    accept();
+    MessageBar::show(m_messageHost,
+                     u"تم إضافة مصروف "_s + type + u" بمبلغ "_s + financetext::dinars(amount),
+                     MessageBar::Kind::Success);
+}
+
+void ExpenseDialog::_updateExpense() {
+    const auto fields = checkedFields();
+    if (!fields)
+        return;
+    const auto& [amount, type] = *fields;
+    m_state.removeExpense(*m_editing);
+    m_state.addExpense(ledgeredit::withDateOf(
+        *m_editing, LedgerEntry::expense(type, amount, m_description->text(), {})));
+    accept();
+    MessageBar::show(m_messageHost,
+                     u"تم تحديث المصروف "_s + type + u" إلى "_s + financetext::dinars(amount),
+                     MessageBar::Kind::Info);
+}

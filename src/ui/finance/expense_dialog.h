@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/state/ledger_entry.h"
+
+#include <QDialog>
+
+#include <optional>
+
+class AmountField;
+class AppState;
+class QLineEdit;
+
+// The add and the edit dialog of an expense: type, amount (digits only) and
+// an optional description. The amount is checked before the type; a failed
+// check shows its red message in the dialog, which stays open with what was
+// typed. Success messages go to the window of messageHost.
+//
+// Controls for tests: "expenseType", "expenseAmount", "expenseDescription",
+// "expenseCancel", "expenseSave", "expenseClose", title "expenseDialogTitle".
+class ExpenseDialog final : public QDialog {
+    Q_OBJECT
+public:
+    // Adds a new expense when `editing` is empty, otherwise edits that entry.
+    ExpenseDialog(AppState& state, QWidget* messageHost, std::optional<LedgerEntry> editing,
+                  QWidget* parent);
+
+    // The icon of an expense type; the whole text must match one of the six
+    // known kinds, anything else gets the receipt.
+    static char16_t _getExpenseIcon(const QString& type);
+
+    void _saveExpense();
+    void _updateExpense();
+
+private:
+    void submit();
+    // The amount and the trimmed type when both checks pass.
+    std::optional<std::pair<double, QString>> checkedFields();
+
+    AppState& m_state;
+    QWidget* m_messageHost = nullptr;
+    std::optional<LedgerEntry> m_editing;
+    QLineEdit* m_type = nullptr;
+    AmountField* m_amount = nullptr;
+    QLineEdit* m_description = nullptr;
+};

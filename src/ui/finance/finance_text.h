@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Texts the finance screens share: amounts, month and weekday names.
+namespace financetext {
+
+// An amount in its shortest exact form with ".0" on whole numbers (750.0, 12.5).
+QString amount(double value);
+// amount() followed by " د.ع".
+QString dinars(double value);
+// The nearest whole number, halves away from zero (2.5 -> 3, -2.5 -> -3), no
+// decimal point; "0" for a value that is not finite.
+QString rounded(double value);
+
+// "يناير" ... "ديسمبر" for months 1 to 12.
+QString monthName(int month);
+// "السبت" ... "الجمعة", Saturday first.
+const QStringList& weekdayNames();
+
+} // namespace financetext

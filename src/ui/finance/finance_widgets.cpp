@@ -1,0 +1,88 @@
+#include "ui/finance/finance_widgets.h"
+
+#include "ui/common/icon_font.h"
+#include "ui/common/icons.h"
+#include "ui/common/theme.h"
+
+#include <QBoxLayout>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+namespace financewidgets {
+
+QLabel* toned(QLabel* label, const QColor& color) {
+    label->setProperty("tone", color.name());
+    QString css = label->styleSheet();
+    css += u" color: %1;"_s.arg(color.name());
+    label->setStyleSheet(css);
+    return label;
+}
+
+QPushButton* iconButton(char16_t glyph, const QColor& color, const QString& objectName,
+                        const QString& toolTip, int size, QWidget* parent) {
+    auto* b = new QPushButton(IconFont::text(glyph), parent);
+    b->setObjectName(objectName);
+    b->setToolTip(toolTip);
+    b->setFixedSize(size, size);
+    b->setCursor(Qt::PointingHandCursor);
+    // Enter in a dialog's field must not press a close or delete button.
+    b->setAutoDefault(false);
+    // The theme's button font would otherwise shrink the glyph.
+    b->setStyleSheet(
+        QString(u"QPushButton { font-family: '%1'; font-size: %2px; color: %3;"
+                u" background: transparent; border: none; border-radius: %4px;"
+                u" padding: 0; }"
+                u"QPushButton:hover { background: %5; }"_s)
+            .arg(IconFont::family())
+            .arg(size * 3 / 5)
+            .arg(color.name())
+            .arg(size / 2)
+            .arg(QColor(color.red(), color.green(), color.blue(), 40).name(QColor::HexArgb)));
+    return b;
+}
+
+QPushButton* actionButton(const QString& text, const QString& variant, const QString& objectName,
+                          QWidget* parent) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(objectName);
+    b->setProperty("variant", variant);
+    b->setMinimumHeight(42);
+    b->setMinimumWidth(110);
+    b->setCursor(Qt::PointingHandCursor);
+    // Enter in a field is handled by the dialog itself, never by a default button.
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLabel* addDialogHeader(QDialog* dialog, QBoxLayout* layout, char16_t glyph, const QColor& color,
+                        const QString& title, const QString& titleName, const QString& closeName,
+                        const QColor& titleColor) {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(10);
+    row->addWidget(IconFont::label(glyph, 28, color, dialog));
+    auto* label = new QLabel(title, dialog);
+    label->setObjectName(titleName);
+    label->setStyleSheet(u"font-size: 19px; font-weight: 700;"_s);
+    if (titleColor.isValid())
+        toned(label, titleColor);
+    row->addWidget(label, 1);
+    if (!closeName.isEmpty()) {
+        auto* close =
+            iconButton(icons::Close, Theme::current().mutedText, closeName, {}, 38, dialog);
+        QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
+        row->addWidget(close);
+    }
+    layout->addLayout(row);
+    return label;
+}
+
+QLabel* fieldLabel(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setProperty("role", u"caption"_s);
+    return label;
+}
+
+} // namespace financewidgets

@@ -1,0 +1,197 @@
+#include "ui/finance/monthly_entries_dialog.h"
+
+#include "core/state/app_state.h"
+#include "core/state/monthly_figures.h"
+#include "ui/common/icon_font.h"
+#include "ui/common/icons.h"
+#include "ui/common/theme.h"
+#include "ui/common/widget_helpers.h"
+#include "ui/finance/expense_dialog.h"
+#include "ui/finance/finance_text.h"
+#include "ui/finance/finance_widgets.h"
+#include "ui/finance/ledger_edit.h"
+
+#include <QFrame>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+using namespace financewidgets;
+
+MonthlyEntriesDialog::MonthlyEntriesDialog(Kind kind, AppState& state, int year, int month,
+                                           QWidget* parent)
+    : QDialog(parent), m_kind(kind), m_state(state) {
+    const bool expenses = kind == Kind::Expenses;
+    setObjectName(expenses ? u"monthlyExpensesDialog"_s : u"monthlyRevenueDialog"_s);
+    setModal(true);
+    setLayoutDirection(Qt::RightToLeft);
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(620, 640);
+    const Theme& t = Theme::current();
+    const QColor tone = expenses ? Theme::danger() : Theme::success();
+    const QString monthYear = financetext::monthName(month) + u' ' + QString::number(year);
+    const QString title =
+        (expenses ? u"المصروفات الشهرية - "_s : u"الإيرادات الشهرية - "_s) + monthYear;
+    const QString addText = expenses ? u"إضافة مصروف"_s : u"إضافة إيراد"_s;
+    setWindowTitle(title);
+
+    const QList<LedgerEntry> ledger = expenses ? state.todayExpenses() : state.manualRevenues();
+    const QList<LedgerEntry> entries = MonthlyFigures::entriesOfMonth(ledger, year, month);
+    const double total = MonthlyFigures::sumOfMonth(ledger, year, month);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 16, 20, 18);
+    layout->setSpacing(10);
+    auto* header = new QHBoxLayout;
+    header->setSpacing(10);
+    header->addWidget(
+        IconFont::label(expenses ? icons::Receipt : icons::AttachMoney, 28, tone, this));
+    auto* titleLabel = new QLabel(title, this);
+    titleLabel->setObjectName(u"monthlyTitle"_s);
+    titleLabel->setStyleSheet(u"font-size: 19px; font-weight: 700;"_s);
+    header->addWidget(titleLabel, 1);
+    auto* add = iconButton(icons::Add, tone, u"monthlyAdd"_s, addText, 38, this);
+    header->addWidget(add);
+    auto* close = iconButton(icons::Close, t.mutedText, u"monthlyClose"_s, {}, 38, this);
+    header->addWidget(close);
+    layout->addLayout(header);
+
+    if (entries.isEmpty()) {
+        QWidget* empty = makeEmptyState(
+            this, u"monthlyEmpty"_s, expenses ? icons::Receipt : icons::AttachMoney, 72,
+            {{u"monthlyEmptyText"_s,
+              expenses ? u"لا توجد مصروفات هذا الشهر"_s : u"لا توجد إيرادات هذا الشهر"_s,
+              u"font-size: 17px;"_s, true}});
+        auto* emptyAdd = actionButton(addText, expenses ? u"danger"_s : u"success"_s,
+                                      u"monthlyEmptyAdd"_s, empty);
+        emptyAdd->setIcon(IconFont::icon(icons::Add, Qt::white));
+        auto* emptyLayout = static_cast<QVBoxLayout*>(empty->layout());
+        emptyLayout->insertWidget(emptyLayout->count() - 1, emptyAdd, 0, Qt::AlignHCenter);
+        layout->addWidget(empty, 1);
+        connect(emptyAdd, &QPushButton::clicked, this, &MonthlyEntriesDialog::addRequested);
+    } else {
+        auto* area = makeScrollArea(this, u"monthlyList"_s);
+        auto* content = new QWidget(area);
+        auto* list = new QVBoxLayout(content);
+        list->setContentsMargins(0, 0, 6, 0);
+        list->setSpacing(8);
+        for (int i = 0; i < entries.size(); ++i)
+            list->addWidget(buildItem(entries.at(i), i, content));
+        list->addStretch(1);
+        area->setWidget(content);
+        layout->addWidget(area, 1);
+    }
+
+    auto* footer = new QFrame(this);
+    footer->setObjectName(u"monthlyFooter"_s);
+    QColor fill = tone;
+    fill.setAlpha(t.dark ? 40 : 26);
+    footer->setStyleSheet(
+        u"QFrame#monthlyFooter { background: %1; border-radius: 14px; }"_s.arg(cssColor(fill)));
+    auto* footerLayout = new QVBoxLayout(footer);
+    footerLayout->setContentsMargins(16, 10, 16, 12);
+    footerLayout->setSpacing(2);
+    auto* caption = new QLabel(
+        (expenses ? u"إجمالي المصروفات لشهر "_s : u"إجمالي الإيرادات لشهر "_s) + monthYear, footer);
+    caption->setObjectName(u"monthlyTotalCaption"_s);
+    caption->setAlignment(Qt::AlignCenter);
+    caption->setProperty("role", u"caption"_s);
+    footerLayout->addWidget(caption);
+    auto* totalLabel = new QLabel(financetext::amount(total) + u" دينار عراقي"_s, footer);
+    totalLabel->setObjectName(u"monthlyTotal"_s);
+    totalLabel->setAlignment(Qt::AlignCenter);
+    totalLabel->setStyleSheet(u"font-size: 22px; font-weight: 700;"_s);
+    toned(totalLabel, tone);
+    footerLayout->addWidget(totalLabel);
+    layout->addWidget(footer);
+
+    connect(add, &QPushButton::clicked, this, &MonthlyEntriesDialog::addRequested);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(&state, &AppState::changed, this, &MonthlyEntriesDialog::markGoneEntries);
+}
+
+QString MonthlyEntriesDialog::dayAndMonth(const LedgerEntry& entry) {
+    const auto date = entry.date();
+    if (!date)
+        return {};
+    return QString::number(date->day()) + u'/' + QString::number(date->month());
+}
+
+QWidget* MonthlyEntriesDialog::buildItem(const LedgerEntry& entry, int index, QWidget* parent) {
+    const Theme& t = Theme::current();
+    const bool expenses = m_kind == Kind::Expenses;
+    const QString prefix = expenses ? u"expense"_s : u"revenue"_s;
+    const QString n = QString::number(index);
+    const QColor tone = expenses ? Theme::danger() : Theme::success();
+
+    auto* item = new QFrame(parent);
+    item->setObjectName(prefix + u"Item_"_s + n);
+    item->setStyleSheet(
+        u"QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 14px; }"_s.arg(
+            item->objectName(), cssColor(t.surfaceAlt), cssColor(t.border)));
+    auto* row = new QHBoxLayout(item);
+    row->setContentsMargins(14, 10, 10, 10);
+    row->setSpacing(12);
+
+    const char16_t glyph =
+        expenses ? ExpenseDialog::_getExpenseIcon(entry.text("type")) : icons::AttachMoney;
+    auto* icon = IconFont::label(glyph, 26, tone, item);
+    icon->setObjectName(u"entryIcon"_s);
+    icon->setProperty("glyph", static_cast<int>(glyph));
+    row->addWidget(icon);
+
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    QString titleText = expenses ? entry.text("type") : entry.text("description");
+    if (!expenses && !entry.has("description"))
+        titleText = u"إيراد يومي"_s;
+    auto* title = new QLabel(titleText, item);
+    title->setObjectName(u"entryTitle"_s);
+    title->setStyleSheet(u"font-size: 16px; font-weight: 600;"_s);
+    texts->addWidget(title);
+    const QString subtitleText = expenses ? entry.text("description") : dayAndMonth(entry);
+    if (!subtitleText.isEmpty()) {
+        auto* subtitle = new QLabel(subtitleText, item);
+        subtitle->setObjectName(u"entrySubtitle"_s);
+        subtitle->setProperty("role", u"muted"_s);
+        subtitle->setWordWrap(true);
+        texts->addWidget(subtitle);
+    }
+    row->addLayout(texts, 1);
+
+    auto* amount = new QLabel(financetext::dinars(entry.amount()), item);
+    amount->setObjectName(u"entryAmount"_s);
+    amount->setStyleSheet(u"font-size: 16px; font-weight: 700;"_s);
+    toned(amount, tone);
+    row->addWidget(amount);
+
+    auto* edit =
+        iconButton(icons::Edit, Theme::info(), prefix + u"Edit_"_s + n, u"تعديل"_s, 36, item);
+    auto* remove =
+        iconButton(icons::Delete, Theme::danger(), prefix + u"Delete_"_s + n, u"حذف"_s, 36, item);
+    row->addWidget(edit);
+    row->addWidget(remove);
+    connect(edit, &QPushButton::clicked, this, [this, entry] { Q_EMIT editRequested(entry); });
+    connect(remove, &QPushButton::clicked, this, [this, entry] { Q_EMIT deleteRequested(entry); });
+    m_rows.append({entry, item, edit, remove});
+    return item;
+}
+
+void MonthlyEntriesDialog::markGoneEntries() {
+    const QList<LedgerEntry> ledger =
+        m_kind == Kind::Expenses ? m_state.todayExpenses() : m_state.manualRevenues();
+    for (Row& row : m_rows) {
+        if (!row.edit->isEnabled() || ledgeredit::holds(ledger, row.entry))
+            continue;
+        row.edit->setEnabled(false);
+        row.remove->setEnabled(false);
+        row.item->setProperty("gone", true);
+        auto* fade = new QGraphicsOpacityEffect(row.item);
+        fade->setOpacity(0.45);
+        row.item->setGraphicsEffect(fade);
+    }
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+class TapCard;
+
+// The figures of one report month, as the reports screen draws them.
+struct ReportFigures {
+    QString monthName;
+    int year = 0;
+    double revenue = 0.0;  // R
+    double expenses = 0.0; // E
+    qsizetype closedMonths = 0;
+
+    double net() const { return revenue - expenses; }
+    // Heading text: month name, a blank and the year.
+    QString monthYear() const { return monthName + u' ' + QString::number(year); }
+};
+
+// The cards of the reports screen, drawn from the figures alone.
+//
+// Object names for tests: "summaryCard" with "summaryTitle", "summaryRevenue",
+// "summaryExpenses", "summaryNet"; "monthlyRevenueCard" with
+// "monthlyRevenueValue"; "netProfitCard" with "netProfitIcon" (property
+// "glyph"), "netProfitWord", "netProfitValue", "netProfitBand";
+// "monthlyExpensesCard" with "monthlyExpensesValue"; "completedMonthsButton"
+// with "completedMonthsCount". Coloured texts carry their colour's name in the
+// property "tone".
+namespace reportcards {
+
+QWidget* buildFinancialSummary(const ReportFigures& f, QWidget* parent);
+TapCard* buildMonthlyRevenue(const ReportFigures& f, QWidget* parent);
+QWidget* buildNetProfitSection(const ReportFigures& f, QWidget* parent);
+TapCard* buildExpensesSection(const ReportFigures& f, QWidget* parent);
+TapCard* buildCompletedMonthsButton(const ReportFigures& f, QWidget* parent);
+
+} // namespace reportcards

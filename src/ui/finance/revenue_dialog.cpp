@@ -1,0 +1,123 @@
+#include "ui/finance/revenue_dialog.h"
+
+#include "core/state/app_state.h"
+#include "ui/common/icon_font.h"
+#include "ui/common/icons.h"
+#include "ui/common/message_bar.h"
+#include "ui/common/theme.h"
+#include "ui/finance/amount_field.h"
+#include "ui/finance/finance_text.h"
+#include "ui/finance/finance_widgets.h"
+#include "ui/finance/ledger_edit.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+using namespace financewidgets;
+
+RevenueDialog::RevenueDialog(AppState& state, QWidget* messageHost,
+                             std::optional<LedgerEntry> editing, QWidget* parent)
+    : QDialog(parent), m_state(state), m_messageHost(messageHost), m_editing(std::move(editing)) {
+    setObjectName(u"revenueDialog"_s);
+    setModal(true);
+    setLayoutDirection(Qt::RightToLeft);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setMinimumWidth(440);
+    const bool edit = m_editing.has_value();
+    const QString title = edit ? u"تعديل الإيراد"_s : u"إضافة إيراد يومي"_s;
+    setWindowTitle(title);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 18, 24, 20);
+    layout->setSpacing(8);
+    addDialogHeader(this, layout, edit ? icons::Edit : icons::AttachMoney,
+                    edit ? Theme::info() : Theme::success(), title, u"revenueDialogTitle"_s,
+                    u"revenueClose"_s);
+    layout->addSpacing(6);
+
+    layout->addWidget(fieldLabel(u"المبلغ (دينار عراقي)"_s, this));
+    m_amount = new AmountField(AmountField::Mode::Digits, this);
+    m_amount->setObjectName(u"revenueAmount"_s);
+    layout->addWidget(m_amount);
+
+    auto* weekdayRow = new QHBoxLayout;
+    weekdayRow->setSpacing(6);
+    weekdayRow->addWidget(IconFont::label(icons::Event, 20, Theme::current().mutedText, this));
+    weekdayRow->addWidget(fieldLabel(u"يوم الأسبوع"_s, this), 1);
+    layout->addLayout(weekdayRow);
+    m_weekday = new QComboBox(this);
+    m_weekday->setObjectName(u"revenueWeekday"_s);
+    m_weekday->addItems(financetext::weekdayNames());
+    layout->addWidget(m_weekday);
+
+    QString weekday = financetext::weekdayNames().first();
+    if (edit) {
+        m_amount->setText(ledgeredit::amountText(*m_editing, financetext::amount(0.0)));
+        weekday = weekdayOf(m_editing->text("description"));
+    }
+    m_weekday->setCurrentText(weekday);
+
+    layout->addSpacing(10);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* cancel = actionButton(u"إلغاء"_s, u"ghost"_s, u"revenueCancel"_s, this);
+    auto* save =
+        actionButton(edit ? u"حفظ التعديل"_s : u"حفظ"_s, u"success"_s, u"revenueSave"_s, this);
+    buttons->addWidget(cancel);
+    buttons->addWidget(save);
+    layout->addLayout(buttons);
+
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(save, &QPushButton::clicked, this, &RevenueDialog::submit);
+    connect(m_amount, &QLineEdit::returnPressed, this, &RevenueDialog::submit);
+    m_amount->setFocus();
+}
+
+QString RevenueDialog::weekdayOf(const QString& description) {
+    for (const QString& day : financetext::weekdayNames())
+        if (description.contains(day))
+            return day;
+    return financetext::weekdayNames().first();
+}
+
+QString RevenueDialog::selectedWeekday() const {
+    return m_weekday->currentText();
+}
+
+void RevenueDialog::submit() {
+    if (m_editing)
+        _updateRevenue();
+    else
+        _saveRevenue();
+}
+
+void RevenueDialog::_saveRevenue() {
+    const std::optional<double> amount = m_amount->amount();
+    if (!amount) {
+        MessageBar::show(this, u"يرجى إدخال مبلغ صحيح"_s, MessageBar::Kind::Error);
+        return;
+    }
+    m_state.addRevenue(
+        LedgerEntry::revenue(*amount, u"إيراد يوم "_s + selectedWeekday(), LocalDateTime::now()));
+    accept();
+    MessageBar::show(m_messageHost, u"تم إضافة إيراد بمبلغ "_s + financetext::dinars(*amount),
+                     MessageBar::Kind::Success);
+}
+
+void RevenueDialog::_updateRevenue() {
+    const std::optional<double> amount = m_amount->amount();
+    if (!amount) {
+        MessageBar::show(this, u"يرجى إدخال مبلغ صحيح"_s, MessageBar::Kind::Error);
+        return;
+    }
+    m_state.removeRevenue(*m_editing);
+    m_state.addRevenue(ledgeredit::withDateOf(
+        *m_editing, LedgerEntry::revenue(*amount, u"إيراد يوم "_s + selectedWeekday(), {})));
+    accept();
+    MessageBar::show(m_messageHost, u"تم تحديث الإيراد إلى "_s + financetext::dinars(*amount),
+                     MessageBar::Kind::Info);
+}
