@@ -86,11 +86,17 @@ inline void tap(const QWidget* root, const QString& name) {
     QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
 }
 
-// Types into whatever has the keyboard focus, as a person would.
+// Types into whatever has the keyboard focus, as a person would; letters
+// outside ASCII (Arabic) arrive as key events carrying their text.
 inline void type(const QString& text) {
     QWidget* focus = QApplication::focusWidget();
     QVERIFY2(focus, "nothing has the focus");
-    QTest::keyClicks(focus, text);
+    for (QChar c : text) {
+        if (c.unicode() < 0x80)
+            QTest::keyClick(focus, char(c.unicode()));
+        else
+            QTest::sendKeyEvent(QTest::Click, focus, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
 }
 
 inline void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
