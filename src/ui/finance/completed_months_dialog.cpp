@@ -68,6 +68,8 @@ CompletedMonthsDialog::CompletedMonthsDialog(AppState& state, QWidget* parent) :
         texts->setSpacing(2);
         auto* keyLabel = new QLabel(key, card);
         keyLabel->setObjectName(u"monthKey"_s);
+        // Digits alone would read as a left-to-right line and sit on the left.
+        keyLabel->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
         keyLabel->setStyleSheet(u"font-size: 17px; font-weight: 700;"_s);
         texts->addWidget(keyLabel);
         auto* caption = new QLabel(u"شهر مكتمل"_s, card);

@@ -33,6 +33,20 @@ QString signature(const QList<LedgerEntry>& debts) {
     return s;
 }
 
+// An icon on a rounded coloured square or circle.
+QWidget* badge(char16_t glyph, int glyphSize, const QColor& glyphColor, const QColor& fill,
+               int side, int radius, QWidget* parent) {
+    auto* box = new QFrame(parent);
+    box->setObjectName(u"badge"_s);
+    box->setFixedSize(side, side);
+    box->setStyleSheet(
+        u"QFrame#badge { background: %1; border-radius: %2px; }"_s.arg(cssColor(fill)).arg(radius));
+    auto* layout = new QHBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(IconFont::label(glyph, glyphSize, glyphColor, box), 0, Qt::AlignCenter);
+    return box;
+}
+
 QString quoted(const QString& name) {
     return u"\""_s + name + u"\""_s;
 }
@@ -71,11 +85,8 @@ DebtsScreen::DebtsScreen(const AppContext& ctx, QWidget* parent) : QWidget(paren
     auto* titleRow = new QHBoxLayout(titleBox);
     titleRow->setContentsMargins(0, 0, 0, 0);
     titleRow->setSpacing(10);
-    auto* badge = IconFont::label(icons::AccountBalanceWallet, 24, Qt::white, titleBox);
-    badge->setFixedSize(42, 42);
-    badge->setAlignment(Qt::AlignCenter);
-    badge->setStyleSheet(u"background: %1; border-radius: 12px;"_s.arg(t.secondary.name()));
-    titleRow->addWidget(badge);
+    titleRow->addWidget(
+        badge(icons::AccountBalanceWallet, 24, Qt::white, t.secondary, 42, 12, titleBox));
     auto* title = new QLabel(u"إدارة الديون"_s, titleBox);
     title->setObjectName(u"screenTitle"_s);
     title->setStyleSheet(u"font-size: 22px; font-weight: 700;"_s);
@@ -173,14 +184,9 @@ QWidget* DebtsScreen::buildDebtCard(qsizetype index, const LedgerEntry& entry, Q
     card->setRadius(14);
     auto* row = new QHBoxLayout;
     row->setSpacing(12);
-    auto* person = IconFont::label(icons::Person, 26, t.secondary, card);
-    person->setFixedSize(44, 44);
-    person->setAlignment(Qt::AlignCenter);
     QColor fill = t.secondary;
     fill.setAlpha(t.dark ? 46 : 30);
-    person->setStyleSheet(person->styleSheet() +
-                          u" background: %1; border-radius: 22px;"_s.arg(cssColor(fill)));
-    row->addWidget(person);
+    row->addWidget(badge(icons::Person, 26, t.secondary, fill, 44, 22, card));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto* name = new QLabel(entry.text("name"), card);

@@ -16,6 +16,12 @@ QString dinars(double value) {
     return amount(value) + u" د.ع"_s;
 }
 
+QString signedDinars(double value) {
+    if (!std::signbit(value) || std::isnan(value))
+        return dinars(value);
+    return QChar(0x2066) + amount(value) + QChar(0x2069) + u" د.ع"_s;
+}
+
 QString rounded(double value) {
     if (!std::isfinite(value))
         return u"0"_s;

@@ -10,6 +10,10 @@ namespace financetext {
 QString amount(double value);
 // amount() followed by " د.ع".
 QString dinars(double value);
+// dinars() for a signed figure. A negative number is set in a left-to-right
+// isolate, so that a right-to-left line shows its minus sign in front of the
+// digits ("-250.0") rather than after them; the marks are invisible.
+QString signedDinars(double value);
 // The nearest whole number, halves away from zero (2.5 -> 3, -2.5 -> -3), no
 // decimal point; "0" for a value that is not finite.
 QString rounded(double value);

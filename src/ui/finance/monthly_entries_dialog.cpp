@@ -157,6 +157,8 @@ QWidget* MonthlyEntriesDialog::buildItem(const LedgerEntry& entry, int index, QW
     if (!subtitleText.isEmpty()) {
         auto* subtitle = new QLabel(subtitleText, item);
         subtitle->setObjectName(u"entrySubtitle"_s);
+        // A date alone ("7/3") would otherwise read left to right and sit on the left.
+        subtitle->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
         subtitle->setProperty("role", u"muted"_s);
         subtitle->setWordWrap(true);
         texts->addWidget(subtitle);

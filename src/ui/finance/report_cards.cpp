@@ -134,7 +134,7 @@ QWidget* buildFinancialSummary(const ReportFigures& f, QWidget* parent) {
     auto* caption = label(u"صافي الربح"_s, {}, u"font-weight: 600;"_s, card);
     netRow->addWidget(caption);
     netRow->addStretch(1);
-    netRow->addWidget(toned(label(financetext::dinars(net), u"summaryNet"_s,
+    netRow->addWidget(toned(label(financetext::signedDinars(net), u"summaryNet"_s,
                                   u"font-size: 18px; font-weight: 700;"_s, card),
                             netColor));
     auto* netBox = new QFrame(card);

@@ -60,9 +60,15 @@ inline QDialog* dialogNamed(const QWidget* root, const QString& name) {
     return found;
 }
 
+// The text a label shows, without the invisible direction isolates
+// (U+2066..U+2069) that keep a minus sign in front of its number.
 inline QString textOf(const QWidget* root, const QString& name) {
     auto* l = root->findChild<QLabel*>(name);
-    return l ? l->text() : QStringLiteral("<none>");
+    if (!l)
+        return QStringLiteral("<none>");
+    QString text = l->text();
+    text.removeIf([](QChar c) { return c.unicode() >= 0x2066 && c.unicode() <= 0x2069; });
+    return text;
 }
 
 inline QString toneOf(const QWidget* root, const QString& name) {

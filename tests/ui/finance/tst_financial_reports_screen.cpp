@@ -133,6 +133,9 @@ private Q_SLOTS:
         const QString color = profit ? green() : red();
         QCOMPARE(textOf(p.screen, u"summaryNet"_s), net);
         QCOMPARE(toneOf(p.screen, u"summaryNet"_s), color);
+        // Shown left to right, the minus in front of the digits.
+        const QString raw = p.screen->findChild<QLabel*>(u"summaryNet"_s)->text();
+        QCOMPARE(raw.startsWith(QChar(0x2066)), !profit);
         QCOMPARE(textOf(p.screen, u"netProfitWord"_s), profit ? u"ربح"_s : u"خسارة"_s);
         QCOMPARE(toneOf(p.screen, u"netProfitWord"_s), color);
         QCOMPARE(p.screen->findChild<QLabel*>(u"netProfitIcon"_s)->property("glyph").toInt(),
