@@ -9,14 +9,17 @@
 #include "ui/common/gradient_tile.h"
 #include "ui/common/icon_font.h"
 #include "ui/common/icons.h"
-#include "ui/common/message_bar.h"
 #include "ui/common/page_header.h"
 #include "ui/common/page_stack.h"
 #include "ui/common/theme.h"
 #include "ui/common/toggle_switch.h"
 #include "ui/common/widget_helpers.h"
 #include "ui/devices/device_management_screen.h"
+#include "ui/finance/debts_screen.h"
+#include "ui/finance/financial_reports_screen.h"
+#include "ui/printing/printer_settings_screen.h"
 #include "ui/settings/about_dialog.h"
+#include "ui/settings/order_prices_menu_dialog.h"
 #include "ui/settings/prices_settings_screen.h"
 #include "ui/settings/settings_card.h"
 #include "ui/settings/url_opener.h"
@@ -251,23 +254,21 @@ void SettingsScreen::_showAboutDialog() {
 }
 
 void SettingsScreen::_openPrinterSettings() {
-    notAvailableYet();
+    openPage(new PrinterSettingsScreen(m_ctx));
 }
 
 void SettingsScreen::_openOrderPrices() {
-    notAvailableYet();
+    auto* dialog = new OrderPricesMenuDialog(m_ctx, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
 }
 
 void SettingsScreen::_openFinancialReports() {
-    notAvailableYet();
+    openPage(new FinancialReportsScreen(m_ctx));
 }
 
 void SettingsScreen::_openDebts() {
-    notAvailableYet();
-}
-
-void SettingsScreen::notAvailableYet() {
-    MessageBar::show(this, u"هذه الصفحة غير متاحة بعد"_s, MessageBar::Kind::Warning);
+    openPage(new DebtsScreen(m_ctx));
 }
 
 void SettingsScreen::openPage(QWidget* page) {

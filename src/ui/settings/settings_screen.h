@@ -30,14 +30,13 @@ public:
     void _showAboutDialog();
 
 private:
-    // The editors still being built elsewhere; each is wired here when it lands.
+    // The editors of the printers, the café catalogue and the books.
     void _openPrinterSettings();
     void _openOrderPrices();
     void _openFinancialReports();
     void _openDebts();
 
     void openPage(QWidget* page);
-    void notAvailableYet();
     void closeScreen();
     QWidget* makeSoundCard();
     QWidget* makePrinterLabels();

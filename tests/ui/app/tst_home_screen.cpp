@@ -203,7 +203,7 @@ private Q_SLOTS:
         QCOMPARE(settings->text(), u"إعدادات"_s);
         QCOMPARE(settings->toolTip(), u"الإعدادات"_s);
         QVERIFY(h.home->findChild<QWidget*>(u"onlineChip"_s)->isVisible());
-        QTest::mouseClick(settings, Qt::LeftButton); // nothing to open yet; must not fail
+        QTest::mouseClick(settings, Qt::LeftButton); // no page stack here: must not fail
     }
 };
 

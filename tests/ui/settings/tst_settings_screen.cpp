@@ -10,6 +10,7 @@
 #include "ui/common/message_bar.h"
 #include "ui/common/toggle_switch.h"
 #include "ui/settings/about_dialog.h"
+#include "ui/settings/order_prices_menu_dialog.h"
 #include "ui/settings/settings_screen.h"
 
 #include <QClipboard>
@@ -128,22 +129,15 @@ private Q_SLOTS:
         QCOMPARE(h.stack->depth(), 0);
     }
 
-    void editorsStillToComeSayNotAvailable_data() {
-        QTest::addColumn<QString>("key");
-        for (const char* key : {"printers", "orderPrices", "reports", "debts"})
-            QTest::newRow(key) << QString::fromLatin1(key);
-    }
-    void editorsStillToComeSayNotAvailable() {
-        QFETCH(QString, key);
+    void orderPricesCardOpensTheCategoriesDialog() {
         Hub h;
-        const int depth = h.stack->depth();
-        QTest::mouseClick(h.card(key), Qt::LeftButton);
-        auto* bar = h.window.findChild<MessageBar*>(u"messageBar"_s);
-        QVERIFY(bar);
-        QCOMPARE(bar->kind(), MessageBar::Kind::Warning);
-        QCOMPARE(bar->text(), u"هذه الصفحة غير متاحة بعد"_s);
-        QCOMPARE(h.stack->depth(), depth);
+        QTest::mouseClick(h.card(u"orderPrices"_s), Qt::LeftButton);
+        auto* dialog = h.screen->findChild<OrderPricesMenuDialog*>();
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->isVisible());
         QCOMPARE(h.stack->top(), h.screen);
+        dialog->reject();
+        QTRY_VERIFY(!h.screen->findChild<OrderPricesMenuDialog*>());
     }
 
     void cardsOpenTheirPagesAndBackReturnsHere_data() {
@@ -152,6 +146,9 @@ private Q_SLOTS:
         QTest::newRow("prices") << u"prices"_s << u"pricesSettingsScreen"_s;
         QTest::newRow("devices") << u"devices"_s << u"deviceManagementScreen"_s;
         QTest::newRow("backup") << u"backup"_s << u"backupManagementScreen"_s;
+        QTest::newRow("printers") << u"printers"_s << u"printerSettingsScreen"_s;
+        QTest::newRow("reports") << u"reports"_s << u"financialReportsScreen"_s;
+        QTest::newRow("debts") << u"debts"_s << u"debtsScreen"_s;
     }
     void cardsOpenTheirPagesAndBackReturnsHere() {
         QFETCH(QString, key);
@@ -177,8 +174,7 @@ private Q_SLOTS:
         QWidget* card = h.card(u"printers"_s);
         card->setFocus();
         QTest::keyClick(card, Qt::Key_Return);
-        QCOMPARE(h.window.findChild<MessageBar*>(u"messageBar"_s)->text(),
-                 u"هذه الصفحة غير متاحة بعد"_s);
+        QCOMPARE(h.stack->top()->objectName(), u"printerSettingsScreen"_s);
     }
 
     void aboutDialogShowsTheConfiguredDeveloper() {
