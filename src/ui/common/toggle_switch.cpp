@@ -29,9 +29,12 @@ void ToggleSwitch::paintEvent(QPaintEvent*) {
     const qreal radius = track.height() / 2;
     QPainterPath path;
     path.addRoundedRect(track, radius, radius);
-    QColor off = t.mutedText;
-    off.setAlpha(90);
-    p.fillPath(path, isChecked() ? m_accent : off);
+    QColor fill = isChecked() ? m_accent : t.mutedText;
+    if (!isChecked())
+        fill.setAlpha(90);
+    if (!isEnabled())
+        fill.setAlpha(60);
+    p.fillPath(path, fill);
     if (hasFocus()) {
         p.setPen(QPen(t.primary, 1.5));
         p.drawPath(path);

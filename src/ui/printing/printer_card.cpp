@@ -2,8 +2,8 @@
 
 #include "ui/common/icon_font.h"
 #include "ui/common/icons.h"
-#include "ui/common/on_off_switch.h"
 #include "ui/common/theme.h"
+#include "ui/common/toggle_switch.h"
 #include "ui/common/widget_helpers.h"
 
 #include <QHBoxLayout>
@@ -126,9 +126,9 @@ PrinterCard::PrinterCard(const Spec& spec, QWidget* parent)
     texts->addWidget(title);
     texts->addWidget(subtitle);
     top->addLayout(texts, 1);
-    m_switch = new OnOffSwitch(this);
+    m_switch = new ToggleSwitch(this);
     m_switch->setObjectName(u"printerSwitch_"_s + k);
-    m_switch->setOnColor(spec.color);
+    m_switch->setAccent(spec.color);
     top->addWidget(m_switch);
     body()->addLayout(top);
 
@@ -182,7 +182,7 @@ PrinterCard::PrinterCard(const Spec& spec, QWidget* parent)
     details->addWidget(manage, 0, Qt::AlignLeading);
     body()->addWidget(m_details);
 
-    connect(m_switch, &OnOffSwitch::toggled, this, &PrinterCard::enabledChanged);
+    connect(m_switch, &ToggleSwitch::toggled, this, &PrinterCard::enabledChanged);
     connect(m_name, &QLineEdit::textEdited, this, &PrinterCard::nameEdited);
     connect(m_address, &QLineEdit::textEdited, this, &PrinterCard::addressEdited);
     connect(manage, &QPushButton::clicked, this, &PrinterCard::manageRequested);

@@ -6,7 +6,7 @@
 #include <QList>
 #include <QStringList>
 
-class OnOffSwitch;
+class ToggleSwitch;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -58,7 +58,7 @@ Q_SIGNALS:
 
 private:
     Spec m_spec;
-    OnOffSwitch* m_switch = nullptr;
+    ToggleSwitch* m_switch = nullptr;
     QWidget* m_details = nullptr;
     QLabel* m_categoriesTitle = nullptr;
     QWidget* m_chips = nullptr;

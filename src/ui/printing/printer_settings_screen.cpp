@@ -8,9 +8,9 @@
 #include "ui/common/icon_font.h"
 #include "ui/common/icons.h"
 #include "ui/common/message_bar.h"
-#include "ui/common/on_off_switch.h"
 #include "ui/common/page_stack.h"
 #include "ui/common/theme.h"
+#include "ui/common/toggle_switch.h"
 #include "ui/common/widget_helpers.h"
 #include "ui/printing/printer_categories_dialog.h"
 
@@ -172,9 +172,9 @@ PrinterSettingsScreen::PrinterSettingsScreen(const AppContext& ctx, QWidget* par
     networkTexts->addWidget(networkTitle);
     networkTexts->addWidget(networkText);
     networkRow->addLayout(networkTexts, 1);
-    m_network = new OnOffSwitch(general);
+    m_network = new ToggleSwitch(general);
     m_network->setObjectName(u"networkSwitch"_s);
-    m_network->setOnColor(Theme::info());
+    m_network->setAccent(Theme::info());
     networkRow->addWidget(m_network);
     general->body()->addLayout(networkRow);
     column->addWidget(general);
@@ -192,7 +192,7 @@ PrinterSettingsScreen::PrinterSettingsScreen(const AppContext& ctx, QWidget* par
     layout->addWidget(area, 1);
 
     connect(back, &QPushButton::clicked, this, &PrinterSettingsScreen::closeScreen);
-    connect(m_network, &OnOffSwitch::toggled, this, [this](bool on) { m_useNetwork = on; });
+    connect(m_network, &ToggleSwitch::toggled, this, [this](bool on) { m_useNetwork = on; });
     connect(save, &QPushButton::clicked, this, [this] { _saveSettings(); });
 
     _loadSettings();

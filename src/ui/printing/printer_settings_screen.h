@@ -10,7 +10,7 @@
 #include <QStringList>
 #include <QWidget>
 
-class OnOffSwitch;
+class ToggleSwitch;
 class PrinterService;
 
 // "إعدادات الطابعات": the five printers' switches, addresses and categories,
@@ -64,5 +64,5 @@ private:
     QList<PrinterCard*> m_cards;
     bool m_useNetwork = false;
     QStringList m_known;
-    OnOffSwitch* m_network = nullptr;
+    ToggleSwitch* m_network = nullptr;
 };

@@ -1,6 +1,6 @@
 #include "support/catalogue_fixture.h"
 #include "ui/common/message_bar.h"
-#include "ui/common/on_off_switch.h"
+#include "ui/common/toggle_switch.h"
 #include "ui/printing/printer_categories_dialog.h"
 #include "ui/printing/printer_settings_screen.h"
 
@@ -98,7 +98,7 @@ private Q_SLOTS:
             QVERIFY2(card->y() > lastY, qPrintable(keys[i]));
             lastY = card->y();
             QCOMPARE(o.label(u"printerTitle_"_s + keys[i]), titles[i]);
-            auto* sw = o.s->findChild<OnOffSwitch*>(u"printerSwitch_"_s + keys[i]);
+            auto* sw = o.s->findChild<ToggleSwitch*>(u"printerSwitch_"_s + keys[i]);
             // Every printer prints by default except the backup one.
             QCOMPARE(sw->isChecked(), keys[i] != u"backup"_s);
             auto* name = o.s->findChild<QLineEdit*>(u"printerName_"_s + keys[i]);
@@ -109,7 +109,7 @@ private Q_SLOTS:
         QCOMPARE(o.label(u"printerNoCategories_kitchen"_s), u"لا توجد أقسام مخصصة لهذه الطابعة"_s);
         QCOMPARE(o.s->findChild<QLineEdit*>(u"printerAddress_kitchen"_s)->placeholderText(),
                  u"192.168.1.100"_s);
-        QVERIFY(!o.s->findChild<OnOffSwitch*>(u"networkSwitch"_s)->isChecked());
+        QVERIFY(!o.s->findChild<ToggleSwitch*>(u"networkSwitch"_s)->isChecked());
     }
 
     void loadShowsStoredMappingInItsOrder() {
