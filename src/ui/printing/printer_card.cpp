@@ -87,8 +87,8 @@ QWidget* captioned(const QString& caption, QLineEdit* f, QWidget* parent) {
 
 } // namespace
 
-const QList<PrinterCard::Spec>& PrinterCard::specs() {
-    static const QList<Spec> list{
+const QList<PrinterCard::Printer>& PrinterCard::printers() {
+    static const QList<Printer> list{
         {u"kitchen"_s, u"طابعة المطبخ"_s, u"لطلبات المطبخ والأطعمة"_s, QColor(0xff, 0x98, 0x00),
          icons::Restaurant, u"أقسام طابعة المطبخ"_s, u"طابعة المطبخ الرئيسية"_s},
         {u"barista"_s, u"طابعة الباريستا"_s, u"للمشروبات والقهوة"_s, QColor(0x8d, 0x6e, 0x63),
@@ -103,24 +103,24 @@ const QList<PrinterCard::Spec>& PrinterCard::specs() {
     return list;
 }
 
-PrinterCard::PrinterCard(const Spec& spec, QWidget* parent)
-    : Card(QString(), parent), m_spec(spec) {
-    setObjectName(u"printerCard_"_s + spec.key);
-    setAccent(spec.color);
-    const QString k = spec.key;
+PrinterCard::PrinterCard(const Printer& printer, QWidget* parent)
+    : Card(QString(), parent), m_printer(printer) {
+    setObjectName(u"printerCard_"_s + printer.key);
+    setAccent(printer.color);
+    const QString k = printer.key;
 
     auto* top = new QHBoxLayout;
     top->setSpacing(12);
-    auto* icon = IconFont::label(spec.icon, 30, spec.color, this);
+    auto* icon = IconFont::label(printer.icon, 30, printer.color, this);
     icon->setFixedSize(48, 48);
     icon->setAlignment(Qt::AlignCenter);
     top->addWidget(icon);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* title = new QLabel(spec.title, this);
+    auto* title = new QLabel(printer.title, this);
     title->setObjectName(u"printerTitle_"_s + k);
     title->setStyleSheet(u"font-size: 17px; font-weight: 700;"_s);
-    auto* subtitle = new QLabel(spec.subtitle, this);
+    auto* subtitle = new QLabel(printer.subtitle, this);
     subtitle->setObjectName(u"printerSubtitle_"_s + k);
     subtitle->setProperty("role", u"subtitle"_s);
     texts->addWidget(title);
@@ -128,7 +128,7 @@ PrinterCard::PrinterCard(const Spec& spec, QWidget* parent)
     top->addLayout(texts, 1);
     m_switch = new ToggleSwitch(this);
     m_switch->setObjectName(u"printerSwitch_"_s + k);
-    m_switch->setAccent(spec.color);
+    m_switch->setAccent(printer.color);
     top->addWidget(m_switch);
     body()->addLayout(top);
 
@@ -139,9 +139,9 @@ PrinterCard::PrinterCard(const Spec& spec, QWidget* parent)
 
     auto* box = new QFrame(m_details);
     box->setObjectName(u"printerCategories_"_s + k);
-    QColor tint = spec.color;
+    QColor tint = printer.color;
     tint.setAlpha(28);
-    QColor edge = spec.color;
+    QColor edge = printer.color;
     edge.setAlpha(90);
     box->setStyleSheet(QString(u"QFrame#printerCategories_%1 { background: %2; border: 1px solid"
                                u" %3; border-radius: 12px; }"_s)
@@ -152,7 +152,7 @@ PrinterCard::PrinterCard(const Spec& spec, QWidget* parent)
     m_categoriesTitle = new QLabel(box);
     m_categoriesTitle->setObjectName(u"printerCategoriesTitle_"_s + k);
     m_categoriesTitle->setStyleSheet(
-        QString(u"font-weight: 700; color: %1;"_s).arg(spec.color.name()));
+        QString(u"font-weight: 700; color: %1;"_s).arg(printer.color.name()));
     boxLayout->addWidget(m_categoriesTitle);
     m_chips = new ChipFlow(box);
     boxLayout->addWidget(m_chips);
@@ -178,7 +178,7 @@ PrinterCard::PrinterCard(const Spec& spec, QWidget* parent)
     manage->setCursor(Qt::PointingHandCursor);
     manage->setStyleSheet(QString(u"QPushButton { color: white; background: %1; border: none; }"
                                   u"QPushButton:hover { background: %2; }"_s)
-                              .arg(spec.color.name(), spec.color.darker(115).name()));
+                              .arg(printer.color.name(), printer.color.darker(115).name()));
     details->addWidget(manage, 0, Qt::AlignLeading);
     body()->addWidget(m_details);
 
@@ -206,16 +206,16 @@ void PrinterCard::display(const State& state) {
     QList<QWidget*> chips;
     if (state.categories.isEmpty()) {
         auto* none = new QLabel(u"لا توجد أقسام مخصصة لهذه الطابعة"_s);
-        none->setObjectName(u"printerNoCategories_"_s + m_spec.key);
+        none->setObjectName(u"printerNoCategories_"_s + m_printer.key);
         none->setProperty("role", u"muted"_s);
         chips.append(none);
     }
     for (const QString& category : state.categories) {
         auto* chip = new QLabel(category);
-        chip->setObjectName(u"printerChip_"_s + m_spec.key + u'_' + category);
+        chip->setObjectName(u"printerChip_"_s + m_printer.key + u'_' + category);
         chip->setStyleSheet(QString(u"QLabel { color: white; background: %1; border-radius: 11px;"
                                     u" padding: 3px 12px; font-weight: 600; }"_s)
-                                .arg(m_spec.color.name()));
+                                .arg(m_printer.color.name()));
         chips.append(chip);
     }
     static_cast<ChipFlow*>(m_chips)->setChips(chips);

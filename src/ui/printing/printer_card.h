@@ -25,7 +25,7 @@ class QVBoxLayout;
 class PrinterCard final : public Card {
     Q_OBJECT
 public:
-    struct Spec {
+    struct Printer {
         QString key;
         QString title;
         QString subtitle;
@@ -36,7 +36,7 @@ public:
     };
     // The five printers in screen order: kitchen, barista, cashier, water
     // pipe, backup.
-    static const QList<Spec>& specs();
+    static const QList<Printer>& printers();
 
     struct State {
         bool enabled = true;
@@ -45,9 +45,9 @@ public:
         QStringList categories;
     };
 
-    explicit PrinterCard(const Spec& spec, QWidget* parent = nullptr);
+    explicit PrinterCard(const Printer& printer, QWidget* parent = nullptr);
 
-    const Spec& spec() const { return m_spec; }
+    const Printer& printer() const { return m_printer; }
     void display(const State& state);
 
 Q_SIGNALS:
@@ -57,7 +57,7 @@ Q_SIGNALS:
     void manageRequested();
 
 private:
-    Spec m_spec;
+    Printer m_printer;
     ToggleSwitch* m_switch = nullptr;
     QWidget* m_details = nullptr;
     QLabel* m_categoriesTitle = nullptr;

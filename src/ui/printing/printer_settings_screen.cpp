@@ -132,10 +132,10 @@ PrinterSettingsScreen::PrinterSettingsScreen(const AppContext& ctx, QWidget* par
     intro->body()->addLayout(introRow);
     column->addWidget(intro);
 
-    for (qsizetype i = 0; i < PrinterCard::specs().size(); ++i) {
-        const PrinterCard::Spec& spec = PrinterCard::specs().at(i);
-        m_printers.append({true, spec.fixedName, QString(), {}});
-        auto* card = new PrinterCard(spec, content);
+    for (qsizetype i = 0; i < PrinterCard::printers().size(); ++i) {
+        const PrinterCard::Printer& printer = PrinterCard::printers().at(i);
+        m_printers.append({true, printer.fixedName, QString(), {}});
+        auto* card = new PrinterCard(printer, content);
         m_cards.append(card);
         column->addWidget(card);
         connect(card, &PrinterCard::enabledChanged, this, [this, i](bool on) {
@@ -209,7 +209,7 @@ QStringList PrinterSettingsScreen::currentCategoryNames() const {
 
 QStringList PrinterSettingsScreen::categoriesOf(const QString& printerKey) const {
     for (qsizetype i = 0; i < m_cards.size(); ++i)
-        if (m_cards.at(i)->spec().key == printerKey)
+        if (m_cards.at(i)->printer().key == printerKey)
             return m_printers.at(i).categories;
     return {};
 }
@@ -222,7 +222,7 @@ void PrinterSettingsScreen::_loadSettings() {
         m_printers[i].address = addressOf(s, i);
         m_printers[i].enabled = switchOf(s, i);
         // The names are labels for the cashier only; they are never stored.
-        m_printers[i].name = PrinterCard::specs().at(i).fixedName;
+        m_printers[i].name = PrinterCard::printers().at(i).fixedName;
     }
     m_useNetwork = s.useNetworkPrinters;
     m_known = currentCategoryNames();
@@ -236,7 +236,7 @@ void PrinterSettingsScreen::_loadCategoryMappingFromService() {
     const CategoryMapping mapping = printer().categoryToPrinter();
     for (const auto& [category, key] : mapping.entries())
         for (qsizetype i = 0; i < m_cards.size(); ++i)
-            if (m_cards.at(i)->spec().key == key)
+            if (m_cards.at(i)->printer().key == key)
                 m_printers[i].categories.append(category);
 }
 
@@ -300,7 +300,7 @@ CategoryMapping PrinterSettingsScreen::workingMapping() const {
     for (qsizetype i = 0; i < m_printers.size(); ++i)
         for (const QString& category : m_printers.at(i).categories)
             if (m_known.contains(category))
-                mapping.insert(category, m_cards.at(i)->spec().key);
+                mapping.insert(category, m_cards.at(i)->printer().key);
     return mapping;
 }
 
@@ -365,9 +365,9 @@ void PrinterSettingsScreen::_showCategoriesDialog(int index) {
     QStringList selection = m_printers.at(index).categories;
     selection.removeIf([this](const QString& c) { return !m_known.contains(c); });
 
-    const PrinterCard::Spec& spec = PrinterCard::specs().at(index);
+    const PrinterCard::Printer& printer = PrinterCard::printers().at(index);
     auto* dialog =
-        new PrinterCategoriesDialog(spec.dialogTitle, spec.color, known, selection, this);
+        new PrinterCategoriesDialog(printer.dialogTitle, printer.color, known, selection, this);
     connect(dialog, &PrinterCategoriesDialog::saveRequested, this,
             [this, dialog, index](const QStringList& chosen) {
                 m_printers[index].categories = chosen;
