@@ -1,23 +1,108 @@
 #include "core/auth/auth_service.h"
 #include "core/common/app_identity.h"
+#include "core/common/log.h"
+#include "core/common/single_instance.h"
+#include "core/common/start_options.h"
 #include "core/printing/printer_service.h"
 #include "core/sound/qt_sound_player.h"
 #include "core/sound/sound_service.h"
 #include "core/state/app_state.h"
 #include "core/storage/box/box_store.h"
+#include "core/storage/data_folder.h"
 #include "core/storage/preferences.h"
 #include "core/storage/program_storage.h"
 #include "core/storage/termination_signals.h"
 #include "ui/app/my_app.h"
+#include "ui/app/start_notice.h"
 #include "ui/common/first_frame_probe.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QIcon>
 #include <QTimer>
 
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QStringList rawArguments(int argc, char* argv[]) {
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args.append(QString::fromLocal8Bit(argv[i]));
+    return args;
+}
+
+// Help, version and a refused command line go to the terminal.
+int answerOnTerminal(const StartOptions& options) {
+    const QByteArray text = options.text.toLocal8Bit();
+    if (options.action == StartOptions::Action::Fail) {
+        std::fprintf(stderr, "veltra-cashier: %s\nTry 'veltra-cashier --help'.\n",
+                     text.constData());
+        return 2;
+    }
+    std::fputs(text.constData(), stdout);
+    return 0;
+}
+
+// The data folder is made, proven writable and claimed for this process
+// before anything is read from or written to it.
+int refuseUnusableFolder(const QString& dir, const QString& reason) {
+    StartNotice::error(u"❌ مجلد البيانات غير قابل للكتابة: "_s + QDir::toNativeSeparators(dir) +
+                           u": "_s + reason,
+                       DataFolder::unusableMessage(dir, reason));
+    return 1;
+}
+
+} // namespace
+
 int main(int argc, char* argv[]) {
+    // Help and the version need no window system: answered before one starts.
+    if (StartOptions::asksForTextOnly(rawArguments(argc, argv))) {
+        QCoreApplication core(argc, argv);
+        appidentity::apply();
+        return answerOnTerminal(StartOptions::parse(QCoreApplication::arguments()));
+    }
+
     // 1-2. The UI layer and its window system.
     QApplication app(argc, argv);
     appidentity::apply();
+    const StartOptions options = StartOptions::parse(QCoreApplication::arguments());
+    if (options.action != StartOptions::Action::Run)
+        return answerOnTerminal(options);
+    // The installed menu entry and icon are found by these names.
+    QGuiApplication::setDesktopFileName(u"com.veltra.Cashier"_s);
+    QApplication::setWindowIcon(QIcon::fromTheme(u"veltra-cashier"_s));
+
+    QString folderError;
+    if (!DataFolder::prepare(options.dataDir, &folderError))
+        return refuseUnusableFolder(options.dataDir, folderError);
+    SingleInstance instance(options.dataDir);
+    switch (instance.claim(&folderError)) {
+    case SingleInstance::Outcome::First:
+        break;
+    case SingleInstance::Outcome::HandedOver:
+        qCInfo(lcUi).noquote()
+            << u"🪟 البرنامج يعمل بالفعل على هذا المجلد، تم إظهار نافذته: "_s +
+                   QDir::toNativeSeparators(options.dataDir);
+        return 0;
+    case SingleInstance::Outcome::Busy:
+        StartNotice::information(
+            u"⚠️ البرنامج يعمل بالفعل على هذا المجلد: "_s +
+                QDir::toNativeSeparators(options.dataDir),
+            u"البرنامج يعمل بالفعل على مجلد البيانات هذا:\n%1\n\n"
+            "استخدم النافذة المفتوحة، فلا يُفتح كاشير ثانٍ على البيانات نفسها."_s.arg(
+                QDir::toNativeSeparators(options.dataDir)));
+        return 0;
+    case SingleInstance::Outcome::Failed:
+        return refuseUnusableFolder(options.dataDir, folderError);
+    }
+    // Everything the program keeps "in its working folder" lands in the data folder.
+    if (!QDir::setCurrent(options.dataDir))
+        return refuseUnusableFolder(options.dataDir, u"the folder cannot be entered"_s);
+    if (!options.preferencesFile().isEmpty())
+        Preferences::setInstance(makeFilePreferences(options.preferencesFile()));
     FirstFrameProbe::install({QStringLiteral("loginScreen"), QStringLiteral("homeScreen")});
 
     // 3. Printers: their settings are loaded before any screen needs them.
@@ -28,10 +113,8 @@ int main(int argc, char* argv[]) {
 
     // 5. The box folder of this process; without its check file there is no start.
     QString storageError;
-    if (!prepareProgramStorage(&storageError)) {
-        qCritical().noquote() << storageError;
-        return 1;
-    }
+    if (!prepareProgramStorage(&storageError, options.dataDir))
+        return refuseUnusableFolder(options.dataDir, storageError);
     // SIGTERM / SIGINT end the loop normally; the session ending or the quit
     // runs the final save.
     TerminationSignals::install();
@@ -49,6 +132,14 @@ int main(int argc, char* argv[]) {
     window.setCloseBoxes([] { BoxStore::instance().closeAll(); });
     // 4. Shown and focused once the event loop runs, when the window is ready.
     QTimer::singleShot(0, &window, [&window] {
+        window.show();
+        window.raise();
+        window.activateWindow();
+    });
+    // A second start for the same folder brings this window to the front.
+    QObject::connect(&instance, &SingleInstance::activationRequested, &window, [&window] {
+        if (window.isMinimized())
+            window.showNormal();
         window.show();
         window.raise();
         window.activateWindow();

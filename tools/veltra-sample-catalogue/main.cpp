@@ -1,13 +1,20 @@
 // Puts a small café catalogue (and printers for its categories) into the
 // cashier's stored state, so orders can be taken before anyone has typed a
-// catalogue in. Run it in the cashier's working folder while the cashier is
-// closed. A catalogue or printer mapping that already exists is left alone.
+// catalogue in. It takes the cashier's data folder options (--data-dir DIR,
+// --user-data, or the folder it is started in) and refuses to run while the
+// cashier holds that folder. A catalogue or printer mapping that already
+// exists is left alone.
 #include "core/common/app_identity.h"
+#include "core/common/single_instance.h"
+#include "core/common/start_options.h"
 #include "core/printing/printer_service.h"
 #include "core/state/app_state.h"
+#include "core/storage/data_folder.h"
+#include "core/storage/preferences.h"
 #include "core/storage/program_storage.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QTextStream>
 
 using namespace Qt::StringLiterals;
@@ -44,8 +51,38 @@ int main(int argc, char* argv[]) {
     appidentity::apply();
     QTextStream out(stdout);
 
+    const StartOptions options = StartOptions::parse(QCoreApplication::arguments());
+    switch (options.action) {
+    case StartOptions::Action::Run:
+        break;
+    case StartOptions::Action::Fail:
+        QTextStream(stderr) << options.text << Qt::endl;
+        return 2;
+    case StartOptions::Action::ShowHelp:
+    case StartOptions::Action::ShowVersion:
+        out << options.text;
+        return 0;
+    }
     QString error;
-    if (!prepareProgramStorage(&error)) {
+    if (!DataFolder::prepare(options.dataDir, &error)) {
+        QTextStream(stderr) << options.dataDir << ": " << error << Qt::endl;
+        return 1;
+    }
+    SingleInstance folder(options.dataDir);
+    const SingleInstance::Outcome claimed = folder.claim(&error, false);
+    if (claimed == SingleInstance::Outcome::Failed) {
+        QTextStream(stderr) << options.dataDir << ": " << error << Qt::endl;
+        return 1;
+    }
+    if (claimed != SingleInstance::Outcome::First) {
+        QTextStream(stderr) << "The cashier is running on " << options.dataDir
+                            << "; close it first." << Qt::endl;
+        return 1;
+    }
+    QDir::setCurrent(options.dataDir);
+    if (!options.preferencesFile().isEmpty())
+        Preferences::setInstance(makeFilePreferences(options.preferencesFile()));
+    if (!prepareProgramStorage(&error, options.dataDir)) {
         out << error << Qt::endl;
         return 1;
     }

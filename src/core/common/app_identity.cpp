@@ -7,6 +7,7 @@ namespace appidentity {
 void apply() {
     QCoreApplication::setOrganizationName(QLatin1String(kOrganization));
     QCoreApplication::setApplicationName(QLatin1String(kApplication));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VELTRA_VERSION));
 }
 
 } // namespace appidentity

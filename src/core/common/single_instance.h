@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class QLocalServer;
+class QLockFile;
+
+// One running cashier per data folder. The first start holds a lock file in
+// the folder and listens on a local socket named after the folder; a later
+// start for the same folder finds the lock held, asks the running program to
+// bring its window to the front, and stops before it touches any data.
+class SingleInstance final : public QObject {
+    Q_OBJECT
+public:
+    enum class Outcome {
+        First,      // this process owns the folder now
+        HandedOver, // another process owns it and was asked to show itself
+        Busy,       // another process owns it but did not answer
+        Failed,     // the lock itself could not be taken (see the error)
+    };
+
+    static inline const QString lockFileName = QStringLiteral("veltra-cashier.lock");
+
+    explicit SingleInstance(const QString& dataDir, QObject* parent = nullptr);
+    ~SingleInstance() override;
+
+    // askToShow false: a tool that only needs the folder to itself reports
+    // Busy without disturbing the running program.
+    Outcome claim(QString* error = nullptr, bool askToShow = true);
+
+    // The local socket name for a folder: the same for every spelling of the
+    // same folder, different for different folders.
+    static QString serverName(const QString& dataDir);
+
+Q_SIGNALS:
+    // A later start for the same folder asked this one to show its window.
+    void activationRequested();
+
+private:
+    void listen();
+    void answer();
+    Outcome askRunningToShow() const;
+
+    QString m_dir;
+    std::unique_ptr<QLockFile> m_lock;
+    QLocalServer* m_server = nullptr;
+};
