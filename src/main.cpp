@@ -99,6 +99,10 @@ int main(int argc, char* argv[]) {
         return refuseUnusableFolder(options.dataDir, folderError);
     }
     // Everything the program keeps "in its working folder" lands in the data folder.
+    // SIGTERM / SIGINT end the loop normally; the session ending or the quit
+    // runs the final save. Installed this early so that a stop asked for
+    // during the start still ends as a clean quit once the loop runs.
+    TerminationSignals::install();
     if (!QDir::setCurrent(options.dataDir))
         return refuseUnusableFolder(options.dataDir, u"the folder cannot be entered"_s);
     if (!options.preferencesFile().isEmpty())
@@ -115,9 +119,6 @@ int main(int argc, char* argv[]) {
     QString storageError;
     if (!prepareProgramStorage(&storageError, options.dataDir))
         return refuseUnusableFolder(options.dataDir, storageError);
-    // SIGTERM / SIGINT end the loop normally; the session ending or the quit
-    // runs the final save.
-    TerminationSignals::install();
     // 6. Date formatting data: QLocale carries every locale already.
 
     // 7. The one state, then the root window above it.
