@@ -1,6 +1,7 @@
 #include "core/storage/box/box_frame_codec.h"
 
 #include "core/storage/box/box_error.h"
+#include "core/storage/box/box_utf8.h"
 
 #include <QtEndian>
 
@@ -10,10 +11,6 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 using namespace Qt::StringLiterals;
 
@@ -41,54 +38,6 @@ qint64 truncateToInt(double d) {
     if (d <= -9223372036854775808.0)
         return std::numeric_limits<qint64>::min();
     return static_cast<qint64>(d);
-}
-
-// UTF-16 to UTF-8 into out (room for three bytes per unit), returning the
-// byte count. The stored texts are mostly ASCII JSON, which goes through
-// eight units at a time; a lone surrogate becomes U+FFFD.
-std::size_t toUtf8(const char16_t* in, std::size_t n, char* out) {
-    char* o = out;
-    std::size_t i = 0;
-    while (i < n) {
-#ifdef __SSE2__
-        while (i + 8 <= n) {
-            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
-            if (_mm_movemask_epi8(_mm_cmpeq_epi16(
-                    _mm_and_si128(units, _mm_set1_epi16(static_cast<short>(0xFF80))),
-                    _mm_setzero_si128())) != 0xFFFF)
-                break;
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(o), _mm_packus_epi16(units, units));
-            i += 8;
-            o += 8;
-        }
-        if (i >= n)
-            break;
-#endif
-        const char32_t c = in[i++];
-        if (c < 0x80) {
-            *o++ = static_cast<char>(c);
-        } else if (c < 0x800) {
-            *o++ = static_cast<char>(0xC0 | (c >> 6));
-            *o++ = static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            if (c <= 0xDBFF && i < n && in[i] >= 0xDC00 && in[i] <= 0xDFFF) {
-                const char32_t cp = 0x10000 + ((c - 0xD800) << 10) + (in[i++] - 0xDC00);
-                *o++ = static_cast<char>(0xF0 | (cp >> 18));
-                *o++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-                *o++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-                *o++ = static_cast<char>(0x80 | (cp & 0x3F));
-            } else {
-                *o++ = static_cast<char>(0xEF);
-                *o++ = static_cast<char>(0xBF);
-                *o++ = static_cast<char>(0xBD);
-            }
-        } else {
-            *o++ = static_cast<char>(0xE0 | (c >> 12));
-            *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            *o++ = static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return std::size_t(o - out);
 }
 
 bool isBigIntText(const char* p, std::size_t n) {
@@ -317,8 +266,8 @@ public:
         const std::size_t countAt = m_out.size();
         m_out.grow(4 + std::size_t(s.size()) * 3);
         char* start = m_out.data() + countAt + 4;
-        const std::size_t n =
-            toUtf8(reinterpret_cast<const char16_t*>(s.utf16()), std::size_t(s.size()), start);
+        const std::size_t n = boxutf8::fromUtf16(reinterpret_cast<const char16_t*>(s.utf16()),
+                                                 std::size_t(s.size()), start);
         if (n > std::numeric_limits<quint32>::max())
             tooLarge();
         qToLittleEndian(static_cast<quint32>(n), m_out.data() + countAt);
@@ -507,57 +456,5 @@ BoxValue BoxFrameCodec::decodeValue(const char* data, qint64 size) {
 }
 
 bool BoxFrameCodec::isValidUtf8(const char* data, std::size_t size) {
-    const auto* s = reinterpret_cast<const unsigned char*>(data);
-    std::size_t i = 0;
-    while (i < size) {
-        // Most of what we store is ASCII JSON: skip it sixteen or eight bytes at a time.
-#ifdef __SSE2__
-        while (i + 16 <= size &&
-               _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i))) == 0)
-            i += 16;
-#endif
-        while (i + 8 <= size) {
-            quint64 word;
-            std::memcpy(&word, s + i, 8);
-            if (word & 0x8080808080808080ull)
-                break;
-            i += 8;
-        }
-        if (i >= size)
-            break;
-        const unsigned char c = s[i];
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t n;
-        unsigned char lo = 0x80, hi = 0xBF; // allowed range of the second byte
-        if (c >= 0xC2 && c <= 0xDF) {
-            n = 1;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            n = 2;
-            if (c == 0xE0)
-                lo = 0xA0; // overlong
-            else if (c == 0xED)
-                hi = 0x9F; // surrogates
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            n = 3;
-            if (c == 0xF0)
-                lo = 0x90; // overlong
-            else if (c == 0xF4)
-                hi = 0x8F; // above U+10FFFF
-        } else {
-            return false;
-        }
-        if (size - i <= n)
-            return false;
-        if (s[i + 1] < lo || s[i + 1] > hi)
-            return false;
-        for (std::size_t k = 2; k <= n; ++k) {
-            if ((s[i + k] & 0xC0) != 0x80)
-                return false;
-        }
-        i += n + 1;
-    }
-    return true;
+    return boxutf8::isValid(data, size);
 }
