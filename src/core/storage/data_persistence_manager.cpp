@@ -140,7 +140,7 @@ void DataPersistenceManager::saveAllDataText(const std::string& documentText) {
         text.append('}');
 
         Preferences& p = prefs();
-        p.setString(prefsDataKey, QString::fromUtf8(text));
+        p.setUtf8String(prefsDataKey, std::string_view(text.constData(), std::size_t(text.size())));
         p.setInt(prefsTimestampKey, t);
         // A preferences file that cannot be written must not keep the
         // document from reaching the main file as well.

@@ -2,6 +2,8 @@
 
 #include "core/common/log.h"
 #include "core/storage/atomic_file.h"
+#include "core/storage/box/box_utf8.h"
+#include "core/storage/json_escape.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -12,9 +14,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
+#include <string_view>
 
 using nlohmann::ordered_json;
 
@@ -55,53 +61,45 @@ private:
     QHash<QString, QVariant> m_values;
 };
 
-// JSON string escaping for text that is already valid UTF-8 (from QString or
-// from the parser): only quote, backslash and control characters need it.
-// Runs without anything to escape are copied whole, which is what keeps the
-// large state copy cheap to write.
-void appendJsonString(std::string& out, const std::string& text) {
-    static constexpr char hex[] = "0123456789abcdef";
-    out += '"';
-    const char* p = text.data();
-    const char* const end = p + text.size();
-    const char* run = p;
-    for (; p != end; ++p) {
-        const auto c = static_cast<unsigned char>(*p);
-        if (c >= 0x20 && c != '"' && c != '\\')
-            continue;
-        out.append(run, p);
-        run = p + 1;
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        case '\b':
-            out += "\\b";
-            break;
-        case '\f':
-            out += "\\f";
-            break;
-        default:
-            out += "\\u00";
-            out += hex[c >> 4];
-            out += hex[c & 0xf];
-        }
+// The text of the file being written, reused from one commit to the next: a
+// save writes most of a megabyte, and a buffer that is neither zero-filled
+// nor given back each time spares the copying and the page faults.
+class TextBuffer {
+public:
+    std::size_t size() const { return m_size; }
+    const char* data() const { return m_data.get(); }
+    void clear() { m_size = 0; }
+    void append(std::string_view s) {
+        std::memcpy(room(s.size()), s.data(), s.size());
+        m_size += s.size();
     }
-    out.append(run, end);
-    out += '"';
-}
+    void append(char c) {
+        *room(1) = c;
+        ++m_size;
+    }
+    void appendQuoted(std::string_view s) {
+        // The escaper may write up to 16 bytes past its end.
+        char* at = room(jsonescape::maxEscapedSize(s.size()) + 16);
+        m_size += jsonescape::writeQuoted(s, at);
+    }
+
+private:
+    char* room(std::size_t n) {
+        if (m_capacity - m_size < n) {
+            const std::size_t capacity = std::max(m_capacity * 2, m_size + n);
+            auto bigger = std::make_unique_for_overwrite<char[]>(capacity);
+            if (m_size)
+                std::memcpy(bigger.get(), m_data.get(), m_size);
+            m_data = std::move(bigger);
+            m_capacity = capacity;
+        }
+        return m_data.get() + m_size;
+    }
+
+    std::unique_ptr<char[]> m_data;
+    std::size_t m_capacity = 0;
+    std::size_t m_size = 0;
+};
 
 // One JSON object on disk whose members are the entries; JSON's own kinds
 // (true/false, integer, string) carry the kind each value was written with.
@@ -136,6 +134,15 @@ public:
     void setString(const QString& key, const QString& value) override {
         put(key, ordered_json(value.toStdString()));
     }
+    void setUtf8String(const QString& key, std::string_view utf8) override {
+        // Stored as it is when it is sound UTF-8; otherwise through QString,
+        // which puts U+FFFD for what is not, as setString always did.
+        if (!boxutf8::isValid(utf8.data(), utf8.size())) {
+            Preferences::setUtf8String(key, utf8);
+            return;
+        }
+        put(key, ordered_json(std::string(utf8)));
+    }
     bool contains(const QString& key) const override { return find(key) != nullptr; }
     void remove(const QString& key) override {
         if (m_doc.erase(key.toStdString()) > 0)
@@ -149,28 +156,29 @@ public:
                 << "Preferences not written: the existing file could not be read:" << m_path;
             return false;
         }
-        std::string text;
-        text.reserve(m_bytesHint);
-        text += '{';
+        TextBuffer& text = m_text;
+        text.clear();
+        text.append('{');
         bool first = true;
         for (auto it = m_doc.cbegin(); it != m_doc.cend(); ++it) {
             if (!first)
-                text += ',';
+                text.append(',');
             first = false;
-            appendJsonString(text, it.key());
-            text += ':';
+            text.appendQuoted(it.key());
+            text.append(':');
             const ordered_json& v = it.value();
             if (v.is_string())
-                appendJsonString(text, v.get_ref<const std::string&>());
+                text.appendQuoted(v.get_ref<const std::string&>());
             else if (v.is_boolean())
-                text += v.get<bool>() ? "true" : "false";
+                text.append(v.get<bool>() ? "true" : "false");
             else
-                text += std::to_string(v.get<std::int64_t>());
+                text.append(std::to_string(v.get<std::int64_t>()));
         }
-        text += "}\n";
-        m_bytesHint = text.size() + text.size() / 8;
+        text.append("}\n");
         QString error;
-        if (!atomicfile::writeFile(m_path, QByteArray::fromStdString(text), &error)) {
+        const bool written = atomicfile::writeFile(
+            m_path, QByteArray::fromRawData(text.data(), qsizetype(text.size())), &error);
+        if (!written) {
             qCWarning(lcStorage).noquote() << "Preferences not written:" << error;
             return false;
         }
@@ -252,7 +260,7 @@ private:
 
     QString m_path;
     ordered_json m_doc;
-    std::size_t m_bytesHint = 4096;
+    TextBuffer m_text;
     bool m_dirty = false;
     bool m_blocked = false;
 };
@@ -272,6 +280,10 @@ Preferences& Preferences::instance() {
         prefs = makeFilePreferences(QDir(dir).filePath(QStringLiteral("preferences.json")));
     }
     return *prefs;
+}
+
+void Preferences::setUtf8String(const QString& key, std::string_view utf8) {
+    setString(key, QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
 }
 
 void Preferences::setInstance(std::unique_ptr<Preferences> prefs) {

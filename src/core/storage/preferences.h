@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <string_view>
 
 // The preferences store: small typed values by key. The program uses one JSON
 // file in its configuration folder; tests use the in-memory form.
@@ -17,6 +18,9 @@ public:
     virtual void setBool(const QString& key, bool value) = 0;
     virtual void setInt(const QString& key, qint64 value) = 0;
     virtual void setString(const QString& key, const QString& value) = 0;
+    // The same for text already in UTF-8 (bytes that are not UTF-8 become
+    // U+FFFD, as through QString); spares a large value two conversions.
+    virtual void setUtf8String(const QString& key, std::string_view utf8);
     virtual bool contains(const QString& key) const = 0;
     virtual void remove(const QString& key) = 0;
     // Writes pending changes to disk; false when the store could not be written.

@@ -257,11 +257,19 @@ QFuture<void> StateStore::_saveToPrefs() {
 }
 
 void StateStore::scheduleSave() {
-    // Held while the load runs, and while a save runs (its end schedules it).
-    if (!m_nextSave || m_nextScheduled || !m_loaded || m_saving)
+    // Held while the load runs, while saves are held, and while a save runs
+    // (its end schedules it).
+    if (!m_nextSave || m_nextScheduled || !m_loaded || m_saving || m_savesHeld)
         return;
     m_nextScheduled = true;
     QTimer::singleShot(0, this, &StateStore::runSave);
+}
+
+void StateStore::releaseSaves() {
+    if (!m_savesHeld)
+        return;
+    m_savesHeld = false;
+    scheduleSave();
 }
 
 void StateStore::runSave() {
@@ -392,8 +400,8 @@ bool StateStore::_saveToSharedPrefs() {
     try {
         const StateDocumentWriter::Parts& parts = m_writer.update(m_state->data());
         Preferences& p = prefs();
-        p.setString(devicesBackupKey, QString::fromStdString(parts.devices));
-        p.setString(pricesBackupKey, QString::fromStdString(m_writer.pricesObject()));
+        p.setUtf8String(devicesBackupKey, parts.devices);
+        p.setUtf8String(pricesBackupKey, m_writer.pricesObject());
         p.setBool(darkModeBackupKey, m_state->data().isDarkMode);
         if (!p.commit())
             throw std::runtime_error("the preferences file could not be written");

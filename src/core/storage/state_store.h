@@ -32,7 +32,8 @@ class QTimer;
 // Saves are requested: a request schedules one save on the event loop, and
 // requests made before it runs (or while one runs) are served together by the
 // next save. Requests made before the initial load has ended are held until it
-// ends, so the unloaded default state never replaces stored data.
+// ends, so the unloaded default state never replaces stored data, and while
+// saves are held (holdSaves).
 class StateStore final : public QObject, public StateStorage {
     Q_OBJECT
 public:
@@ -60,6 +61,13 @@ public:
     QFuture<void> _saveToPrefs() override;
     void _emergencySave() override;
     void dispose() override;
+    // Holds the saves requested from now on (not the emergency saves) until
+    // releaseSaves(), which runs what was held. The program holds the saves of
+    // its start until its first screen is painted: what they write then (the
+    // defaults of a first start, a state read from an older copy) can be made
+    // again from what is on disk if the program ends before.
+    void holdSaves() { m_savesHeld = true; }
+    void releaseSaves();
     bool isSaving() const override { return m_saving; }
     LocalDateTime lastSaveTime() const override { return m_lastSaveTime; }
 
@@ -118,6 +126,7 @@ private:
     bool m_loaded = false;
     bool m_disposed = false;
     bool m_heldEmergencySave = false;
+    bool m_savesHeld = false;
     // The save that will serve the requests made so far; null when none is
     // waiting. Its run is scheduled unless a save is running or the load has
     // not ended.

@@ -36,6 +36,63 @@ FileStamp stamp(const QString& path) {
     return {st.st_ino, qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
 }
 
+// The file's text as the writer has always made it: every byte copied but
+// quote, backslash and control characters, escaped one by one.
+QByteArray quotedAsBefore(const QByteArray& utf8) {
+    static constexpr char hex[] = "0123456789abcdef";
+    QByteArray out = "\"";
+    for (const char ch : utf8) {
+        const auto c = static_cast<unsigned char>(ch);
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        default:
+            if (c < 0x20) {
+                out += "\\u00";
+                out += hex[c >> 4];
+                out += hex[c & 0xf];
+            } else {
+                out += ch;
+            }
+        }
+    }
+    out += '"';
+    return out;
+}
+
+// A whole-state copy as the save stores it: JSON inside the wrapper, Arabic
+// names, escapes in notes, every control character at some place.
+QString heavyBackup() {
+    QString s = u"{\"timestamp\":1734271200123,\"data\":{\"devices\":{"_s;
+    for (int i = 1; i <= 400; ++i) {
+        s += u"\"Pc %1\":{\"name\":\"Pc %1\",\"orders\":[{\"name\":\"شاي بالحليب\","
+             "\"price\":1000.0},{\"name\":\"نرگيلة (تفاحتين)\",\"notes\":\"قل \\\"لا\\\" "
+             "C:\\\\path 🎮\"}],\"note\":\"%2\"},"_s.arg(i)
+                 .arg(QString(QChar(i % 0x20)));
+    }
+    s += u"\"end\":{}},\"lastSaveTime\":\"2024-12-15T18:07:09.120\"}}"_s;
+    return s;
+}
+
 } // namespace
 
 // Both stores must behave alike: a value comes back only as the kind it was
@@ -105,6 +162,60 @@ private Q_SLOTS:
         prefs = makeFilePreferences(path);
         QCOMPARE(prefs->getString(key), std::optional<QString>(value));
         QCOMPARE(prefs->getInt(u"after"_s), std::optional<qint64>(-7));
+    }
+
+    // The stored bytes are exactly those the writer has always made, whether
+    // the value comes as QString or as UTF-8, and read back the same.
+    void fileBytesAsBefore_data() {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("asUtf8");
+        QString controls;
+        for (char16_t c = 0; c < 0x20; ++c)
+            controls += QString(QChar(c)) + u"ab\"\\"_s.left(c % 4);
+        for (const bool utf8 : {false, true}) {
+            const char* how = utf8 ? "UTF-8" : "QString";
+            QTest::addRow("heavy backup, %s", how) << heavyBackup() << utf8;
+            QTest::addRow("controls and escapes, %s", how) << controls << utf8;
+            QTest::addRow("only quotes, %s", how) << QString(77, u'"') << utf8;
+            QTest::addRow("empty, %s", how) << QString() << utf8;
+        }
+    }
+    void fileBytesAsBefore() {
+        QFETCH(QString, value);
+        QFETCH(bool, asUtf8);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"p.json"_s);
+        auto prefs = makeFilePreferences(path);
+        prefs->setBool(u"sound_enabled"_s, true);
+        const QByteArray utf8 = value.toUtf8();
+        if (asUtf8)
+            prefs->setUtf8String(u"veltra_gaming_backup_data"_s,
+                                 std::string_view(utf8.constData(), std::size_t(utf8.size())));
+        else
+            prefs->setString(u"veltra_gaming_backup_data"_s, value);
+        prefs->setInt(u"last_save_timestamp"_s, 1734271200123);
+        QVERIFY(prefs->commit());
+        QCOMPARE(readAll(path),
+                 QByteArray("{\"sound_enabled\":true,\"veltra_gaming_backup_data\":" +
+                            quotedAsBefore(utf8) + ",\"last_save_timestamp\":1734271200123}\n"));
+        prefs = makeFilePreferences(path);
+        QCOMPARE(prefs->getString(u"veltra_gaming_backup_data"_s), std::optional<QString>(value));
+        QCOMPARE(prefs->getInt(u"last_save_timestamp"_s), std::optional<qint64>(1734271200123));
+    }
+
+    // Bytes that are not UTF-8 are stored as QString would have made them
+    // (U+FFFD), so the file stays readable and is not set aside next time.
+    void utf8StringThatIsNotUtf8() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"p.json"_s);
+        auto prefs = makeFilePreferences(path);
+        const QByteArray broken("abc\xff\xc3(\xed\xa0\x80 شاي");
+        prefs->setUtf8String(u"s"_s,
+                             std::string_view(broken.constData(), std::size_t(broken.size())));
+        QVERIFY(prefs->commit());
+        prefs = makeFilePreferences(path);
+        QCOMPARE(prefs->getString(u"s"_s), std::optional<QString>(QString::fromUtf8(broken)));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{u"p.json"_s});
     }
 
     // The file is one JSON object whose members keep the order they were

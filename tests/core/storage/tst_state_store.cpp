@@ -142,6 +142,37 @@ private Q_SLOTS:
         QVERIFY(!m_prefs->contains(u"devicesData_backup"_s));
     }
 
+    // Held saves (the program's start, until its first frame) write nothing
+    // until released, then one save serves them all; an emergency save is
+    // never held, and a held save does not keep the exit waiting.
+    void heldSavesRunOnRelease() {
+        auto store = std::make_unique<StateStore>(*m_dpm, *m_boxes, m_prefs.get());
+        m_store = store.get();
+        store->holdSaves();
+        auto state = std::make_unique<AppState>(std::move(store));
+        QTRY_VERIFY(m_store->isLoaded());
+        QFuture<void> held = m_store->_saveToPrefs();
+        QTest::qWait(100);
+        QVERIFY(!held.isFinished());
+        QVERIFY(!QFileInfo::exists(path(u"veltra_gaming_backup.json"_s)));
+
+        m_store->releaseSaves();
+        settle(*state, held);
+        QCOMPARE(mainFileData().at("devices").size(), size_t(30));
+        QCOMPARE(m_boxes->box(m_store->currentBoxName())->get(u"completedMonthsData"_s)->toText(),
+                 u"[]"_s);
+
+        m_store->holdSaves();
+        state->setNote(u"Pc 1"_s, u"شاي بالحليب"_s);
+        QFuture<void> second = m_store->_saveToPrefs();
+        m_store->_emergencySave();
+        QCOMPARE(mainFileData().at("devices").at("Pc 1").at("notes").get<std::string>(),
+                 std::string("شاي بالحليب"));
+        QVERIFY(!second.isFinished());
+        state->dispose();
+        QVERIFY(second.isFinished());
+    }
+
     // Requests made before a save runs are served by that one save.
     void requestsCoalesce() {
         auto state = makeState();
