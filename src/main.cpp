@@ -11,9 +11,11 @@
 #include "core/storage/data_folder.h"
 #include "core/storage/preferences.h"
 #include "core/storage/program_storage.h"
+#include "core/storage/state_store.h"
 #include "core/storage/termination_signals.h"
 #include "ui/app/my_app.h"
 #include "ui/app/start_notice.h"
+#include "ui/common/after_first_paint.h"
 #include "ui/common/first_frame_probe.h"
 
 #include <QApplication>
@@ -122,7 +124,12 @@ int main(int argc, char* argv[]) {
     // 6. Date formatting data: QLocale carries every locale already.
 
     // 7. The one state, then the root window above it.
-    AppState state(makeProgramStateStorage());
+    // The saves asked for while starting wait for the first frame (see
+    // holdSaves): the first screen comes up without waiting for the disk.
+    std::unique_ptr<StateStore> storage = makeProgramStateStorage();
+    StateStore* store = storage.get();
+    store->holdSaves();
+    AppState state(std::move(storage));
     runOnCleanExit([&state] { state.dispose(); }, [&state] { state.storage()._emergencySave(); });
     QObject::connect(&state, &AppState::categoryRenamed, &PrinterService::instance(),
                      &PrinterService::updateCategoryName);
@@ -131,6 +138,7 @@ int main(int argc, char* argv[]) {
                          &PrinterService::instance()};
     MyApp window(ctx);
     window.setCloseBoxes([] { BoxStore::instance().closeAll(); });
+    AfterFirstPaint::call(&window, [store] { store->releaseSaves(); });
     // 4. Shown and focused once the event loop runs, when the window is ready.
     QTimer::singleShot(0, &window, [&window] {
         window.show();

@@ -31,6 +31,6 @@ void closeProgramStorage(BoxStore* boxes) {
     }
 }
 
-std::unique_ptr<StateStorage> makeProgramStateStorage() {
+std::unique_ptr<StateStore> makeProgramStateStorage() {
     return std::make_unique<StateStore>(DataPersistenceManager::instance(), BoxStore::instance());
 }

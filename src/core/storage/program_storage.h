@@ -1,12 +1,13 @@
 #pragma once
 
+#include "core/storage/state_store.h"
+
 #include <QString>
 
 #include <memory>
 
 class BoxStore;
 class ProcessAliveCheck;
-class StateStorage;
 
 // The program's storage wiring, called from main() before AppState is made.
 
@@ -25,4 +26,4 @@ void closeProgramStorage(BoxStore* boxes = nullptr);
 
 // AppState's storage for the program: the state store over the process-wide
 // DataPersistenceManager, box store and preferences.
-std::unique_ptr<StateStorage> makeProgramStateStorage();
+std::unique_ptr<StateStore> makeProgramStateStorage();

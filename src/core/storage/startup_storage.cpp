@@ -146,8 +146,19 @@ bool StartupStorage::writeCheckFile(QString* err) {
         QString(u"Box store initialized at: "_s +
                 QDateTime::currentDateTime().toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_s))
             .toUtf8();
+    // The file only proves that the folder takes a new file and its bytes;
+    // it holds nothing to keep, so it is not flushed to the disk (which cost
+    // about a tenth of a second before the first screen on a busy disk).
     QString why;
-    if (!atomicfile::writeFile(path, text, &why)) {
+    QFile file(path);
+    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+                         file.write(text) == text.size() && file.flush();
+    if (!written)
+        why = QString(path + u": "_s + file.errorString());
+    file.close();
+    if (written && file.error() != QFileDevice::NoError)
+        why = QString(path + u": "_s + file.errorString());
+    if (!why.isEmpty()) {
         qCCritical(lcStorage).noquote() << QString(u"❌ فشل التحقق من المجلد الآمن: "_s + why);
         if (err)
             *err = why;
