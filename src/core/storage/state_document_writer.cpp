@@ -39,13 +39,27 @@ std::string checked(std::string text, const char* part) {
     return text;
 }
 
+// The same for one member or element made for a list whose other members
+// were checked when they were made: joined with commas inside the brackets
+// they stay JSON, so the whole list need not be read again on every save.
+std::string checkedItem(std::string text, char open, char close, const char* part) {
+    std::string wrapped;
+    wrapped.reserve(text.size() + 2);
+    wrapped += open;
+    wrapped += text;
+    wrapped += close;
+    if (!ordered_json::accept(wrapped))
+        throw std::runtime_error(std::string("the writer made invalid JSON for ") + part);
+    return text;
+}
+
 } // namespace
 
 const StateDocumentWriter::Parts& StateDocumentWriter::update(const LoungeData& d) {
     // Everything is made first and kept only when all of it could be made:
     // a refused value leaves the texts of the last good save in place.
     QHash<QString, CachedDevice> devices;
-    std::string devicesText = checked(devicesPart(d.devices, devices), "devices");
+    std::string devicesText = devicesPart(d.devices, devices);
     Parts next;
     next.pcPrice = jsontext::number(d.pcPrice, "pcPrice");
     ordered_json ps4 = ordered_json::object();
@@ -103,7 +117,7 @@ std::string StateDocumentWriter::devicesPart(const OrderedMap<QString, DeviceDat
             cached = *it;
         } else {
             cached.device = device;
-            cached.text = key(name) + ':' + dump(device.toJson());
+            cached.text = checkedItem(key(name) + ':' + dump(device.toJson()), '{', '}', "devices");
         }
         if (!first)
             out += ',';
@@ -136,7 +150,10 @@ std::optional<std::string> StateDocumentWriter::listPart(const QList<LedgerEntry
         auto made = next.texts.find(id);
         if (made == next.texts.end()) {
             const auto old = cache.texts.find(id);
-            made = next.texts.emplace(id, old != cache.texts.end() ? old->second : dump(e.json()))
+            made = next.texts
+                       .emplace(id, old != cache.texts.end()
+                                        ? old->second
+                                        : checkedItem(dump(e.json()), '[', ']', "a ledger"))
                        .first;
         }
         if (!first)
@@ -147,7 +164,7 @@ std::optional<std::string> StateDocumentWriter::listPart(const QList<LedgerEntry
     text += ']';
     // The list copy keeps the entries alive, so their addresses stay theirs.
     next.entries = list;
-    return checked(std::move(text), "a ledger");
+    return text;
 }
 
 std::string StateDocumentWriter::wholeStateDocument(const LocalDateTime& saveTime) const {
