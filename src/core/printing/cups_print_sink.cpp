@@ -3,7 +3,12 @@
 #include "core/common/log.h"
 #include "core/printing/print_error.h"
 
-#if !defined(Q_OS_WIN)
+#include <QDeadlineTimer>
+#include <QPromise>
+
+#include <memory>
+
+#if VELTRA_HAVE_CUPS
 #include <cups/cups.h>
 #endif
 
@@ -13,68 +18,224 @@ QString CupsPrintSink::defaultJobName() {
     return u"Document"_s;
 }
 
-#if defined(Q_OS_WIN)
+CupsPrintSink::CupsPrintSink() {
+    // A few hand-overs may wait on dead printers at once without holding up
+    // the others.
+    m_pool.setMaxThreadCount(4);
+}
 
-void CupsPrintSink::print(const QByteArray&, const std::optional<QString>&) {
-    throw PrintError(u"الطباعة غير متاحة على هذا النظام بعد"_s);
+CupsPrintSink::~CupsPrintSink() {
+    m_pool.waitForDone();
+}
+
+#if !VELTRA_HAVE_CUPS
+
+QFuture<void> CupsPrintSink::print(const QByteArray&, const std::optional<QString>&,
+                                   const PrintTarget&) {
+    QPromise<void> promise;
+    promise.start();
+    promise.setException(PrintError(u"الطباعة غير متاحة على هذا النظام بعد"_s));
+    promise.finish();
+    return promise.future();
+}
+
+QFuture<QStringList> CupsPrintSink::queues() {
+    QPromise<QStringList> promise;
+    promise.start();
+    promise.addResult(QStringList());
+    promise.finish();
+    return promise.future();
 }
 
 #else
 
 namespace {
 
+// The scheduler the calling thread talks to. libcups keeps its server per
+// thread, so a worker is told which one the UI thread uses.
+struct Scheduler {
+    QByteArray server;
+    int port = 0;
+    http_encryption_t encryption = HTTP_ENCRYPTION_IF_REQUESTED;
+
+    static Scheduler current() { return {QByteArray(cupsServer()), ippPort(), cupsEncryption()}; }
+
+    void adopt() const {
+        if (server.startsWith('/'))
+            cupsSetServer(server.constData());
+        else
+            cupsSetServer(QByteArray(server + ':' + QByteArray::number(port)).constData());
+        cupsSetEncryption(encryption);
+    }
+};
+
+struct Failure {
+    QString message;
+};
+
 [[noreturn]] void fail(const QString& what) {
-    const QString message =
-        u"تعذرت الطباعة: "_s + what + u" ("_s + QString::fromUtf8(cupsLastErrorString()) + u")"_s;
-    qCWarning(lcPrinting).noquote() << QString(u"❌ "_s + message);
-    throw PrintError(message);
+    const QString why = QString::fromUtf8(cupsLastErrorString());
+    throw Failure{why.isEmpty() ? what : what + u" ("_s + why + u")"_s};
 }
 
-struct DestGuard {
+int msecLeft(const QDeadlineTimer& deadline) {
+    return int(std::max<qint64>(1, deadline.remainingTime()));
+}
+
+// Called by libcups while it waits on the connection: 0 gives up.
+int keepWaiting(http_t*, void* data) {
+    return static_cast<QDeadlineTimer*>(data)->hasExpired() ? 0 : 1;
+}
+
+struct Session {
+    http_t* http = nullptr;
     cups_dest_t* dest = nullptr;
     cups_dinfo_t* info = nullptr;
-    ~DestGuard() {
+    ~Session() {
         if (info)
             cupsFreeDestInfo(info);
         if (dest)
             cupsFreeDests(1, dest);
+        if (http)
+            httpClose(http);
     }
 };
 
-} // namespace
+http_t* connectScheduler(const Scheduler& scheduler, QDeadlineTimer* deadline) {
+    http_t* http = httpConnect2(scheduler.server.constData(), scheduler.port, nullptr, AF_UNSPEC,
+                                scheduler.encryption, 1, msecLeft(*deadline), nullptr);
+    if (http)
+        httpSetTimeout(http, 0.25, keepWaiting, deadline);
+    return http;
+}
 
-void CupsPrintSink::print(const QByteArray& pdf, const std::optional<QString>& jobName) {
-    const QByteArray title = jobName.value_or(defaultJobName()).toUtf8();
+// Connects to the queue or the printer; throws Failure.
+void open(Session& s, const Scheduler& scheduler, const PrintTarget& target,
+          QDeadlineTimer* deadline) {
+    if (!target.uri.isEmpty()) {
+        s.dest = cupsGetDestWithURI(nullptr, target.uri.toUtf8().constData());
+        if (!s.dest)
+            fail(u"عنوان الطابعة غير صالح"_s);
+        // Connected here rather than by cupsConnectDest, which may ask the
+        // local scheduler to set up a queue for the printer and wait on it
+        // without a limit.
+        char scheme[32];
+        char userpass[256];
+        char host[256];
+        char resource[1024];
+        int port = 0;
+        if (httpSeparateURI(HTTP_URI_CODING_ALL, target.uri.toUtf8().constData(), scheme,
+                            sizeof(scheme), userpass, sizeof(userpass), host, sizeof(host), &port,
+                            resource, sizeof(resource)) < HTTP_URI_STATUS_OK)
+            fail(u"عنوان الطابعة غير صالح"_s);
+        const http_encryption_t encryption =
+            qstrcmp(scheme, "ipps") == 0 ? HTTP_ENCRYPTION_ALWAYS : HTTP_ENCRYPTION_IF_REQUESTED;
+        s.http = httpConnect2(host, port, nullptr, AF_UNSPEC, encryption, 1, msecLeft(*deadline),
+                              nullptr);
+        if (!s.http)
+            fail(deadline->hasExpired() ? u"انتهت مهلة الاتصال بالطابعة"_s
+                                        : u"تعذر الاتصال بالطابعة"_s);
+        httpSetTimeout(s.http, 0.25, keepWaiting, deadline);
+    } else {
+        s.http = connectScheduler(scheduler, deadline);
+        if (!s.http)
+            fail(u"تعذر الاتصال بخدمة الطباعة"_s);
+        const QByteArray queue = target.queue.toUtf8();
+        s.dest = cupsGetNamedDest(s.http, queue.isEmpty() ? nullptr : queue.constData(), nullptr);
+        if (!s.dest)
+            fail(queue.isEmpty() ? u"لا توجد طابعة افتراضية"_s
+                                 : u"لا توجد طابعة باسم "_s + target.queue);
+    }
+    s.info = cupsCopyDestInfo(s.http, s.dest);
+    if (!s.info)
+        fail(deadline->hasExpired() ? u"انتهت مهلة الاتصال بالطابعة"_s
+                                    : u"تعذر الاتصال بالطابعة"_s);
+}
 
-    DestGuard guard;
-    guard.dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
-    if (!guard.dest)
-        fail(u"لا توجد طابعة افتراضية"_s);
-    guard.info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, guard.dest);
-    if (!guard.info)
-        fail(u"تعذر الاتصال بالطابعة"_s);
+void handOver(const Scheduler& scheduler, const QByteArray& pdf, const QByteArray& title,
+              const PrintTarget& target, std::chrono::milliseconds limit) {
+    scheduler.adopt();
+    QDeadlineTimer deadline(limit);
+    Session s;
+    open(s, scheduler, target, &deadline);
+    auto timedOut = [&](const QString& what) {
+        return deadline.hasExpired() ? u"انتهت مهلة الاتصال بالطابعة"_s : what;
+    };
 
     int jobId = 0;
-    if (cupsCreateDestJob(CUPS_HTTP_DEFAULT, guard.dest, guard.info, &jobId, title.constData(), 0,
-                          nullptr) > IPP_STATUS_OK_CONFLICTING)
-        fail(u"تعذر إنشاء مهمة الطباعة"_s);
-
-    if (cupsStartDestDocument(CUPS_HTTP_DEFAULT, guard.dest, guard.info, jobId, title.constData(),
-                              CUPS_FORMAT_PDF, 0, nullptr, 1) != HTTP_STATUS_CONTINUE) {
-        cupsCancelDestJob(CUPS_HTTP_DEFAULT, guard.dest, jobId);
-        fail(u"تعذر إرسال المستند"_s);
-    }
-    if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, pdf.constData(), static_cast<size_t>(pdf.size())) !=
-        HTTP_STATUS_CONTINUE) {
-        cupsFinishDestDocument(CUPS_HTTP_DEFAULT, guard.dest, guard.info);
-        cupsCancelDestJob(CUPS_HTTP_DEFAULT, guard.dest, jobId);
-        fail(u"تعذر إرسال المستند"_s);
-    }
-    if (cupsFinishDestDocument(CUPS_HTTP_DEFAULT, guard.dest, guard.info) >
+    if (cupsCreateDestJob(s.http, s.dest, s.info, &jobId, title.constData(), 0, nullptr) >
         IPP_STATUS_OK_CONFLICTING)
-        fail(u"رفضت خدمة الطباعة المستند"_s);
+        fail(timedOut(u"تعذر إنشاء مهمة الطباعة"_s));
+    if (cupsStartDestDocument(s.http, s.dest, s.info, jobId, title.constData(), CUPS_FORMAT_PDF, 0,
+                              nullptr, 1) != HTTP_STATUS_CONTINUE) {
+        cupsCancelDestJob(s.http, s.dest, jobId);
+        fail(timedOut(u"تعذر إرسال المستند"_s));
+    }
+    if (cupsWriteRequestData(s.http, pdf.constData(), static_cast<size_t>(pdf.size())) !=
+        HTTP_STATUS_CONTINUE) {
+        cupsFinishDestDocument(s.http, s.dest, s.info);
+        cupsCancelDestJob(s.http, s.dest, jobId);
+        fail(timedOut(u"تعذر إرسال المستند"_s));
+    }
+    if (cupsFinishDestDocument(s.http, s.dest, s.info) > IPP_STATUS_OK_CONFLICTING)
+        fail(timedOut(u"رفضت خدمة الطباعة المستند"_s));
     qCInfo(lcPrinting).noquote() << QString(u"✅ Print job "_s + QString::number(jobId) + u": "_s +
-                                            QString::fromUtf8(title));
+                                            QString::fromUtf8(title) + u" -> "_s +
+                                            target.describe());
+}
+
+QStringList listQueues(const Scheduler& scheduler, std::chrono::milliseconds limit) {
+    scheduler.adopt();
+    QDeadlineTimer deadline(limit);
+    http_t* http = connectScheduler(scheduler, &deadline);
+    if (!http)
+        return {};
+    cups_dest_t* dests = nullptr;
+    const int count = cupsGetDests2(http, &dests);
+    QStringList names;
+    for (int i = 0; i < count; ++i) {
+        const QString name = QString::fromUtf8(dests[i].name);
+        if (!dests[i].instance && !names.contains(name))
+            names.append(name);
+    }
+    cupsFreeDests(count, dests);
+    httpClose(http);
+    names.sort(Qt::CaseInsensitive);
+    return names;
+}
+
+} // namespace
+
+QFuture<void> CupsPrintSink::print(const QByteArray& pdf, const std::optional<QString>& jobName,
+                                   const PrintTarget& target) {
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    QFuture<void> future = promise->future();
+    const Scheduler scheduler = Scheduler::current();
+    const QByteArray title = jobName.value_or(defaultJobName()).toUtf8();
+    const std::chrono::milliseconds limit = m_limit;
+    m_pool.start([promise, scheduler, pdf, title, target, limit] {
+        try {
+            handOver(scheduler, pdf, title, target, limit);
+        } catch (const Failure& f) {
+            promise->setException(PrintError(f.message));
+        }
+        promise->finish();
+    });
+    return future;
+}
+
+QFuture<QStringList> CupsPrintSink::queues() {
+    auto promise = std::make_shared<QPromise<QStringList>>();
+    promise->start();
+    QFuture<QStringList> future = promise->future();
+    const Scheduler scheduler = Scheduler::current();
+    const std::chrono::milliseconds limit = m_limit;
+    m_pool.start([promise, scheduler, limit] {
+        promise->addResult(listQueues(scheduler, limit));
+        promise->finish();
+    });
+    return future;
 }
 
 #endif

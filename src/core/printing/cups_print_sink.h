@@ -2,14 +2,37 @@
 
 #include "core/printing/print_sink.h"
 
-// Hands PDF documents to the system printing service through libcups: the
-// default destination, the job name as the job title, the document as PDF.
-// On Windows there is no such service yet: every hand-over fails with a
+#include <QThreadPool>
+
+#include <chrono>
+
+// Hands PDF documents to the system printing service through libcups: a
+// named queue or the default one, or straight to an IPP printer by address;
+// the job name is the job title, the document is PDF.
+//
+// The hand-over runs on a worker thread and has a time limit covering both
+// the connection and the submission, so a printer that is off or an address
+// nobody answers on costs the cashier a failure, never a frozen window.
+// Without libcups (the Windows build for now) every hand-over fails with a
 // message saying so.
 class CupsPrintSink final : public PrintSink {
 public:
+    CupsPrintSink();
+    // Waits for hand-overs still running; each is bounded by the time limit.
+    ~CupsPrintSink() override;
+
     // The job title used when no job name is given.
     static QString defaultJobName();
+    static constexpr std::chrono::milliseconds defaultTimeLimit{5000};
 
-    void print(const QByteArray& pdf, const std::optional<QString>& jobName) override;
+    void setTimeLimit(std::chrono::milliseconds limit) { m_limit = limit; }
+    std::chrono::milliseconds timeLimit() const { return m_limit; }
+
+    QFuture<void> print(const QByteArray& pdf, const std::optional<QString>& jobName,
+                        const PrintTarget& target) override;
+    QFuture<QStringList> queues() override;
+
+private:
+    QThreadPool m_pool;
+    std::chrono::milliseconds m_limit = defaultTimeLimit;
 };

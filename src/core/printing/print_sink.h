@@ -1,17 +1,26 @@
 #pragma once
 
+#include "core/printing/print_target.h"
+
 #include <QByteArray>
+#include <QFuture>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
 // Where finished receipts go: the system printing service in the program, a
-// recorder in tests. A failure is thrown as PrintError and reaches the caller.
+// recorder in tests. A hand-over may finish later, off the UI thread; its
+// future then fails with a PrintError whose message says why.
 class PrintSink {
 public:
     virtual ~PrintSink() = default;
 
-    // Hands one PDF document over. Without a job name the service uses its
-    // own default name.
-    virtual void print(const QByteArray& pdf, const std::optional<QString>& jobName) = 0;
+    // Hands one PDF document over to `target`. Without a job name the service
+    // uses its own default name.
+    virtual QFuture<void> print(const QByteArray& pdf, const std::optional<QString>& jobName,
+                                const PrintTarget& target) = 0;
+
+    // The queues the printing service knows, by name.
+    virtual QFuture<QStringList> queues() = 0;
 };

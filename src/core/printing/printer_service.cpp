@@ -3,6 +3,7 @@
 #include "core/common/log.h"
 #include "core/printing/cups_print_sink.h"
 #include "core/printing/print_error.h"
+#include "core/printing/printer_address.h"
 #include "core/printing/receipt_layout.h"
 #include "core/state/order_item.h"
 #include "core/storage/preferences.h"
@@ -28,6 +29,12 @@ const QString kPrintShisha = u"print_shisha_receipts"_s;
 const QString kPrintCashier = u"print_cashier_receipts"_s;
 const QString kPrintBackup = u"print_backup_receipts"_s;
 const QString kMapping = u"category_to_printer_mapping"_s;
+// The system queue of each printer; absent or empty means the default queue.
+const QString kKitchenQueue = u"kitchen_printer_queue"_s;
+const QString kBaristaQueue = u"barista_printer_queue"_s;
+const QString kShishaQueue = u"shisha_printer_queue"_s;
+const QString kCashierQueue = u"cashier_printer_queue"_s;
+const QString kBackupQueue = u"backup_printer_queue"_s;
 
 const QString kKitchenWord = u"المطبخ"_s;
 const QString kBaristaWord = u"الباريستا"_s;
@@ -56,14 +63,41 @@ QString errorText(const std::exception& e) {
     return QString::fromUtf8(e.what());
 }
 
-// Runs one synchronous print step and hands its outcome over as a future.
-template <typename F> QFuture<void> runAsFuture(F&& step) {
-    try {
-        step();
-        return finishedFuture();
-    } catch (const std::exception& e) {
-        return failedFuture(errorText(e));
-    }
+// One printer of the table: its word on receipts, its switch, the address
+// that chooses the network path (none for the cashier's category receipts)
+// and its queue.
+struct Route {
+    const char* key;
+    QString word;
+    bool on;
+    std::optional<QString> address;
+    QString queue;
+};
+
+QList<Route> routesOf(const PrinterSettings& s) {
+    return {
+        {"kitchen", kKitchenWord, s.printKitchenReceipts, s.kitchenPrinterIp,
+         s.kitchenPrinterQueue},
+        {"barista", kBaristaWord, s.printBaristaReceipts, s.baristaPrinterIp,
+         s.baristaPrinterQueue},
+        {"shisha", kShishaWord, s.printShishaReceipts, s.shishaPrinterIp, s.shishaPrinterQueue},
+        {"backup", kBackupWord, s.printBackupReceipts, s.backupPrinterIp, s.backupPrinterQueue},
+        {"cashier", kCashierWord, s.printCashierReceipts, std::nullopt, s.cashierPrinterQueue},
+    };
+}
+
+std::optional<Route> routeByKey(const PrinterSettings& s, const QString& key) {
+    for (const Route& r : routesOf(s))
+        if (key == QLatin1String(r.key))
+            return r;
+    return std::nullopt;
+}
+
+std::optional<Route> routeByWord(const PrinterSettings& s, const QString& word) {
+    for (const Route& r : routesOf(s))
+        if (word == r.word)
+            return r;
+    return std::nullopt;
 }
 
 } // namespace
@@ -81,7 +115,7 @@ PrinterService& PrinterService::instance() {
 }
 
 PrinterService::PrinterService()
-    : m_sink(std::make_unique<CupsPrintSink>()),
+    : m_sink(std::make_shared<CupsPrintSink>()),
       m_clock([] { return QDateTime::currentDateTime(); }) {}
 
 void PrinterService::setPrintSink(std::unique_ptr<PrintSink> sink) {
@@ -126,6 +160,11 @@ void PrinterService::_loadPrinterSettings() {
         s.printShishaReceipts = flag(kPrintShisha, defaults.printShishaReceipts);
         s.printCashierReceipts = flag(kPrintCashier, defaults.printCashierReceipts);
         s.printBackupReceipts = flag(kPrintBackup, defaults.printBackupReceipts);
+        s.kitchenPrinterQueue = text(kKitchenQueue, defaults.kitchenPrinterQueue);
+        s.baristaPrinterQueue = text(kBaristaQueue, defaults.baristaPrinterQueue);
+        s.shishaPrinterQueue = text(kShishaQueue, defaults.shishaPrinterQueue);
+        s.cashierPrinterQueue = text(kCashierQueue, defaults.cashierPrinterQueue);
+        s.backupPrinterQueue = text(kBackupQueue, defaults.backupPrinterQueue);
         m_settings = s;
 
         const QString stored = text(kMapping, u"{}"_s);
@@ -161,6 +200,11 @@ QFuture<void> PrinterService::_savePrinterSettings() {
         prefs.setBool(kPrintShisha, m_settings.printShishaReceipts);
         prefs.setBool(kPrintCashier, m_settings.printCashierReceipts);
         prefs.setBool(kPrintBackup, m_settings.printBackupReceipts);
+        prefs.setString(kKitchenQueue, m_settings.kitchenPrinterQueue);
+        prefs.setString(kBaristaQueue, m_settings.baristaPrinterQueue);
+        prefs.setString(kShishaQueue, m_settings.shishaPrinterQueue);
+        prefs.setString(kCashierQueue, m_settings.cashierPrinterQueue);
+        prefs.setString(kBackupQueue, m_settings.backupPrinterQueue);
 
         QString json = u"{}"_s;
         try {
@@ -266,36 +310,26 @@ QFuture<void> PrinterService::printOrdersByCategory(const QList<OrderItem>& item
             it->second.append(item);
     }
 
-    return runAsFuture([&] {
+    QList<PrintJob> jobs;
+    try {
         for (const auto& [printer, group] : groups)
-            _printToSpecificPrinter(group, printer, logo, deviceName);
-    });
+            _printToSpecificPrinter(group, printer, logo, deviceName, jobs);
+    } catch (const std::exception& e) {
+        return failedFuture(errorText(e));
+    }
+    return _handOver(std::move(jobs));
 }
 
 void PrinterService::_printToSpecificPrinter(const QList<OrderItem>& items,
                                              const QString& printerKey,
                                              const std::optional<QImage>& logo,
-                                             const QString& deviceName) {
+                                             const QString& deviceName, QList<PrintJob>& jobs) {
     if (items.isEmpty())
         return;
-    struct Route {
-        const char* key;
-        bool on;
-        QString word;
-    };
-    const Route routes[] = {
-        {"kitchen", m_settings.printKitchenReceipts, kKitchenWord},
-        {"barista", m_settings.printBaristaReceipts, kBaristaWord},
-        {"shisha", m_settings.printShishaReceipts, kShishaWord},
-        {"backup", m_settings.printBackupReceipts, kBackupWord},
-        {"cashier", m_settings.printCashierReceipts, kCashierWord},
-    };
-    for (const Route& route : routes) {
-        if (printerKey == QLatin1String(route.key)) {
-            if (route.on)
-                _printKitchenReceipt(items, route.word, logo, deviceName);
-            return;
-        }
+    if (const std::optional<Route> route = routeByKey(m_settings, printerKey)) {
+        if (route->on)
+            _printKitchenReceipt(items, route->word, logo, deviceName, jobs);
+        return;
     }
     qCWarning(lcPrinting).noquote()
         << u"⚠️ عنصر غير مخصص: لن يتم طباعته"_s;
@@ -303,25 +337,24 @@ void PrinterService::_printToSpecificPrinter(const QList<OrderItem>& items,
 
 void PrinterService::_printKitchenReceipt(const QList<OrderItem>& items, const QString& printerWord,
                                           const std::optional<QImage>& logo,
-                                          const QString& deviceName) {
+                                          const QString& deviceName, QList<PrintJob>& jobs) {
     const QByteArray document =
         _createUnifiedReceipt(items, logo, deviceName, u"طلب "_s + printerWord);
     // The cashier's word has no address here: its receipts always take the
     // named job.
-    QString address;
-    if (printerWord == kKitchenWord)
-        address = m_settings.kitchenPrinterIp;
-    else if (printerWord == kBaristaWord)
-        address = m_settings.baristaPrinterIp;
-    else if (printerWord == kShishaWord)
-        address = m_settings.shishaPrinterIp;
-    else if (printerWord == kBackupWord)
-        address = m_settings.backupPrinterIp;
+    const std::optional<Route> route = routeByWord(m_settings, printerWord);
+    const QString address = route ? route->address.value_or(QString()) : QString();
 
-    if (m_settings.useNetworkPrinters && !address.isEmpty())
-        _printToNetworkPrinter(document);
-    else
-        m_sink->print(document, QString(u"طلب "_s + printerWord + u" - "_s + deviceName));
+    if (m_settings.useNetworkPrinters && !address.isEmpty()) {
+        _printToNetworkPrinter(document, address, printerWord, jobs);
+        return;
+    }
+    PrintJob job;
+    job.pdf = document;
+    job.jobName = QString(u"طلب "_s + printerWord + u" - "_s + deviceName);
+    job.target.queue = route ? route->queue : QString();
+    job.printerWord = printerWord;
+    jobs.append(job);
 }
 
 QFuture<void> PrinterService::printCashierBill(const QList<OrderItem>& items,
@@ -329,22 +362,77 @@ QFuture<void> PrinterService::printCashierBill(const QList<OrderItem>& items,
                                                const QString& deviceName) {
     if (!m_settings.printCashierReceipts || items.isEmpty())
         return finishedFuture();
-    return runAsFuture([&] {
+    QList<PrintJob> jobs;
+    try {
         const QByteArray document =
             _createUnifiedReceipt(items, logo, deviceName, u"حساب الطاولة"_s, true);
-        if (m_settings.useNetworkPrinters && !m_settings.cashierPrinterIp.isEmpty())
-            _printToNetworkPrinter(document);
-        else
-            m_sink->print(document, QString(u"حساب الكاشير - "_s + deviceName));
-    });
+        if (m_settings.useNetworkPrinters && !m_settings.cashierPrinterIp.isEmpty()) {
+            _printToNetworkPrinter(document, m_settings.cashierPrinterIp, kCashierWord, jobs);
+        } else {
+            PrintJob job;
+            job.pdf = document;
+            job.jobName = QString(u"حساب الكاشير - "_s + deviceName);
+            job.target.queue = m_settings.cashierPrinterQueue;
+            job.printerWord = kCashierWord;
+            jobs.append(job);
+        }
+    } catch (const std::exception& e) {
+        return failedFuture(errorText(e));
+    }
+    return _handOver(std::move(jobs));
 }
 
-void PrinterService::_printToNetworkPrinter(const QByteArray& document) {
-    // The address only chooses this path; the document goes to the system
-    // service under its default job name, with one more try on failure.
+void PrinterService::_printToNetworkPrinter(const QByteArray& document, const QString& address,
+                                            const QString& printerWord, QList<PrintJob>& jobs) {
+    // Straight to the printer at its address under the service's default job
+    // name, with one more try on failure.
+    PrintJob job;
+    job.pdf = document;
+    job.printerWord = printerWord;
+    job.retryOnce = true;
+    if (const std::optional<QString> uri = PrinterAddress::toUri(address))
+        job.target.uri = *uri;
+    else
+        job.refusal = u"عنوان الطابعة غير صالح: "_s + address;
+    jobs.append(job);
+}
+
+QFuture<void> PrinterService::_handOver(QList<PrintJob> jobs) {
+    if (jobs.isEmpty())
+        return finishedFuture();
+    return PrintRun::start(m_sink, std::move(jobs), this);
+}
+
+QFuture<void> PrinterService::printTestReceipt(const QString& printerKey,
+                                               const PrinterSettings& settings) {
+    const std::optional<Route> route = routeByKey(settings, printerKey);
+    if (!route)
+        return failedFuture(u"طابعة غير معروفة: "_s + printerKey);
+    PrintJob job;
+    job.printerWord = route->word;
     try {
-        m_sink->print(document, std::nullopt);
-    } catch (const std::exception&) {
-        m_sink->print(document, std::nullopt);
+        OrderItem line;
+        line.name = u"هذه طباعة تجريبية، الطابعة تعمل"_s;
+        line.quantity = 1;
+        job.pdf = _createUnifiedReceipt({line}, std::nullopt, QString(),
+                                        u"طباعة تجريبية - طابعة "_s + route->word);
+    } catch (const std::exception& e) {
+        return failedFuture(errorText(e));
     }
+    // The cashier's address serves the bill, so its test goes the same way.
+    const QString address =
+        printerKey == u"cashier"_s ? settings.cashierPrinterIp : route->address.value_or(QString());
+    if (settings.useNetworkPrinters && !address.isEmpty()) {
+        QList<PrintJob> jobs;
+        _printToNetworkPrinter(job.pdf, address, route->word, jobs);
+        jobs.first().jobName = QString(u"طباعة تجريبية - طابعة "_s + route->word);
+        return _handOver(std::move(jobs));
+    }
+    job.jobName = QString(u"طباعة تجريبية - طابعة "_s + route->word);
+    job.target.queue = route->queue;
+    return _handOver({job});
+}
+
+QFuture<QStringList> PrinterService::availableQueues() {
+    return m_sink->queues();
 }

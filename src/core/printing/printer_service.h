@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/printing/category_mapping.h"
+#include "core/printing/print_run.h"
 #include "core/printing/print_sink.h"
 #include "core/printing/printer_settings.h"
 
@@ -24,9 +25,12 @@ struct OrderItem;
 //
 // Futures complete on the UI thread; wait on them with QFuture::then(context,
 // ...) or a QFutureWatcher, never with waitForFinished() on the UI thread.
-// Printing hands every document over before it returns, so its future is
-// already finished; a settings save completes 200 ms later on the event loop.
-// A failure carries a PrintError whose message is the text to show.
+// Receipts go to each printer's own queue (or the default queue), or with
+// network printing on straight to the printer's address; the hand-over runs
+// off the UI thread within a time limit, so a printing future finishes later
+// (at once with a sink that finishes at once). A failure carries a PrintError
+// whose message is the text to show ("تعذرت الطباعة على طابعة المطبخ: ...").
+// A settings save completes 200 ms later on the event loop.
 // Tests swap the print sink for a RecordingPrintSink so nothing reaches a
 // real printer.
 class PrinterService final : public QObject {
@@ -65,6 +69,12 @@ public:
     QFuture<void> printCashierBill(const QList<OrderItem>& items, const std::optional<QImage>& logo,
                                    const QString& deviceName);
 
+    // A short sample receipt (printer name, date, a line of text) on one
+    // printer ("kitchen", ...), sent where `settings` say, saved or not.
+    QFuture<void> printTestReceipt(const QString& printerKey, const PrinterSettings& settings);
+    // The queues the system's printing service knows.
+    QFuture<QStringList> availableQueues();
+
     // The receipt as PDF bytes; throws PrintError when it cannot be made.
     QByteArray _createUnifiedReceipt(const QList<OrderItem>& items,
                                      const std::optional<QImage>& logo, const QString& deviceName,
@@ -83,15 +93,21 @@ private:
 
     void _loadPrinterSettings();
     QFuture<void> _savePrinterSettings();
+    // The three steps below add the receipts they make to `jobs`, which are
+    // handed over in order once all are made.
     void _printToSpecificPrinter(const QList<OrderItem>& items, const QString& printerKey,
-                                 const std::optional<QImage>& logo, const QString& deviceName);
+                                 const std::optional<QImage>& logo, const QString& deviceName,
+                                 QList<PrintJob>& jobs);
     void _printKitchenReceipt(const QList<OrderItem>& items, const QString& printerWord,
-                              const std::optional<QImage>& logo, const QString& deviceName);
-    void _printToNetworkPrinter(const QByteArray& document);
+                              const std::optional<QImage>& logo, const QString& deviceName,
+                              QList<PrintJob>& jobs);
+    void _printToNetworkPrinter(const QByteArray& document, const QString& address,
+                                const QString& printerWord, QList<PrintJob>& jobs);
+    QFuture<void> _handOver(QList<PrintJob> jobs);
 
     PrinterSettings m_settings;
     CategoryMapping m_mapping;
     bool m_initialized = false;
-    std::unique_ptr<PrintSink> m_sink;
+    std::shared_ptr<PrintSink> m_sink;
     std::function<QDateTime()> m_clock;
 };

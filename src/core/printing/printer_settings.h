@@ -2,7 +2,8 @@
 
 #include <QString>
 
-// The printers' addresses and switches as stored in the preferences.
+// The printers' addresses, queues and switches as stored in the preferences.
+// An empty queue means the system's default queue.
 struct PrinterSettings {
     QString kitchenPrinterIp;
     QString baristaPrinterIp;
@@ -15,6 +16,11 @@ struct PrinterSettings {
     bool printShishaReceipts = true;
     bool printCashierReceipts = true;
     bool printBackupReceipts = false;
+    QString kitchenPrinterQueue;
+    QString baristaPrinterQueue;
+    QString shishaPrinterQueue;
+    QString cashierPrinterQueue;
+    QString backupPrinterQueue;
 
     friend bool operator==(const PrinterSettings&, const PrinterSettings&) = default;
 };

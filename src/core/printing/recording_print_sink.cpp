@@ -2,13 +2,30 @@
 
 #include "core/printing/print_error.h"
 
-void RecordingPrintSink::print(const QByteArray& pdf, const std::optional<QString>& jobName) {
+#include <QPromise>
+
+QFuture<void> RecordingPrintSink::print(const QByteArray& pdf,
+                                        const std::optional<QString>& jobName,
+                                        const PrintTarget& target) {
     ++m_attempts;
+    QPromise<void> promise;
+    promise.start();
     if (m_failures > 0) {
         --m_failures;
-        throw PrintError(m_failMessage);
+        promise.setException(PrintError(m_failMessage));
+    } else {
+        m_jobs.append(Job{pdf, jobName, target});
     }
-    m_jobs.append(Job{pdf, jobName});
+    promise.finish();
+    return promise.future();
+}
+
+QFuture<QStringList> RecordingPrintSink::queues() {
+    QPromise<QStringList> promise;
+    promise.start();
+    promise.addResult(m_queues);
+    promise.finish();
+    return promise.future();
 }
 
 void RecordingPrintSink::failNext(int count, const QString& message) {

@@ -6,6 +6,9 @@
 #include "ui/common/toggle_switch.h"
 #include "ui/common/widget_helpers.h"
 
+#include "core/printing/printer_address.h"
+
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -72,7 +75,7 @@ QLineEdit* field(const QString& name, QWidget* parent) {
     return f;
 }
 
-QWidget* captioned(const QString& caption, QLineEdit* f, QWidget* parent) {
+QWidget* captioned(const QString& caption, QWidget* f, QWidget* parent) {
     auto* box = new QWidget(parent);
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -164,13 +167,24 @@ PrinterCard::PrinterCard(const Printer& printer, QWidget* parent)
     m_address = field(u"printerAddress_"_s + k, m_details);
     m_address->setPlaceholderText(u"192.168.1.100"_s);
     m_address->setLayoutDirection(Qt::LeftToRight);
-    // Addresses are digits and dots only; anything else is not taken.
-    m_address->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(u"[0-9.]*"_s), m_address));
+    // An address is an IPv4 address or a host name with an optional port, or
+    // a full ipp:// address; other characters are not taken. The whole form
+    // is checked when the settings are saved.
+    m_address->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(u"["_s + PrinterAddress::allowedCharacters() + u"]*"_s), m_address));
     fields->addWidget(captioned(u"اسم الطابعة"_s, m_name, m_details), 1);
     fields->addWidget(captioned(u"عنوان IP (اختياري)"_s, m_address, m_details), 1);
     details->addLayout(fields);
 
+    m_queue = new QComboBox(m_details);
+    m_queue->setObjectName(u"printerQueue_"_s + k);
+    m_queue->setMinimumContentsLength(18);
+    m_queue->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    details->addWidget(captioned(u"طابعة النظام"_s, m_queue, m_details));
+    fillQueues();
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(10);
     auto* manage = new QPushButton(u"إدارة الأقسام"_s, m_details);
     manage->setObjectName(u"printerManage_"_s + k);
     manage->setIcon(IconFont::icon(icons::Category, Qt::white));
@@ -179,13 +193,53 @@ PrinterCard::PrinterCard(const Printer& printer, QWidget* parent)
     manage->setStyleSheet(QString(u"QPushButton { color: white; background: %1; border: none; }"
                                   u"QPushButton:hover { background: %2; }"_s)
                               .arg(printer.color.name(), printer.color.darker(115).name()));
-    details->addWidget(manage, 0, Qt::AlignLeading);
+    buttons->addWidget(manage);
+    m_test = new QPushButton(u"طباعة تجريبية"_s, m_details);
+    m_test->setObjectName(u"printerTestPrint_"_s + k);
+    m_test->setIcon(IconFont::icon(icons::Print, printer.color));
+    m_test->setMinimumHeight(42);
+    m_test->setCursor(Qt::PointingHandCursor);
+    buttons->addWidget(m_test);
+    buttons->addStretch(1);
+    details->addLayout(buttons);
     body()->addWidget(m_details);
 
     connect(m_switch, &ToggleSwitch::toggled, this, &PrinterCard::enabledChanged);
     connect(m_name, &QLineEdit::textEdited, this, &PrinterCard::nameEdited);
     connect(m_address, &QLineEdit::textEdited, this, &PrinterCard::addressEdited);
     connect(manage, &QPushButton::clicked, this, &PrinterCard::manageRequested);
+    connect(m_test, &QPushButton::clicked, this, &PrinterCard::testPrintRequested);
+    connect(m_queue, &QComboBox::activated, this, [this](int index) {
+        m_chosenQueue = m_queue->itemData(index).toString();
+        Q_EMIT queueChosen(m_chosenQueue);
+    });
+}
+
+QString PrinterCard::defaultQueueLabel() {
+    return u"الطابعة الافتراضية"_s;
+}
+
+void PrinterCard::setQueues(const QStringList& queues) {
+    if (m_queues == queues)
+        return;
+    m_queues = queues;
+    fillQueues();
+}
+
+void PrinterCard::fillQueues() {
+    const QSignalBlocker block(m_queue);
+    m_queue->clear();
+    m_queue->addItem(defaultQueueLabel(), QString());
+    for (const QString& q : m_queues)
+        m_queue->addItem(q, q);
+    if (!m_chosenQueue.isEmpty() && !m_queues.contains(m_chosenQueue))
+        m_queue->addItem(m_chosenQueue + u" (غير متاحة)"_s, m_chosenQueue);
+    m_queue->setCurrentIndex(std::max(0, m_queue->findData(m_chosenQueue)));
+}
+
+void PrinterCard::setTesting(bool testing) {
+    m_test->setEnabled(!testing);
+    m_test->setText(testing ? u"جارٍ الطباعة…"_s : u"طباعة تجريبية"_s);
 }
 
 void PrinterCard::display(const State& state) {
@@ -197,6 +251,10 @@ void PrinterCard::display(const State& state) {
         m_name->setText(state.name);
     if (m_address->text() != state.address)
         m_address->setText(state.address);
+    if (m_chosenQueue != state.queue) {
+        m_chosenQueue = state.queue;
+        fillQueues();
+    }
 
     m_categoriesTitle->setText(u"الأقسام المخصصة ("_s + QString::number(state.categories.size()) +
                                u")"_s);

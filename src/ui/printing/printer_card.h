@@ -7,6 +7,7 @@
 #include <QStringList>
 
 class ToggleSwitch;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -21,7 +22,9 @@ class QVBoxLayout;
 // Object names carry the printer key: "printerCard_<key>", "printerSwitch_<key>",
 // "printerCategories_<key>" (the box), "printerCategoriesTitle_<key>",
 // "printerChip_<key>_<category>", "printerNoCategories_<key>",
-// "printerName_<key>", "printerAddress_<key>", "printerManage_<key>".
+// "printerName_<key>", "printerAddress_<key>", "printerQueue_<key>" (the
+// system queue, "الطابعة الافتراضية" first), "printerManage_<key>",
+// "printerTestPrint_<key>".
 class PrinterCard final : public Card {
     Q_OBJECT
 public:
@@ -42,19 +45,31 @@ public:
         bool enabled = true;
         QString name;
         QString address;
+        // The system queue; empty for the default printer.
+        QString queue;
         QStringList categories;
     };
+
+    // The label of the default-queue choice.
+    static QString defaultQueueLabel();
 
     explicit PrinterCard(const Printer& printer, QWidget* parent = nullptr);
 
     const Printer& printer() const { return m_printer; }
     void display(const State& state);
+    // The queues offered besides the default one. A chosen queue the system
+    // no longer knows stays offered, so it is not lost silently.
+    void setQueues(const QStringList& queues);
+    // While a test print is on its way the button waits.
+    void setTesting(bool testing);
 
 Q_SIGNALS:
     void enabledChanged(bool on);
     void nameEdited(const QString& text);
     void addressEdited(const QString& text);
+    void queueChosen(const QString& queue);
     void manageRequested();
+    void testPrintRequested();
 
 private:
     Printer m_printer;
@@ -64,5 +79,11 @@ private:
     QWidget* m_chips = nullptr;
     QLineEdit* m_name = nullptr;
     QLineEdit* m_address = nullptr;
+    QComboBox* m_queue = nullptr;
+    QPushButton* m_test = nullptr;
+    QStringList m_queues;
+    QString m_chosenQueue;
     QStringList m_shownCategories;
+
+    void fillQueues();
 };

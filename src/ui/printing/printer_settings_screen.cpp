@@ -2,6 +2,7 @@
 
 #include "core/common/log.h"
 #include "core/printing/print_error.h"
+#include "core/printing/printer_address.h"
 #include "core/printing/printer_service.h"
 #include "core/state/app_state.h"
 #include "ui/common/card.h"
@@ -44,6 +45,21 @@ QString& addressOf(PrinterSettings& s, int index) {
         return s.shishaPrinterIp;
     default:
         return s.backupPrinterIp;
+    }
+}
+
+QString& queueOf(PrinterSettings& s, int index) {
+    switch (index) {
+    case Kitchen:
+        return s.kitchenPrinterQueue;
+    case Barista:
+        return s.baristaPrinterQueue;
+    case Cashier:
+        return s.cashierPrinterQueue;
+    case Shisha:
+        return s.shishaPrinterQueue;
+    default:
+        return s.backupPrinterQueue;
     }
 }
 
@@ -134,7 +150,7 @@ PrinterSettingsScreen::PrinterSettingsScreen(const AppContext& ctx, QWidget* par
 
     for (qsizetype i = 0; i < PrinterCard::printers().size(); ++i) {
         const PrinterCard::Printer& printer = PrinterCard::printers().at(i);
-        m_printers.append({true, printer.fixedName, QString(), {}});
+        m_printers.append({true, printer.fixedName, QString(), QString(), {}});
         auto* card = new PrinterCard(printer, content);
         m_cards.append(card);
         column->addWidget(card);
@@ -146,8 +162,11 @@ PrinterSettingsScreen::PrinterSettingsScreen(const AppContext& ctx, QWidget* par
                 [this, i](const QString& text) { m_printers[i].name = text; });
         connect(card, &PrinterCard::addressEdited, this,
                 [this, i](const QString& text) { m_printers[i].address = text; });
+        connect(card, &PrinterCard::queueChosen, this,
+                [this, i](const QString& queue) { m_printers[i].queue = queue; });
         connect(card, &PrinterCard::manageRequested, this,
                 [this, i] { _showCategoriesDialog(int(i)); });
+        connect(card, &PrinterCard::testPrintRequested, this, [this, i] { testPrint(int(i)); });
     }
     // Until loaded the backup printer is off, the others on.
     m_printers[Backup].enabled = false;
@@ -197,6 +216,12 @@ PrinterSettingsScreen::PrinterSettingsScreen(const AppContext& ctx, QWidget* par
 
     _loadSettings();
     connect(m_ctx.state, &AppState::changed, this, [this] { _refreshCategories(true); });
+    // The system's queues arrive from the printing service without holding
+    // up the page.
+    printer().availableQueues().then(this, [this](const QStringList& queues) {
+        for (PrinterCard* card : std::as_const(m_cards))
+            card->setQueues(queues);
+    });
 }
 
 PrinterService& PrinterSettingsScreen::printer() const {
@@ -221,6 +246,7 @@ void PrinterSettingsScreen::_loadSettings() {
     for (int i = 0; i < m_printers.size(); ++i) {
         m_printers[i].address = addressOf(s, i);
         m_printers[i].enabled = switchOf(s, i);
+        m_printers[i].queue = queueOf(s, i);
         // The names are labels for the cashier only; they are never stored.
         m_printers[i].name = PrinterCard::printers().at(i).fixedName;
     }
@@ -288,6 +314,7 @@ PrinterSettings PrinterSettingsScreen::workingSettings() const {
     for (int i = 0; i < m_printers.size(); ++i) {
         addressOf(s, i) = m_printers.at(i).address;
         switchOf(s, i) = m_printers.at(i).enabled;
+        queueOf(s, i) = m_printers.at(i).queue;
     }
     s.useNetworkPrinters = m_useNetwork;
     return s;
@@ -326,6 +353,11 @@ QFuture<bool> PrinterSettingsScreen::_saveSettings() {
         promise->finish();
     };
 
+    if (const std::optional<QString> bad = invalidAddress()) {
+        _showErrorMessage(*bad);
+        finish(false);
+        return done;
+    }
     m_known = currentCategoryNames();
     _removeDeletedCategoriesFromPrinters(m_known);
     QFuture<void> saved;
@@ -356,6 +388,45 @@ QFuture<bool> PrinterSettingsScreen::_saveSettings() {
             finish(false);
         });
     return done;
+}
+
+std::optional<QString> PrinterSettingsScreen::invalidAddress(std::optional<int> only) const {
+    for (int i = 0; i < m_printers.size(); ++i) {
+        if (only && *only != i)
+            continue;
+        const QString& address = m_printers.at(i).address;
+        if (!address.isEmpty() && !PrinterAddress::isValid(address))
+            return QString(u"عنوان "_s + PrinterCard::printers().at(i).title + u" غير صالح: "_s +
+                           address);
+    }
+    return std::nullopt;
+}
+
+void PrinterSettingsScreen::testPrint(int index) {
+    if (const std::optional<QString> bad = invalidAddress(index)) {
+        _showErrorMessage(*bad);
+        return;
+    }
+    PrinterCard* card = m_cards.at(index);
+    const QString key = card->printer().key;
+    card->setTesting(true);
+    const QString title = card->printer().title;
+    printer()
+        .printTestReceipt(key, workingSettings())
+        .then(this,
+              [this, card, title] {
+                  card->setTesting(false);
+                  _showSuccessMessage(u"تمت الطباعة التجريبية على "_s + title);
+              })
+        .onFailed(this,
+                  [this, card](const PrintError& e) {
+                      card->setTesting(false);
+                      _showErrorMessage(e.message());
+                  })
+        .onFailed(this, [this, card, title] {
+            card->setTesting(false);
+            _showErrorMessage(u"تعذرت الطباعة التجريبية على "_s + title);
+        });
 }
 
 void PrinterSettingsScreen::_showCategoriesDialog(int index) {

@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <optional>
+
 class ToggleSwitch;
 class PrinterService;
 
@@ -19,6 +21,11 @@ class PrinterService;
 // open it follows the catalogue: a deleted category leaves every printer and
 // the mapping is stored at once; a renamed one is re-read from the service,
 // which has moved it already.
+//
+// Each card also chooses the printer's system queue and prints a test receipt
+// there (or to its address with network printing on), from the page as it
+// stands, saved or not. An address that is not a printer address is refused
+// on save with a red message.
 //
 // Controls for tests: "backButton", "networkSwitch", "saveSettingsButton",
 // the PrinterCard names, and the PrinterCategoriesDialog it opens.
@@ -55,6 +62,10 @@ private:
     QStringList currentCategoryNames() const;
     PrinterSettings workingSettings() const;
     CategoryMapping workingMapping() const;
+    // The message naming the first printer whose address is not a valid
+    // printer address (of all printers, or of one).
+    std::optional<QString> invalidAddress(std::optional<int> only = std::nullopt) const;
+    void testPrint(int index);
     void redraw();
     void closeScreen();
 

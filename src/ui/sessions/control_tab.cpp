@@ -145,14 +145,18 @@ void ControlTab::_printTableAccount() {
     const QList<OrderItem> items = billItems(*m_ctx.state, m_deviceName);
     PrinterService& service = printer();
     const std::optional<QImage> logo = service.loadLogoFromAssets();
-    // A failure is not shown to the cashier; the session stays as it is.
+    // A failure shows a red bar naming the printer; the session stays as it is.
     service.printCashierBill(items, logo, m_deviceName)
         .onFailed(this,
-                  [](const PrintError& e) {
+                  [this](const PrintError& e) {
                       qCWarning(lcPrinting).noquote()
                           << QString(u"❌ فشل طباعة الحساب: "_s + e.message());
+                      MessageBar::show(this, e.message(), MessageBar::Kind::Error);
                   })
-        .onFailed(this, [] { qCWarning(lcPrinting).noquote() << u"❌ فشل طباعة الحساب"_s; });
+        .onFailed(this, [this] {
+            qCWarning(lcPrinting).noquote() << u"❌ فشل طباعة الحساب"_s;
+            MessageBar::show(this, u"تعذرت طباعة الحساب"_s, MessageBar::Kind::Error);
+        });
 }
 
 void ControlTab::_showTransferDialog() {

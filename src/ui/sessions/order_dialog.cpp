@@ -283,15 +283,23 @@ void OrderDialog::_saveAndPrint() {
     PrinterService& service = printer();
     const std::optional<QImage> logo = service.loadLogoFromAssets();
     const QList<OrderItem> printed = m_basket;
-    // On failure the dialog stays open with its basket, so nothing is stored.
+    // On failure the dialog stays open with its basket, so nothing is stored;
+    // the red bar tells the cashier which printer failed, so they can try
+    // again or save without printing.
     service.printOrdersByCategory(printed, itemCategories, logo, m_deviceName)
         .then(this, [this, printed] { _safePop(printed); })
         .onFailed(this,
-                  [](const PrintError& e) {
+                  [this](const PrintError& e) {
                       qCWarning(lcPrinting).noquote()
                           << QString(u"❌ فشل طباعة الطلبات: "_s + e.message());
+                      m_ctx.sound->playError();
+                      MessageBar::show(this, e.message(), MessageBar::Kind::Error);
                   })
-        .onFailed(this, [] { qCWarning(lcPrinting).noquote() << u"❌ فشل طباعة الطلبات"_s; });
+        .onFailed(this, [this] {
+            qCWarning(lcPrinting).noquote() << u"❌ فشل طباعة الطلبات"_s;
+            m_ctx.sound->playError();
+            MessageBar::show(this, u"تعذرت الطباعة"_s, MessageBar::Kind::Error);
+        });
 }
 
 void OrderDialog::_safePop(const std::optional<QList<OrderItem>>& result) {

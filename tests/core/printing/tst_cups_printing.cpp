@@ -4,253 +4,230 @@
 #include "core/printing/printer_service.h"
 #include "core/state/order_item.h"
 #include "core/storage/preferences.h"
+#include "support/private_cupsd.h"
 
-#include <QDeadlineTimer>
-#include <QDir>
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
-#include <QThread>
+#include <QElapsedTimer>
 #include <QtTest>
 
 #include <cups/cups.h>
 
-#include <arpa/inet.h>
-#include <grp.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <memory>
 
 using namespace Qt::StringLiterals;
+using testsupport::PrivateCupsd;
 
 namespace {
 
-// A loopback port nobody listens on right now.
-int freePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0)
-        return 0;
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof(addr);
-    int port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
-        port = ntohs(addr.sin_port);
-    ::close(fd);
-    return port;
+OrderItem item(const QString& name, double price, qint64 quantity, const QString& notes = {}) {
+    OrderItem i;
+    i.name = name;
+    i.price = price;
+    i.quantity = quantity;
+    i.notes = notes;
+    return i;
 }
 
-bool accepting(int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0)
-        return false;
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0;
-    ::close(fd);
-    return ok;
+// The failure text of a finished future, empty on success.
+QString failureText(QFuture<void> future) {
+    try {
+        future.waitForFinished();
+    } catch (const PrintError& e) {
+        return e.message();
+    }
+    return QString();
 }
-
-bool writeFile(const QString& path, const QString& text, QFile::Permissions perms = {}) {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(text.toUtf8()) < 0)
-        return false;
-    f.close();
-    return perms ? f.setPermissions(perms) : true;
-}
-
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// The queue's device: a tiny backend that keeps each job's document and
-// title in a folder, so the test sees exactly what the printing system got.
-const char* const kCaptureBackend = R"(#!/bin/sh
-if [ $# -eq 0 ]; then
-  echo 'direct capture "Unknown" "Test capture"'
-  exit 0
-fi
-out="${DEVICE_URI#capture:}"
-printf '%s' "$3" > "$out/job-$1.title"
-if [ -n "$6" ]; then cat "$6" > "$out/job-$1.part"; else cat > "$out/job-$1.part"; fi
-mv "$out/job-$1.part" "$out/job-$1.pdf"
-)";
 
 } // namespace
 
-// Prints through libcups into a private cupsd that the test starts with its
-// own configuration, spool and log folders, listening on a loopback port.
+// Prints through libcups into private schedulers that the test starts on
+// loopback: "lounge" plays the machine's own printing service with a default
+// queue and the kitchen and barista queues, "network" plays a printer on the
+// network reached by its address.
 class TestCupsPrinting final : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_root;
-    QProcess m_cupsd;
-    int m_port = 0;
-    QString m_out;
+    std::unique_ptr<PrivateCupsd> m_lounge;
+    std::unique_ptr<PrivateCupsd> m_network;
 
-    QString path(const QString& rel) const { return m_root.filePath(rel); }
+    PrinterService& service() { return PrinterService::instance(); }
 
-    QString errorLogTail() const {
-        const QList<QByteArray> lines = readFile(path(u"log/error_log"_s)).split('\n');
-        return QString::fromUtf8(lines.mid(std::max<qsizetype>(0, lines.size() - 15)).join('\n'));
+    void useLounge() {
+        // Only this test talks to the private scheduler.
+        qunsetenv("LPDEST");
+        qunsetenv("PRINTER");
+        cupsSetServer(qPrintable(m_lounge->server()));
+        cupsSetEncryption(HTTP_ENCRYPTION_NEVER);
+    }
+
+    // Applies settings and a mapping and waits for the save.
+    void apply(const PrinterSettings& s, const CategoryMapping& m) {
+        auto f = service().updatePrinterSettings(s, m);
+        QTRY_VERIFY_WITH_TIMEOUT(f.isFinished(), 5000);
+        QCOMPARE(failureText(f), QString());
+    }
+
+    void checkReceipt(const QString& pdfPath, const QString& title, const QString& text) {
+        const QByteArray pdf = PrivateCupsd::read(pdfPath);
+        QVERIFY(pdf.startsWith("%PDF-"));
+        QCOMPARE(PrivateCupsd::titleOf(pdfPath), title);
+        const QString info = pdfprobe::run(u"pdfinfo"_s, pdf);
+        QVERIFY2(info.contains(QRegularExpression(u"Pages:\\s+1\\n"_s)), qPrintable(info));
+        QVERIFY2(pdfprobe::text(pdf).contains(text), qPrintable(pdfprobe::text(pdf)));
     }
 
 private Q_SLOTS:
     void initTestCase() {
-        const QString cupsd = u"/usr/sbin/cupsd"_s;
-        if (!QFile::exists(cupsd))
-            QSKIP("cupsd is not installed on this machine");
-        QVERIFY(m_root.isValid());
-        for (const char* dir :
-             {"conf", "spool", "spool/tmp", "log", "cache", "state", "out", "bin/backend"})
-            QVERIFY(QDir().mkpath(path(QString::fromLatin1(dir))));
-        // The scheduler's own programs, with our capture backend beside them.
-        QVERIFY(QFile::link(u"/usr/lib/cups/filter"_s, path(u"bin/filter"_s)));
-        QVERIFY(QFile::link(u"/usr/lib/cups/daemon"_s, path(u"bin/daemon"_s)));
-        QVERIFY(writeFile(path(u"bin/backend/capture"_s), QString::fromUtf8(kCaptureBackend),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        m_out = path(u"out"_s);
+        m_lounge = std::make_unique<PrivateCupsd>(
+            QStringList{u"receipts"_s, u"kitchen-80mm"_s, u"barista_bar"_s});
+        if (!m_lounge->running())
+            QSKIP(qPrintable(m_lounge->error()));
+        m_network = std::make_unique<PrivateCupsd>(QStringList{u"cashier"_s});
+        if (!m_network->running())
+            QSKIP(qPrintable(m_network->error()));
+        useLounge();
+    }
 
-        m_port = freePort();
-        QVERIFY(m_port > 0);
-        QVERIFY(writeFile(path(u"conf/cupsd.conf"_s),
-                          u"Listen 127.0.0.1:%1\n"
-                          "LogLevel debug\n"
-                          "Browsing No\n"
-                          "WebInterface No\n"
-                          "DefaultAuthType None\n"
-                          "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-                          "<Policy default>\n  <Limit All>\n    Order deny,allow\n"
-                          "    Allow all\n  </Limit>\n</Policy>\n"_s.arg(m_port)));
-        const group* g = ::getgrgid(::getgid());
-        const QString systemGroup = g ? QString::fromLocal8Bit(g->gr_name) : u"root"_s;
-        QVERIFY(writeFile(path(u"conf/cups-files.conf"_s),
-                          u"ServerRoot %1/conf\n"
-                          "RequestRoot %1/spool\n"
-                          "TempDir %1/spool/tmp\n"
-                          "CacheDir %1/cache\n"
-                          "StateDir %1/state\n"
-                          "ServerBin %1/bin\n"
-                          "DataDir /usr/share/cups\n"
-                          "AccessLog %1/log/access_log\n"
-                          "ErrorLog %1/log/error_log\n"
-                          "PageLog %1/log/page_log\n"
-                          "Printcap %1/state/printcap\n"
-                          "SystemGroup %2\n"_s.arg(m_root.path(), systemGroup)));
-        QVERIFY(writeFile(path(u"conf/printers.conf"_s), u"<DefaultPrinter receipts>\n"
-                                                         "DeviceURI capture:%1\n"
-                                                         "State Idle\n"
-                                                         "Accepting Yes\n"
-                                                         "Shared No\n"
-                                                         "</DefaultPrinter>\n"_s.arg(m_out)));
-        // The scheduler refuses configuration others may write.
-        QProcess::execute(u"chmod"_s, {u"-R"_s, u"go-w"_s, m_root.path()});
-
-        m_cupsd.setProcessChannelMode(QProcess::MergedChannels);
-        m_cupsd.start(cupsd, {u"-f"_s, u"-c"_s, path(u"conf/cupsd.conf"_s), u"-s"_s,
-                              path(u"conf/cups-files.conf"_s)});
-        if (!m_cupsd.waitForStarted(5000))
-            QSKIP("cupsd could not be started on this machine");
-        const QDeadlineTimer deadline(15000);
-        while (!accepting(m_port) && !deadline.hasExpired() && m_cupsd.state() == QProcess::Running)
-            QThread::msleep(50);
-        if (!accepting(m_port)) {
-            const QString why = u"cupsd did not come up: "_s +
-                                QString::fromLocal8Bit(m_cupsd.readAll()) + errorLogTail();
-            QSKIP(qPrintable(why));
-        }
-        // Only this test talks to the private scheduler.
-        qunsetenv("LPDEST");
-        qunsetenv("PRINTER");
-        cupsSetServer(qPrintable(u"127.0.0.1:%1"_s.arg(m_port)));
-        cupsSetEncryption(HTTP_ENCRYPTION_NEVER);
+    void init() {
+        Preferences::setInstance(makeMemoryPreferences());
+        service().setPrintSink(std::make_unique<CupsPrintSink>());
+        service().resetAndReload();
+        useLounge();
     }
 
     void cleanupTestCase() {
-        if (m_cupsd.state() != QProcess::NotRunning) {
-            m_cupsd.terminate();
-            if (!m_cupsd.waitForFinished(10000)) {
-                m_cupsd.kill();
-                m_cupsd.waitForFinished(5000);
-            }
-        }
+        m_network.reset();
+        m_lounge.reset();
     }
 
     void billReachesThePrinter() {
-        Preferences::setInstance(makeMemoryPreferences());
-        PrinterService& service = PrinterService::instance();
-        service.setPrintSink(std::make_unique<CupsPrintSink>());
-        service.resetAndReload();
+        const OrderItem play = item(u"PC"_s, 3000.0, 1, u"عدد الأشخاص: 2 | الوقت: 01:00:00"_s);
+        const OrderItem tea = item(u"شاي"_s, 500.0, 2);
+        const qsizetype before = m_lounge->printed(u"receipts"_s).size();
 
-        OrderItem play;
-        play.name = u"PC"_s;
-        play.price = 3000.0;
-        play.quantity = 1;
-        play.notes = u"عدد الأشخاص: 2 | الوقت: 01:00:00"_s;
-        OrderItem tea;
-        tea.name = u"شاي"_s;
-        tea.price = 500.0;
-        tea.quantity = 2;
+        auto f = service().printCashierBill({play, tea}, std::nullopt, u"Pc 4"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(f.isFinished(), 15000);
+        QVERIFY2(failureText(f).isEmpty(), qPrintable(failureText(f) + m_lounge->errorLogTail()));
 
-        auto f = service.printCashierBill({play, tea}, std::nullopt, u"Pc 4"_s);
-        QVERIFY(f.isFinished());
-        try {
-            f.waitForFinished();
-        } catch (const PrintError& e) {
-            QFAIL(qPrintable(u"printing failed: "_s + e.message() + u"\n"_s + errorLogTail()));
-        }
-
-        // The job comes out of the queue through the backend.
-        QString pdfPath;
-        const QDeadlineTimer deadline(20000);
-        while (pdfPath.isEmpty() && !deadline.hasExpired()) {
-            const QStringList done = QDir(m_out).entryList({u"job-*.pdf"_s}, QDir::Files);
-            if (!done.isEmpty())
-                pdfPath = QDir(m_out).filePath(done.first());
-            else
-                QThread::msleep(100);
-        }
-        QVERIFY2(!pdfPath.isEmpty(), qPrintable(u"no job arrived\n"_s + errorLogTail()));
-
-        const QByteArray pdf = readFile(pdfPath);
-        QVERIFY(pdf.startsWith("%PDF-"));
+        // The job comes out of the default queue through the backend.
+        QVERIFY2(m_lounge->waitForPrinted(u"receipts"_s, int(before) + 1),
+                 qPrintable(u"no job arrived\n"_s + m_lounge->errorLogTail()));
+        const QString pdfPath = m_lounge->printed(u"receipts"_s).last();
+        const QByteArray pdf = PrivateCupsd::read(pdfPath);
         const QString info = pdfprobe::run(u"pdfinfo"_s, pdf);
         QVERIFY2(info.contains(QRegularExpression(u"Page size:\\s+226\\.772 x 841\\.89 pts"_s)),
                  qPrintable(info));
-        QVERIFY2(info.contains(QRegularExpression(u"Pages:\\s+1\\n"_s)), qPrintable(info));
-        QVERIFY(pdfprobe::text(pdf).contains(u"حسابالطاولة"_s));
-
-        QString title = QString::fromUtf8(readFile(pdfPath.chopped(4) + u".title"_s));
-        QCOMPARE(title, u"حساب الكاشير - Pc 4"_s);
+        checkReceipt(pdfPath, u"حساب الكاشير - Pc 4"_s, u"حسابالطاولة"_s);
 
         // The scheduler's own record of the job carries the same title.
         cups_job_t* jobs = nullptr;
-        const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, nullptr, 0, CUPS_WHICHJOBS_ALL);
-        QCOMPARE(count, 1);
-        QCOMPARE(QString::fromUtf8(jobs[0].title), u"حساب الكاشير - Pc 4"_s);
-        QCOMPARE(QString::fromUtf8(jobs[0].format), u"application/pdf"_s);
+        const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, "receipts", 0, CUPS_WHICHJOBS_ALL);
+        QVERIFY(count >= 1);
+        QCOMPARE(QString::fromUtf8(jobs[count - 1].title), u"حساب الكاشير - Pc 4"_s);
+        QCOMPARE(QString::fromUtf8(jobs[count - 1].format), u"application/pdf"_s);
         cupsFreeJobs(count, jobs);
     }
 
-    // With no scheduler to talk to, the failure reaches the caller.
-    void unreachableServiceFails() {
-        const int port = freePort();
-        cupsSetServer(qPrintable(u"127.0.0.1:%1"_s.arg(port)));
-        CupsPrintSink sink;
-        bool failed = false;
-        try {
-            sink.print(QByteArray("%PDF-1.5\n"), u"x"_s);
-        } catch (const PrintError& e) {
-            failed = true;
-            QVERIFY(e.message().startsWith(u"تعذرت الطباعة: "_s));
-        }
-        cupsSetServer(qPrintable(u"127.0.0.1:%1"_s.arg(m_port)));
-        QVERIFY(failed);
+    // The kitchen and the barista each get their receipt on their own queue.
+    void categoriesReachTheirOwnQueues() {
+        PrinterSettings s;
+        s.kitchenPrinterQueue = u"kitchen-80mm"_s;
+        s.baristaPrinterQueue = u"barista_bar"_s;
+        apply(s, CategoryMapping{{u"مأكولات"_s, u"kitchen"_s}, {u"مشروبات"_s, u"barista"_s}});
+        const qsizetype defaultBefore = m_lounge->printed(u"receipts"_s).size();
+
+        auto f = service().printOrdersByCategory(
+            {item(u"برغر"_s, 5000, 1), item(u"شاي بالحليب"_s, 2000, 2), item(u"بطاطا"_s, 2.5, 3)},
+            {{u"برغر"_s, u"مأكولات"_s},
+             {u"شاي بالحليب"_s, u"مشروبات"_s},
+             {u"بطاطا"_s, u"مأكولات"_s}},
+            std::nullopt, u"Table 2"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(f.isFinished(), 15000);
+        QVERIFY2(failureText(f).isEmpty(), qPrintable(failureText(f) + m_lounge->errorLogTail()));
+
+        QVERIFY2(m_lounge->waitForPrinted(u"kitchen-80mm"_s, 1),
+                 qPrintable(m_lounge->errorLogTail()));
+        QVERIFY2(m_lounge->waitForPrinted(u"barista_bar"_s, 1),
+                 qPrintable(m_lounge->errorLogTail()));
+        QCOMPARE(m_lounge->printed(u"kitchen-80mm"_s).size(), 1);
+        QCOMPARE(m_lounge->printed(u"barista_bar"_s).size(), 1);
+        checkReceipt(m_lounge->printed(u"kitchen-80mm"_s).first(), u"طلب المطبخ - Table 2"_s,
+                     u"برغر"_s);
+        checkReceipt(m_lounge->printed(u"barista_bar"_s).first(), u"طلب الباريستا - Table 2"_s,
+                     u"بالحليب"_s);
+        QVERIFY(!pdfprobe::text(PrivateCupsd::read(m_lounge->printed(u"kitchen-80mm"_s).first()))
+                     .contains(u"بالحليب"_s));
+        QCOMPARE(m_lounge->printed(u"receipts"_s).size(), defaultBefore);
+    }
+
+    // With network printing on, the bill goes straight to the printer at the
+    // address typed for the cashier, not through the lounge's scheduler.
+    void billReachesThePrinterByAddress() {
+        PrinterSettings s;
+        s.useNetworkPrinters = true;
+        s.cashierPrinterIp = u"ipp://127.0.0.1:%1/printers/cashier"_s.arg(m_network->port());
+        apply(s, CategoryMapping());
+        const qsizetype defaultBefore = m_lounge->printed(u"receipts"_s).size();
+
+        auto f = service().printCashierBill({item(u"نرگيلة (تفاحتين)"_s, 8000, 1)}, std::nullopt,
+                                            u"Arabia 3"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(f.isFinished(), 15000);
+        QVERIFY2(failureText(f).isEmpty(), qPrintable(failureText(f) + m_network->errorLogTail()));
+        QVERIFY2(m_network->waitForPrinted(u"cashier"_s, 1), qPrintable(m_network->errorLogTail()));
+        checkReceipt(m_network->printed(u"cashier"_s).last(), CupsPrintSink::defaultJobName(),
+                     u"حسابالطاولة"_s);
+        QCOMPARE(m_lounge->printed(u"receipts"_s).size(), defaultBefore);
+    }
+
+    void queuesAreListed() {
+        auto f = service().availableQueues();
+        QTRY_VERIFY_WITH_TIMEOUT(f.isFinished(), 10000);
+        const QStringList queues = f.result();
+        for (const QString& q : {u"barista_bar"_s, u"kitchen-80mm"_s, u"receipts"_s})
+            QCOMPARE(queues.count(q), 1);
+    }
+
+    void unknownQueueFails() {
+        PrinterSettings s;
+        s.kitchenPrinterQueue = u"gone"_s;
+        apply(s, CategoryMapping{{u"مأكولات"_s, u"kitchen"_s}});
+        auto f = service().printOrdersByCategory({item(u"برغر"_s, 5000, 1)},
+                                                 {{u"برغر"_s, u"مأكولات"_s}}, std::nullopt, u"x"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(f.isFinished(), 15000);
+        QVERIFY2(failureText(f).startsWith(u"تعذرت الطباعة على طابعة المطبخ: "_s),
+                 qPrintable(failureText(f)));
+    }
+
+    // With no scheduler or no printer to talk to, the failure reaches the
+    // caller within the time limit, also when the address accepts the
+    // connection and then never answers.
+    void unreachableFailsWithinTheLimit_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("no scheduler") << u"scheduler"_s;
+        QTest::newRow("closed port") << u"closed"_s;
+        QTest::newRow("silent listener") << u"silent"_s;
+    }
+    void unreachableFailsWithinTheLimit() {
+        QFETCH(QString, kind);
+        testsupport::SilentListener silent;
+        QVERIFY(silent.port() > 0);
+        auto sink = std::make_unique<CupsPrintSink>();
+        sink->setTimeLimit(std::chrono::milliseconds(1500));
+        PrintTarget target;
+        if (kind == u"scheduler"_s)
+            cupsSetServer(qPrintable(u"127.0.0.1:%1"_s.arg(PrivateCupsd::freePort())));
+        else if (kind == u"closed"_s)
+            target.uri = u"ipp://127.0.0.1:%1/ipp/print"_s.arg(PrivateCupsd::freePort());
+        else
+            target.uri = u"ipp://127.0.0.1:%1/ipp/print"_s.arg(silent.port());
+
+        QElapsedTimer clock;
+        clock.start();
+        QFuture<void> f = sink->print(QByteArray("%PDF-1.5\n"), u"x"_s, target);
+        QTRY_VERIFY_WITH_TIMEOUT(f.isFinished(), 6000);
+        const qint64 took = clock.elapsed();
+        useLounge();
+        QVERIFY2(!failureText(f).isEmpty(), "the hand-over must fail");
+        QVERIFY2(took < 4000, qPrintable(QString::number(took)));
     }
 };
 

@@ -6,6 +6,10 @@
 #include "core/storage/preferences.h"
 #include "support/test_support.h"
 
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -384,7 +388,8 @@ private Q_SLOTS:
         applySettings(s, CategoryMapping());
         m_sink->failNext(failures, u"الطابعة لا تستجيب"_s);
         auto f = service().printCashierBill({item(u"Tea"_s)}, std::nullopt, u"Pc 2"_s);
-        QCOMPARE(failureText(f), fails ? u"الطابعة لا تستجيب"_s : QString());
+        QCOMPARE(failureText(f),
+                 fails ? u"تعذرت الطباعة على طابعة الكاشير: الطابعة لا تستجيب"_s : QString());
         QCOMPARE(m_sink->attempts(), attempts);
         QCOMPARE(m_sink->jobs().size(), printed);
     }
@@ -396,8 +401,193 @@ private Q_SLOTS:
         auto f = service().printOrdersByCategory(
             {item(u"Burger"_s), item(u"Coffee"_s)},
             {{u"Burger"_s, u"food"_s}, {u"Coffee"_s, u"drinks"_s}}, std::nullopt, u"Pc 1"_s);
-        QCOMPARE(failureText(f), u"تعذرت الطباعة"_s);
+        QCOMPARE(failureText(f), u"تعذرت الطباعة على طابعة المطبخ: تعذرت الطباعة"_s);
         QCOMPARE(m_sink->attempts(), 1); // no retry on the named path, no later receipt
+    }
+
+    // Each printer's receipts go to its own queue, or to its address with
+    // network printing on; the cashier's category receipts never take the
+    // address, its bill does.
+    void targets_data() {
+        QTest::addColumn<bool>("network");
+        QTest::addColumn<QString>("printer");
+        QTest::addColumn<QString>("queue");
+        QTest::addColumn<QString>("uri");
+        QTest::newRow("kitchen queue") << false << u"kitchen"_s << u"Kitchen_EPSON"_s << QString();
+        QTest::newRow("barista queue") << false << u"barista"_s << u"bar-80mm"_s << QString();
+        QTest::newRow("shisha queue") << false << u"shisha"_s << u"Shisha"_s << QString();
+        QTest::newRow("backup queue") << false << u"backup"_s << u"spare"_s << QString();
+        QTest::newRow("cashier queue") << false << u"cashier"_s << u"Front_desk"_s << QString();
+        QTest::newRow("kitchen address")
+            << true << u"kitchen"_s << QString() << u"ipp://192.168.1.50/ipp/print"_s;
+        QTest::newRow("barista address with port")
+            << true << u"barista"_s << QString() << u"ipp://192.168.1.51:8631/ipp/print"_s;
+        QTest::newRow("backup host name")
+            << true << u"backup"_s << QString() << u"ipp://spare-printer.local/ipp/print"_s;
+        QTest::newRow("cashier category receipt keeps its queue")
+            << true << u"cashier"_s << u"Front_desk"_s << QString();
+    }
+    void targets() {
+        QFETCH(bool, network);
+        QFETCH(QString, printer);
+        QFETCH(QString, queue);
+        QFETCH(QString, uri);
+        PrinterSettings s;
+        s.printBackupReceipts = true;
+        s.useNetworkPrinters = network;
+        s.kitchenPrinterQueue = u"Kitchen_EPSON"_s;
+        s.baristaPrinterQueue = u"bar-80mm"_s;
+        s.shishaPrinterQueue = u"Shisha"_s;
+        s.backupPrinterQueue = u"spare"_s;
+        s.cashierPrinterQueue = u"Front_desk"_s;
+        s.kitchenPrinterIp = u"192.168.1.50"_s;
+        s.baristaPrinterIp = u"192.168.1.51:8631"_s;
+        s.backupPrinterIp = u"spare-printer.local"_s;
+        s.shishaPrinterIp = network ? QString() : u"192.168.1.52"_s;
+        s.cashierPrinterIp = u"192.168.1.53"_s;
+        applySettings(s, CategoryMapping{{u"cat"_s, printer}});
+        auto f = service().printOrdersByCategory(
+            {item(u"شاي بالحليب"_s)}, {{u"شاي بالحليب"_s, u"cat"_s}}, std::nullopt, u"Pc 1"_s);
+        QCOMPARE(failureText(f), QString());
+        QCOMPARE(m_sink->jobs().size(), 1);
+        QCOMPARE(m_sink->jobs()[0].target.queue, queue);
+        QCOMPARE(m_sink->jobs()[0].target.uri, uri);
+    }
+
+    void billTakesTheCashierQueueOrAddress() {
+        PrinterSettings s;
+        s.cashierPrinterQueue = u"Front_desk"_s;
+        s.kitchenPrinterQueue = u"Kitchen_EPSON"_s;
+        s.cashierPrinterIp = u"ipp://10.0.0.7:631/printers/bills"_s;
+        applySettings(s, CategoryMapping());
+        auto f = service().printCashierBill({item(u"Tea"_s)}, std::nullopt, u"Pc 2"_s);
+        QCOMPARE(failureText(f), QString());
+        QCOMPARE(m_sink->jobs().size(), 1);
+        QCOMPARE(m_sink->jobs()[0].target, (PrintTarget{u"Front_desk"_s, QString()}));
+
+        s.useNetworkPrinters = true;
+        applySettings(s, CategoryMapping());
+        f = service().printCashierBill({item(u"Tea"_s)}, std::nullopt, u"Pc 2"_s);
+        QCOMPARE(failureText(f), QString());
+        QCOMPARE(m_sink->jobs().size(), 1);
+        QCOMPARE(m_sink->jobs()[0].target,
+                 (PrintTarget{QString(), u"ipp://10.0.0.7:631/printers/bills"_s}));
+    }
+
+    // An address stored before addresses were checked is refused at print
+    // time, named in the failure, and never handed to the printing service.
+    void badStoredAddressFailsWithoutHandOver() {
+        PrinterSettings s;
+        s.useNetworkPrinters = true;
+        s.kitchenPrinterIp = u"192.168.1"_s;
+        applySettings(s, CategoryMapping{{u"food"_s, u"kitchen"_s}});
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(u"^❌ تعذرت الطباعة على طابعة المطبخ"_s));
+        auto f = service().printOrdersByCategory({item(u"Burger"_s)}, {{u"Burger"_s, u"food"_s}},
+                                                 std::nullopt, u"Pc 1"_s);
+        QCOMPARE(failureText(f),
+                 u"تعذرت الطباعة على طابعة المطبخ: عنوان الطابعة غير صالح: 192.168.1"_s);
+        QCOMPARE(m_sink->attempts(), 0);
+    }
+
+    // A failure is logged with the printer and where the receipt was going.
+    void failureIsLoggedWithItsQueue() {
+        PrinterSettings s;
+        s.baristaPrinterQueue = u"bar-80mm"_s;
+        applySettings(s, CategoryMapping{{u"drinks"_s, u"barista"_s}});
+        m_sink->failNext(1, u"الطابعة مطفأة"_s);
+        QTest::ignoreMessage(QtWarningMsg,
+                             "❌ تعذرت الطباعة على طابعة الباريستا (bar-80mm): الطابعة مطفأة");
+        auto f = service().printOrdersByCategory({item(u"Tea"_s)}, {{u"Tea"_s, u"drinks"_s}},
+                                                 std::nullopt, u"Pc 1"_s);
+        QCOMPARE(failureText(f), u"تعذرت الطباعة على طابعة الباريستا: الطابعة مطفأة"_s);
+    }
+
+    void testReceipt_data() {
+        QTest::addColumn<QString>("printer");
+        QTest::addColumn<bool>("network");
+        QTest::addColumn<QString>("jobName");
+        QTest::addColumn<PrintTarget>("target");
+        QTest::newRow("barista queue")
+            << u"barista"_s << false << u"طباعة تجريبية - طابعة الباريستا"_s
+            << PrintTarget{u"bar-80mm"_s, QString()};
+        QTest::newRow("kitchen address")
+            << u"kitchen"_s << true << u"طباعة تجريبية - طابعة المطبخ"_s
+            << PrintTarget{QString(), u"ipp://10.0.0.8/ipp/print"_s};
+        QTest::newRow("cashier address")
+            << u"cashier"_s << true << u"طباعة تجريبية - طابعة الكاشير"_s
+            << PrintTarget{QString(), u"ipp://10.0.0.9/ipp/print"_s};
+        QTest::newRow("backup default queue")
+            << u"backup"_s << false << u"طباعة تجريبية - طابعة احتياطية"_s << PrintTarget{};
+    }
+    void testReceipt() {
+        QFETCH(QString, printer);
+        QFETCH(bool, network);
+        QFETCH(QString, jobName);
+        QFETCH(PrintTarget, target);
+        // Unsaved settings: the page tests what the cashier sees.
+        PrinterSettings s;
+        s.useNetworkPrinters = network;
+        s.baristaPrinterQueue = u"bar-80mm"_s;
+        s.kitchenPrinterIp = u"10.0.0.8"_s;
+        s.cashierPrinterIp = u"10.0.0.9"_s;
+        auto f = service().printTestReceipt(printer, s);
+        QCOMPARE(failureText(f), QString());
+        QCOMPARE(m_sink->jobs().size(), 1);
+        QCOMPARE(m_sink->jobs()[0].jobName, std::optional(jobName));
+        QCOMPARE(m_sink->jobs()[0].target, target);
+        const QString text = pdfText(m_sink->jobs()[0].pdf);
+        QVERIFY2(text.contains(u"تجريبية"_s) && text.contains(u"٢٠٢٤/٠٣/٠٥"_s), qPrintable(text));
+        QVERIFY(service().settings() == PrinterSettings()); // nothing stored
+    }
+
+    // Preferences written before printers had queues load with the default
+    // queue everywhere; chosen queues survive a write and a read of the file.
+    void queuesThroughThePreferencesFile() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(u"preferences.json"_s);
+        {
+            auto today = makeFilePreferences(path);
+            today->setString(u"kitchen_printer_ip"_s, u"192.168.1.10"_s);
+            today->setString(u"barista_printer_ip"_s, QString());
+            today->setString(u"shisha_printer_ip"_s, QString());
+            today->setString(u"cashier_printer_ip"_s, u"192.168.1.13"_s);
+            today->setString(u"backup_printer_ip"_s, QString());
+            today->setBool(u"use_network_printers"_s, true);
+            today->setBool(u"print_backup_receipts"_s, true);
+            today->setString(u"category_to_printer_mapping"_s, uR"({"مشروبات":"barista"})"_s);
+            QVERIFY(today->commit());
+        }
+        Preferences::setInstance(makeFilePreferences(path));
+        service().resetAndReload();
+        PrinterSettings s = service().settings();
+        QCOMPARE(s.kitchenPrinterIp, u"192.168.1.10"_s);
+        QVERIFY(s.useNetworkPrinters && s.printBackupReceipts);
+        for (const QString& q : {s.kitchenPrinterQueue, s.baristaPrinterQueue, s.shishaPrinterQueue,
+                                 s.cashierPrinterQueue, s.backupPrinterQueue})
+            QCOMPARE(q, QString());
+
+        s.kitchenPrinterQueue = u"Kitchen_EPSON"_s;
+        s.baristaPrinterQueue = u"bar-80mm"_s;
+        s.shishaPrinterQueue = u"Shisha"_s;
+        s.cashierPrinterQueue = u"Front_desk"_s;
+        s.backupPrinterQueue = u"spare"_s;
+        applySettings(s, service().categoryToPrinter());
+
+        // The file itself holds the new keys beside the old ones.
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray raw = file.readAll();
+        QVERIFY2(raw.contains("\"kitchen_printer_queue\"") &&
+                     raw.contains("\"backup_printer_queue\"") &&
+                     raw.contains("\"kitchen_printer_ip\""),
+                 raw.constData());
+
+        Preferences::setInstance(makeFilePreferences(path));
+        service().resetAndReload();
+        QCOMPARE(service().settings(), s);
+        QCOMPARE(service().categoryToPrinter(), (CategoryMapping{{u"مشروبات"_s, u"barista"_s}}));
     }
 
     void renameCategory() {

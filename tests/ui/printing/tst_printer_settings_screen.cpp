@@ -4,8 +4,15 @@
 #include "ui/printing/printer_categories_dialog.h"
 #include "ui/printing/printer_settings_screen.h"
 
+#include "support/screen_checks.h"
+#include "ui/common/theme.h"
+
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
+#include <QListView>
+#include <QScrollArea>
+#include <QScrollBar>
 
 using namespace Qt::StringLiterals;
 using testsupport::click;
@@ -33,6 +40,34 @@ public:
 private:
     std::unique_ptr<Preferences> m_inner = makeMemoryPreferences();
 };
+
+QStringList items(const QComboBox* combo) {
+    QStringList out;
+    for (int i = 0; i < combo->count(); ++i)
+        out << combo->itemText(i);
+    return out;
+}
+
+// Opens the drop-down with a click and picks the entry with the keyboard, as
+// a person would.
+void choose(QWidget* root, const QString& name, const QString& text) {
+    auto* combo = root->findChild<QComboBox*>(name);
+    QVERIFY2(combo, qPrintable(name));
+    const int target = combo->findText(text);
+    QVERIFY2(target >= 0, qPrintable(text));
+    combo->ensurePolished();
+    if (auto* area = root->findChild<QScrollArea*>(u"printerSettingsArea"_s))
+        area->ensureWidgetVisible(combo);
+    QTest::mouseClick(combo, Qt::LeftButton);
+    QTRY_VERIFY(combo->view()->isVisible());
+    QAbstractItemView* view = combo->view();
+    QTest::keyClick(view, Qt::Key_Home);
+    for (int i = 0; i < target; ++i)
+        QTest::keyClick(view, Qt::Key_Down);
+    QTest::keyClick(view, Qt::Key_Return);
+    QTRY_VERIFY(!combo->view()->isVisible());
+    QCOMPARE(combo->currentText(), text);
+}
 
 } // namespace
 
@@ -230,17 +265,157 @@ private Q_SLOTS:
         QVERIFY(!d->findChild<QCheckBox*>(u"categoryCheck_مأكولات"_s)->isChecked());
     }
 
-    void addressTakesOnlyDigitsAndDots() {
+    // Addresses take what an IPv4 address, a host name with a port or a full
+    // ipp:// address is made of; anything else typed is not taken.
+    void addressTakesOnlyAddressCharacters() {
         Open o;
         o.open();
         auto* address = o.s->findChild<QLineEdit*>(u"printerAddress_kitchen"_s);
-        typeInto(address, u"19a2.1b68.1.x1 0-0"_s);
+        typeInto(address, u"1 9@2.16،8.1.ب10٠0"_s);
         QCOMPARE(address->text(), u"192.168.1.100"_s);
+        auto* barista = o.s->findChild<QLineEdit*>(u"printerAddress_barista"_s);
+        typeInto(barista, u"bar-printer.lan:631"_s);
+        QCOMPARE(barista->text(), u"bar-printer.lan:631"_s);
         click(o.s, u"saveSettingsButton"_s);
         QTRY_COMPARE(o.message(), u"تم حفظ إعدادات الطابعات وربط الأقسام بنجاح"_s);
         QCOMPARE(Preferences::instance().getString(u"kitchen_printer_ip"_s),
                  std::optional<QString>(u"192.168.1.100"_s));
+        QCOMPARE(Preferences::instance().getString(u"barista_printer_ip"_s),
+                 std::optional<QString>(u"bar-printer.lan:631"_s));
         QCOMPARE(address->text(), u"192.168.1.100"_s);
+    }
+
+    void badAddressIsRefused_data() {
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("three parts")
+            << u"kitchen"_s << u"192.168.1"_s << u"عنوان طابعة المطبخ غير صالح: 192.168.1"_s;
+        QTest::newRow("port too big") << u"cashier"_s << u"10.0.0.1:70000"_s
+                                      << u"عنوان طابعة الكاشير غير صالح: 10.0.0.1:70000"_s;
+        QTest::newRow("not ipp") << u"shisha"_s << u"http://10.0.0.1/x"_s
+                                 << u"عنوان طابعة الأراكيل غير صالح: http://10.0.0.1/x"_s;
+    }
+    void badAddressIsRefused() {
+        QFETCH(QString, card);
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        Open o;
+        o.open();
+        typeInto(o.s->findChild<QLineEdit*>(u"printerAddress_"_s + card), typed);
+        click(o.s, u"saveSettingsButton"_s);
+        QTRY_COMPARE(o.message(), message);
+        auto* bar = o.s->window()->findChild<MessageBar*>(u"messageBar"_s);
+        QCOMPARE(bar->kind(), MessageBar::Kind::Error);
+        // Nothing was stored, and the typed address stays to be corrected.
+        QVERIFY(!Preferences::instance().contains(card + u"_printer_ip"_s));
+        QCOMPARE(o.s->findChild<QLineEdit*>(u"printerAddress_"_s + card)->text(), typed);
+    }
+
+    void queueChoicesOfferTheSystemQueues() {
+        Open o;
+        o.f.recorder->setQueues({u"Kitchen_EPSON"_s, u"bar-80mm"_s});
+        o.open();
+        auto* combo = o.s->findChild<QComboBox*>(u"printerQueue_kitchen"_s);
+        QVERIFY(combo);
+        QTRY_COMPARE(items(combo),
+                     (QStringList{u"الطابعة الافتراضية"_s, u"Kitchen_EPSON"_s, u"bar-80mm"_s}));
+        QCOMPARE(combo->currentText(), u"الطابعة الافتراضية"_s);
+    }
+
+    void chosenQueuesAreStoredAndShownAgain() {
+        Open o;
+        o.f.recorder->setQueues({u"Kitchen_EPSON"_s, u"bar-80mm"_s});
+        o.open();
+        QTRY_COMPARE(o.s->findChild<QComboBox*>(u"printerQueue_barista"_s)->count(), 3);
+        choose(o.s, u"printerQueue_kitchen"_s, u"Kitchen_EPSON"_s);
+        choose(o.s, u"printerQueue_barista"_s, u"bar-80mm"_s);
+        click(o.s, u"saveSettingsButton"_s);
+        QTRY_COMPARE(o.message(), u"تم حفظ إعدادات الطابعات وربط الأقسام بنجاح"_s);
+        const Preferences& p = Preferences::instance();
+        QCOMPARE(p.getString(u"kitchen_printer_queue"_s), std::optional(u"Kitchen_EPSON"_s));
+        QCOMPARE(p.getString(u"barista_printer_queue"_s), std::optional(u"bar-80mm"_s));
+        QCOMPARE(p.getString(u"cashier_printer_queue"_s), std::optional(QString()));
+        QCOMPARE(o.f.printer().settings().kitchenPrinterQueue, u"Kitchen_EPSON"_s);
+
+        // Back to the default printer for the kitchen.
+        choose(o.s, u"printerQueue_kitchen"_s, u"الطابعة الافتراضية"_s);
+        click(o.s, u"saveSettingsButton"_s);
+        QTRY_COMPARE(p.getString(u"kitchen_printer_queue"_s), std::optional(QString()));
+
+        // A queue the system no longer has stays chosen, marked as missing.
+        o.f.recorder->setQueues({u"Kitchen_EPSON"_s});
+        click(o.s, u"backButton"_s);
+        o.open();
+        auto* barista = o.s->findChild<QComboBox*>(u"printerQueue_barista"_s);
+        QTRY_COMPARE(items(barista), (QStringList{u"الطابعة الافتراضية"_s, u"Kitchen_EPSON"_s,
+                                                  u"bar-80mm (غير متاحة)"_s}));
+        QCOMPARE(barista->currentText(), u"bar-80mm (غير متاحة)"_s);
+        QCOMPARE(o.s->findChild<QComboBox*>(u"printerQueue_kitchen"_s)->currentText(),
+                 u"الطابعة الافتراضية"_s);
+    }
+
+    void testPrintGoesWhereTheCardSays() {
+        Open o;
+        o.f.recorder->setQueues({u"Kitchen_EPSON"_s, u"bar-80mm"_s});
+        o.open();
+        QTRY_COMPARE(o.s->findChild<QComboBox*>(u"printerQueue_barista"_s)->count(), 3);
+        // Unsaved: the cashier tries the printer before saving.
+        choose(o.s, u"printerQueue_barista"_s, u"bar-80mm"_s);
+        click(o.s, u"printerTestPrint_barista"_s);
+        QTRY_COMPARE(o.message(), u"تمت الطباعة التجريبية على طابعة الباريستا"_s);
+        QCOMPARE(o.f.recorder->jobs().size(), 1);
+        QCOMPARE(o.f.recorder->jobs()[0].target.queue, u"bar-80mm"_s);
+        QCOMPARE(o.f.recorder->jobs()[0].jobName,
+                 std::optional<QString>(u"طباعة تجريبية - طابعة الباريستا"_s));
+        QVERIFY(!Preferences::instance().contains(u"barista_printer_queue"_s));
+
+        o.f.recorder->failNext(1, u"الطابعة مطفأة"_s);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^❌ تعذرت الطباعة"_s));
+        click(o.s, u"printerTestPrint_barista"_s);
+        QTRY_COMPARE(o.message(), u"تعذرت الطباعة على طابعة الباريستا: الطابعة مطفأة"_s);
+        QCOMPARE(o.s->window()->findChild<MessageBar*>(u"messageBar"_s)->kind(),
+                 MessageBar::Kind::Error);
+        QVERIFY(o.s->findChild<QPushButton*>(u"printerTestPrint_barista"_s)->isEnabled());
+
+        // A bad address is refused before anything is sent.
+        click(o.s, u"networkSwitch"_s);
+        typeInto(o.s->findChild<QLineEdit*>(u"printerAddress_barista"_s), u"10.0.0"_s);
+        click(o.s, u"printerTestPrint_barista"_s);
+        QTRY_COMPARE(o.message(), u"عنوان طابعة الباريستا غير صالح: 10.0.0"_s);
+        QCOMPARE(o.f.recorder->attempts(), 2);
+    }
+
+    // Pictures of the page with queues chosen, in both themes, to look at.
+    void renders_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void renders() {
+        QFETCH(bool, dark);
+        Open o;
+        Theme::apply(dark);
+        o.f.recorder->setQueues({u"Kitchen_EPSON_TM-T20"_s, u"bar-80mm"_s, u"Front_desk"_s});
+        PrinterSettings s;
+        s.kitchenPrinterQueue = u"Kitchen_EPSON_TM-T20"_s;
+        s.baristaPrinterQueue = u"bar-80mm"_s;
+        s.cashierPrinterIp = u"192.168.1.20:631"_s;
+        s.useNetworkPrinters = true;
+        o.f.printer().updatePrinterSettings(
+            s, CategoryMapping{{u"مشروبات ساخنة"_s, u"barista"_s}, {u"مأكولات"_s, u"kitchen"_s}});
+        o.open();
+        QTRY_COMPARE(o.s->findChild<QComboBox*>(u"printerQueue_kitchen"_s)->currentText(),
+                     u"Kitchen_EPSON_TM-T20"_s);
+        auto* area = o.s->findChild<QScrollArea*>(u"printerSettingsArea"_s);
+        QVERIFY(area);
+        const QString theme = dark ? u"dark"_s : u"light"_s;
+        QVERIFY(testsupport::saveScreen(o.f.stack, u"printer_settings_queues_"_s + theme));
+        const QString clipped = testsupport::firstClipped(o.f.stack, u"printer settings"_s);
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum() / 2);
+        QVERIFY(testsupport::saveScreen(o.f.stack, u"printer_settings_queues_middle_"_s + theme));
+        Theme::apply(true);
+        QVERIFY2(clipped.isEmpty(), qPrintable(clipped));
     }
 
     void editedPrinterNameIsNotKept() {

@@ -143,6 +143,24 @@ private Q_SLOTS:
         QVERIFY(sc.f.recorder->jobs().isEmpty());
     }
 
+    // A failed bill is shown in red with the printer and the reason; the
+    // session is left as it was.
+    void billFailureIsShown() {
+        Screen sc(u"Pc 1"_s);
+        AppState& s = sc.f.state();
+        play(s, u"Pc 1"_s, 65);
+        sc.f.recorder->failNext(1, u"نفد الورق"_s);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^❌ "_s));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^❌ "_s));
+        clickIn(sc.tab(), u"printBillButton"_s);
+        MessageBar* bar = nullptr;
+        QTRY_VERIFY((bar = sc.stack.window()->findChild<MessageBar*>(u"messageBar"_s)));
+        QCOMPARE(bar->kind(), MessageBar::Kind::Error);
+        QCOMPARE(bar->text(), u"تعذرت الطباعة على طابعة الكاشير: نفد الورق"_s);
+        QVERIFY(sc.f.recorder->jobs().isEmpty());
+        QVERIFY(s.isRunning(u"Pc 1"_s));
+    }
+
     void transferMovesTheSession() {
         Screen sc(u"Pc 1"_s);
         AppState& s = sc.f.state();

@@ -314,6 +314,11 @@ private Q_SLOTS:
         QVERIFY(o.d->isVisible());
         QVERIFY(!o.d->result());
         QCOMPARE(o.d->basket().size(), 1);
+        // The cashier is told which printer failed and why.
+        auto* bar = o.d->findChild<MessageBar*>(u"messageBar"_s);
+        QVERIFY(bar);
+        QCOMPARE(bar->kind(), MessageBar::Kind::Error);
+        QCOMPARE(bar->text(), u"تعذرت الطباعة على طابعة الباريستا: الطابعة غير متصلة"_s);
         // Saving without printing still works afterwards.
         clickIn(o.d.get(), u"orderSave"_s);
         QTRY_COMPARE(finished.count(), 1);

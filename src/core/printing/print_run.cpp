@@ -1,0 +1,90 @@
+#include "core/printing/print_run.h"
+
+#include "core/common/log.h"
+#include "core/printing/print_error.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString reasonOf(const QFuture<void>& handed) {
+    try {
+        QFuture<void> copy = handed;
+        copy.waitForFinished();
+    } catch (const PrintError& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return u"خطأ غير معروف"_s;
+    }
+    return QString();
+}
+
+} // namespace
+
+QString PrintRun::failureMessage(const QString& printerWord, const QString& reason) {
+    return u"تعذرت الطباعة على طابعة "_s + printerWord + u": "_s + reason;
+}
+
+PrintRun::PrintRun(std::shared_ptr<PrintSink> sink, QList<PrintJob> jobs, QObject* context)
+    : m_sink(std::move(sink)), m_jobs(std::move(jobs)), m_context(context) {}
+
+QFuture<void> PrintRun::start(std::shared_ptr<PrintSink> sink, QList<PrintJob> jobs,
+                              QObject* context) {
+    std::shared_ptr<PrintRun> run(new PrintRun(std::move(sink), std::move(jobs), context));
+    run->m_promise.start();
+    QFuture<void> future = run->m_promise.future();
+    run->attempt();
+    return future;
+}
+
+void PrintRun::attempt() {
+    if (m_index >= m_jobs.size()) {
+        m_promise.finish();
+        return;
+    }
+    const PrintJob& job = m_jobs.at(m_index);
+    if (!job.refusal.isEmpty()) {
+        fail(job.refusal);
+        return;
+    }
+    ++m_tries;
+    QFuture<void> handed;
+    try {
+        handed = m_sink->print(job.pdf, job.jobName, job.target);
+    } catch (const PrintError& e) {
+        fail(e.message());
+        return;
+    }
+    if (handed.isFinished() || !m_context) {
+        handle(handed);
+        return;
+    }
+    auto self = shared_from_this();
+    handed.then(m_context.data(), [self](QFuture<void> done) { self->handle(done); })
+        .onCanceled([self] { self->fail(u"أُلغيت الطباعة"_s); });
+}
+
+void PrintRun::handle(const QFuture<void>& handed) {
+    const QString reason = reasonOf(handed);
+    if (reason.isEmpty()) {
+        ++m_index;
+        m_tries = 0;
+        attempt();
+        return;
+    }
+    if (m_jobs.at(m_index).retryOnce && m_tries < 2) {
+        attempt();
+        return;
+    }
+    fail(reason);
+}
+
+void PrintRun::fail(const QString& reason) {
+    const PrintJob& job = m_jobs.at(m_index);
+    qCWarning(lcPrinting).noquote() << QString(u"❌ تعذرت الطباعة على طابعة "_s + job.printerWord +
+                                               u" ("_s + job.target.describe() + u"): "_s + reason);
+    m_promise.setException(PrintError(failureMessage(job.printerWord, reason)));
+    m_promise.finish();
+}
