@@ -3,6 +3,8 @@
 #include "core/common/log.h"
 #include "core/common/single_instance.h"
 #include "core/common/start_options.h"
+#include "core/journal/journal.h"
+#include "core/journal/journal_recorder.h"
 #include "core/printing/printer_service.h"
 #include "core/sound/qt_sound_player.h"
 #include "core/sound/sound_service.h"
@@ -134,8 +136,14 @@ int main(int argc, char* argv[]) {
     QObject::connect(&state, &AppState::categoryRenamed, &PrinterService::instance(),
                      &PrinterService::updateCategoryName);
 
-    const AppContext ctx{&state, &SoundService::instance(), &AuthService::instance(),
-                         &PrinterService::instance()};
+    // The sales journal, in its own box beside the state's, fed by the state's changes.
+    Journal journal(BoxStore::instance());
+    journal.load();
+    JournalRecorder recorder(state, journal);
+
+    AppContext ctx{&state, &SoundService::instance(), &AuthService::instance(),
+                   &PrinterService::instance()};
+    ctx.journal = &journal;
     MyApp window(ctx);
     window.setCloseBoxes([] { BoxStore::instance().closeAll(); });
     AfterFirstPaint::call(&window, [store] { store->releaseSaves(); });

@@ -8,5 +8,6 @@ Q_LOGGING_CATEGORY(lcReservations, "veltra.reservations")
 Q_LOGGING_CATEGORY(lcAuth, "veltra.auth")
 Q_LOGGING_CATEGORY(lcSound, "veltra.sound")
 Q_LOGGING_CATEGORY(lcUi, "veltra.ui")
+Q_LOGGING_CATEGORY(lcJournal, "veltra.journal")
 // lcBox is defined by the box store library (storage/box/box_log.cpp), which
 // builds on its own.

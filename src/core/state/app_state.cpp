@@ -270,6 +270,7 @@ void AppState::resetTimerOnly(const QString& name) {
 
 void AppState::resetDevice(const QString& name) {
     logInfo(QString(u"=== resetDevice called for: "_s + name + u" ==="_s));
+    Q_EMIT deviceEmptying(name);
     cancelClock(name);
     DeviceData& device = getDeviceData(name);
     DeviceRegistry::resetSession(device);
@@ -303,6 +304,7 @@ void AppState::transferDeviceData(const QString& from, const QString& to) {
     } else {
         cancelClock(to);
     }
+    Q_EMIT sessionTransferred(from, to);
     notifyChanged();
     requestSave();
 }
@@ -415,19 +417,25 @@ void AppState::addOrders(const QString& device, const QList<OrderItem>& items) {
     // Copy first: items may be the device's own list.
     const QList<OrderItem> given = items;
     Catalogue::addOrders(getDeviceData(device).orders, given, LocalDateTime::now());
+    Q_EMIT ordersAdded(device, given);
     notifyChanged();
     requestSave();
 }
 
 void AppState::removeOrderByIndex(const QString& device, qsizetype index) {
-    if (!Catalogue::removeOrderByIndex(getDeviceData(device).orders, index))
+    QList<OrderItem>& lines = getDeviceData(device).orders;
+    const OrderItem line = index >= 0 && index < lines.size() ? lines.at(index) : OrderItem{};
+    if (!Catalogue::removeOrderByIndex(lines, index))
         return;
+    Q_EMIT orderLineRemoved(device, line);
     notifyChanged();
     requestSave();
 }
 
 void AppState::removeOrder(const OrderItem& item) {
-    Catalogue::removeOrder(getDeviceData(directSaleName()).orders, item);
+    const OrderItem line = item; // item may be the list's own element
+    if (Catalogue::removeOrder(getDeviceData(directSaleName()).orders, item))
+        Q_EMIT orderLineRemoved(directSaleName(), line);
     notifyChanged();
     requestSave();
 }

@@ -195,6 +195,15 @@ Q_SIGNALS:
     void changed();
     // A catalogue category was renamed; the printer service moves its printer.
     void categoryRenamed(const QString& oldName, const QString& newName);
+    // For the sales journal, each before changed():
+    // resetDevice is about to empty the device; its session is still whole.
+    void deviceEmptying(const QString& name);
+    // addOrders stored these items (as given) on the device.
+    void ordersAdded(const QString& device, const QList<OrderItem>& items);
+    // removeOrderByIndex / removeOrder deleted this line of the device.
+    void orderLineRemoved(const QString& device, const OrderItem& line);
+    // transferDeviceData moved the session.
+    void sessionTransferred(const QString& from, const QString& to);
 
 private:
     struct RunningClock {

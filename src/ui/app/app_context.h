@@ -4,13 +4,16 @@ class AppState;
 class AuthService;
 class BoxStore;
 class DataPersistenceManager;
+class Journal;
 class PrinterService;
 class SoundService;
 
 // The services every screen may use, handed from the root window down to each
 // page. Nothing here is owned. state, sound and auth are never null; printer
 // is null in tests that do not print; persistence null means
-// DataPersistenceManager::instance(), boxes null means BoxStore::instance().
+// DataPersistenceManager::instance(), boxes null means BoxStore::instance();
+// journal (the sales journal) is null where nothing reads it back: the day
+// close and the reprints are then not offered.
 struct AppContext {
     AppState* state = nullptr;
     SoundService* sound = nullptr;
@@ -18,4 +21,5 @@ struct AppContext {
     PrinterService* printer = nullptr;
     DataPersistenceManager* persistence = nullptr;
     BoxStore* boxes = nullptr;
+    Journal* journal = nullptr;
 };

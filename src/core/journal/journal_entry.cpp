@@ -1,0 +1,184 @@
+#include "core/journal/journal_entry.h"
+
+#include "core/state/json_fields.h"
+
+using namespace jsonfields;
+using namespace Qt::StringLiterals;
+
+nlohmann::ordered_json JournalLine::toJson() const {
+    Json j = Json::object();
+    j["name"] = toStd(name);
+    j["category"] = toStd(category);
+    j["price"] = price;
+    j["quantity"] = quantity;
+    j["notes"] = notes ? Json(toStd(*notes)) : Json(nullptr);
+    return j;
+}
+
+JournalLine JournalLine::fromJson(const nlohmann::ordered_json& json) {
+    requireObject(json, "line");
+    JournalLine l;
+    l.name = requireString(json, "name");
+    l.category = requireString(json, "category");
+    l.price = requireFloat(json, "price");
+    l.quantity = requireInt(json, "quantity");
+    if (const Json* n = optional(json, "notes"))
+        l.notes = asString(*n, "notes");
+    return l;
+}
+
+double JournalEntry::linesAmount() const {
+    double sum = 0.0;
+    for (const JournalLine& l : lines)
+        sum += l.amount();
+    return sum;
+}
+
+QString JournalEntry::typeText(Type type) {
+    switch (type) {
+    case Type::Session:
+        return u"session"_s;
+    case Type::Sale:
+        return u"sale"_s;
+    case Type::Void:
+        return u"void"_s;
+    case Type::Transfer:
+        return u"transfer"_s;
+    case Type::Close:
+        return u"close"_s;
+    }
+    return {};
+}
+
+namespace {
+
+JournalEntry::Type typeFromText(const QString& text) {
+    using Type = JournalEntry::Type;
+    for (Type t : {Type::Session, Type::Sale, Type::Void, Type::Transfer, Type::Close})
+        if (JournalEntry::typeText(t) == text)
+            return t;
+    throw JsonFormatError("\"type\": unknown journal entry type \"" + text.toStdString() + "\"");
+}
+
+Json linesJson(const QList<JournalLine>& lines) {
+    Json a = Json::array();
+    for (const JournalLine& l : lines)
+        a.push_back(l.toJson());
+    return a;
+}
+
+QList<JournalLine> linesFromJson(const Json& obj) {
+    const Json& a = require(obj, "lines");
+    if (!a.is_array())
+        throw JsonFormatError("\"lines\": expected an array");
+    QList<JournalLine> lines;
+    lines.reserve(static_cast<qsizetype>(a.size()));
+    for (const Json& l : a)
+        lines.append(JournalLine::fromJson(l));
+    return lines;
+}
+
+} // namespace
+
+nlohmann::ordered_json JournalEntry::toJson() const {
+    Json j = Json::object();
+    j["number"] = number;
+    j["time"] = time.toStdString();
+    j["type"] = toStd(typeText(type));
+    switch (type) {
+    case Type::Session:
+        j["device"] = toStd(device);
+        j["kind"] = toStd(kind);
+        j["mode"] = toStd(mode);
+        j["customerCount"] = customerCount;
+        j["playSeconds"] = playSeconds;
+        j["playPrice"] = playPrice;
+        j["lines"] = linesJson(lines);
+        j["note"] = toStd(note);
+        j["notePrice"] = notePrice;
+        j["total"] = total;
+        break;
+    case Type::Sale:
+        j["lines"] = linesJson(lines);
+        j["total"] = total;
+        break;
+    case Type::Void:
+        j["device"] = toStd(device);
+        j["lines"] = linesJson(lines);
+        j["total"] = total;
+        break;
+    case Type::Transfer:
+        j["device"] = toStd(device);
+        j["target"] = toStd(target);
+        break;
+    case Type::Close:
+        if (dayStart)
+            j["dayStart"] = dayStart->toStdString();
+        j["previousClose"] = previousClose;
+        j["expenses"] = expenses;
+        j["expenseCount"] = expenseCount;
+        j["expectedCash"] = expectedCash;
+        j["countedCash"] = countedCash;
+        break;
+    }
+    return j;
+}
+
+JournalEntry JournalEntry::fromJson(const nlohmann::ordered_json& json) {
+    requireObject(json, "journal entry");
+    JournalEntry e;
+    e.number = requireInt(json, "number");
+    e.time = requireDateTime(json, "time");
+    e.type = typeFromText(requireString(json, "type"));
+    switch (e.type) {
+    case Type::Session:
+        e.device = requireString(json, "device");
+        e.kind = requireString(json, "kind");
+        e.mode = requireString(json, "mode");
+        e.customerCount = requireInt(json, "customerCount");
+        e.playSeconds = requireInt(json, "playSeconds");
+        e.playPrice = requireFloat(json, "playPrice");
+        e.lines = linesFromJson(json);
+        e.note = requireString(json, "note");
+        e.notePrice = requireFloat(json, "notePrice");
+        e.total = requireFloat(json, "total");
+        break;
+    case Type::Sale:
+        e.lines = linesFromJson(json);
+        e.total = requireFloat(json, "total");
+        break;
+    case Type::Void:
+        e.device = requireString(json, "device");
+        e.lines = linesFromJson(json);
+        e.total = requireFloat(json, "total");
+        break;
+    case Type::Transfer:
+        e.device = requireString(json, "device");
+        e.target = requireString(json, "target");
+        break;
+    case Type::Close:
+        if (optional(json, "dayStart"))
+            e.dayStart = requireDateTime(json, "dayStart");
+        e.previousClose = requireInt(json, "previousClose");
+        e.expenses = requireFloat(json, "expenses");
+        e.expenseCount = requireInt(json, "expenseCount");
+        e.expectedCash = requireFloat(json, "expectedCash");
+        e.countedCash = requireFloat(json, "countedCash");
+        break;
+    }
+    return e;
+}
+
+QString JournalEntry::toText() const {
+    return QString::fromStdString(toJson().dump());
+}
+
+JournalEntry JournalEntry::fromText(const QString& text) {
+    Json json;
+    try {
+        json = Json::parse(text.toStdString());
+    } catch (const Json::exception& e) {
+        throw JsonFormatError(std::string("journal entry: ") + e.what());
+    }
+    return fromJson(json);
+}

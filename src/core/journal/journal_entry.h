@@ -1,0 +1,94 @@
+#pragma once
+
+#include "core/common/local_date_time.h"
+
+#include <QList>
+#include <QString>
+#include <nlohmann/json.hpp>
+
+#include <optional>
+
+// One sold line as the journal keeps it: what it was, which catalogue
+// category it belonged to when it was sold (empty when none), its unit price
+// and quantity, and the line's own note, which the bill prints under it.
+// JSON: {"name", "category", "price" (a float), "quantity", "notes" (string or
+// null)}.
+struct JournalLine {
+    QString name;
+    QString category;
+    double price = 0.0;
+    qint64 quantity = 0;
+    std::optional<QString> notes;
+
+    double amount() const { return price * static_cast<double>(quantity); }
+
+    nlohmann::ordered_json toJson() const;
+    // Throws JsonFormatError.
+    static JournalLine fromJson(const nlohmann::ordered_json& json);
+
+    friend bool operator==(const JournalLine&, const JournalLine&) = default;
+};
+
+// One money event of the sales journal. Every entry has its running number
+// (1, 2, ... in the order recorded; also its key in the journal's box) and
+// the local time it was recorded. Which other fields it carries follows from
+// its type; the JSON object holds only those, in this order:
+//
+//   "session"  a device was emptied that had play time, orders or a priced
+//              note: "device", "kind" ("Pc", "Arabia", "Table" or "" for a
+//              name of no kind), "mode", "customerCount", "playSeconds",
+//              "playPrice" (as the bill prices the play), "lines" (the order
+//              lines), "note", "notePrice", "total" (play + lines + note).
+//   "sale"     a walk-in sale: "lines" (the basket as saved), "total".
+//   "void"     an order line deleted: "device" (the walk-in name for a
+//              walk-in line), "lines" (that one line), "total" (its worth).
+//   "transfer" a session moved: "device" (from), "target" (to).
+//   "close"    the day was closed: "dayStart" (the previous close's time, or
+//              the first entry's time of the day; absent for an empty first
+//              day), "previousClose" (its number, 0 when none), "expenses",
+//              "expenseCount", "expectedCash", "countedCash".
+//
+// Common keys come first: {"number", "time", "type", ...}. Amounts are
+// floats ("2000.0"); the reader refuses a missing key or a value of the wrong
+// JSON kind, as every stored record's reader does.
+struct JournalEntry {
+    enum class Type { Session, Sale, Void, Transfer, Close };
+
+    qint64 number = 0;
+    LocalDateTime time;
+    Type type = Type::Session;
+
+    QString device;
+    QString target;
+    QString kind;
+    QString mode;
+    qint64 customerCount = 0;
+    qint64 playSeconds = 0;
+    double playPrice = 0.0;
+    QList<JournalLine> lines;
+    QString note;
+    double notePrice = 0.0;
+    double total = 0.0;
+
+    std::optional<LocalDateTime> dayStart;
+    qint64 previousClose = 0;
+    double expenses = 0.0;
+    qint64 expenseCount = 0;
+    double expectedCash = 0.0;
+    double countedCash = 0.0;
+
+    // Sum of the lines' amounts.
+    double linesAmount() const;
+
+    // "session", "sale", "void", "transfer", "close".
+    static QString typeText(Type type);
+
+    nlohmann::ordered_json toJson() const;
+    // Throws JsonFormatError.
+    static JournalEntry fromJson(const nlohmann::ordered_json& json);
+    // The stored text; throws JsonFormatError for text that is not such an entry.
+    QString toText() const;
+    static JournalEntry fromText(const QString& text);
+
+    friend bool operator==(const JournalEntry&, const JournalEntry&) = default;
+};
