@@ -88,8 +88,14 @@ void StartupStorage::createDirectories() {
 void StartupStorage::copyFromNewestDirectory() {
     try {
         const QString own = processDirectory();
+        // A run writes its check file only once its own copy is complete: a
+        // folder without one was cut short (a kill during start-up) and may
+        // miss files that only the older folders still hold. Such a folder is
+        // the source only when no folder is complete.
         QString source;
         QDateTime newest;
+        QString complete;
+        QDateTime newestComplete;
         // Linked folders are never used: they may lead out of the working folder.
         const auto dirs = QDir(m_workDir).entryInfoList(
             QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Unsorted);
@@ -111,7 +117,14 @@ void StartupStorage::copyFromNewestDirectory() {
                 source = fi.absoluteFilePath();
                 newest = modified;
             }
+            if (QFileInfo::exists(QDir(fi.absoluteFilePath()).filePath(checkFileName)) &&
+                (complete.isEmpty() || modified > newestComplete)) {
+                complete = fi.absoluteFilePath();
+                newestComplete = modified;
+            }
         }
+        if (!complete.isEmpty())
+            source = complete;
         if (source.isEmpty() && QFileInfo(dataDirectory()).isDir())
             source = dataDirectory();
         if (source.isEmpty())
@@ -122,7 +135,8 @@ void StartupStorage::copyFromNewestDirectory() {
             QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks, QDir::Unsorted);
         for (const QFileInfo& fi : files) {
             const QString name = fi.fileName();
-            if (name.endsWith(u".lock"_s))
+            // The check file is this run's own, written once the copy is done.
+            if (name.endsWith(u".lock"_s) || name == checkFileName)
                 continue;
             const QString target = QString(own + u'/' + name);
             if (QFileInfo::exists(target))

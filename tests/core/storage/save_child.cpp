@@ -1,9 +1,13 @@
 // Helper process for tst_kill_restart. Modes:
 //   loop <folder>          load, then change and save the state forever,
-//                          printing "loaded <k>" and "saved <k>" lines
+//                          printing "loaded <k>" and "saved <k>" lines; after
+//                          each save it sells one walk-in line, printing
+//                          "journalled <number>" once its entry is stored
 //   wait <folder>          load, change one note, print "ready", run until a
 //                          termination signal ends the event loop
 //   hold <folder> <box>... open these boxes there, print "held", wait for stdin
+#include "core/journal/journal.h"
+#include "core/journal/journal_recorder.h"
 #include "core/state/app_state.h"
 #include "core/storage/box/box_store.h"
 #include "core/storage/preferences.h"
@@ -39,10 +43,18 @@ void step(AppState& state, qint64 k) {
         LedgerEntry::expense(u"test"_s, static_cast<double>(k), u"k"_s, LocalDateTime::now()));
 }
 
+// One walk-in line of k teas: the recorder journals it at once.
+void sell(AppState& state, qint64 k) {
+    const LocalDateTime now = LocalDateTime::now();
+    state.addOrders(AppState::directSaleName(),
+                    {OrderItem{u"شاي بالحليب"_s, 750.0, k, now, now, std::nullopt}});
+}
+
 void loop(AppState& state, qint64 k) {
     step(state, k);
     state.storage()._saveToPrefs().then(&state, [&state, k] {
         say(u"saved "_s + QString::number(k));
+        sell(state, k);
         QTimer::singleShot(0, &state, [&state, k] { loop(state, k + 1); });
     });
 }
@@ -75,6 +87,12 @@ int main(int argc, char* argv[]) {
     if (!prepareProgramStorage(&error))
         return 4;
     AppState state(makeProgramStateStorage());
+    Journal journal(BoxStore::instance());
+    journal.load();
+    JournalRecorder recorder(state, journal);
+    QObject::connect(&journal, &Journal::appended, [](const JournalEntry& e) {
+        say(u"journalled "_s + QString::number(e.number));
+    });
     const qint64 k = state.getCustomerCount(u"Pc 1"_s);
     say(u"loaded "_s + QString::number(k));
 

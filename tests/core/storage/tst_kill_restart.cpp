@@ -1,3 +1,4 @@
+#include "core/journal/journal.h"
 #include "core/state/app_state.h"
 #include "core/storage/box/box_store.h"
 #include "core/storage/data_persistence_manager.h"
@@ -56,13 +57,39 @@ class TestKillRestart final : public QObject {
         return out;
     }
 
-    static qint64 lastSaved(const QByteArray& output) {
+    static qint64 lastSaved(const QByteArray& output, const QByteArray& word = "saved ") {
         qint64 last = 0;
         for (const QByteArray& line : output.split('\n')) {
-            if (line.startsWith("saved "))
-                last = std::max(last, line.mid(6).toLongLong());
+            if (line.startsWith(word))
+                last = std::max(last, line.mid(word.size()).toLongLong());
         }
         return last;
+    }
+
+    // The killed child's journal as the next start finds it: every entry
+    // readable, numbered without a gap, none missing that had been stored.
+    static bool journalIsWhole(const QString& boxFolder, qint64 lastStored, QString* why) {
+        BoxStore boxes;
+        boxes.init(boxFolder);
+        Journal journal(boxes);
+        if (!journal.load()) {
+            *why = u"the journal did not open"_s;
+            return false;
+        }
+        const QList<JournalEntry>& entries = journal.entries();
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            if (entries.at(i).number != i + 1 || entries.at(i).type != JournalEntry::Type::Sale) {
+                *why = u"entry %1 is number %2"_s.arg(i).arg(entries.at(i).number);
+                return false;
+            }
+        }
+        if (journal.unreadableCount() != 0 || journal.lastNumber() < lastStored) {
+            *why = u"%1 unreadable, last %2, stored %3"_s.arg(journal.unreadableCount())
+                       .arg(journal.lastNumber())
+                       .arg(lastStored);
+            return false;
+        }
+        return true;
     }
 
 private Q_SLOTS:
@@ -79,11 +106,14 @@ private Q_SLOTS:
                                : 24;
         QRandomGenerator random(20240305);
         qint64 lastFinished = 0;
+        qint64 lastJournalled = 0;
         int killedWhileSaving = 0;
         for (int round = 0; round < rounds; ++round) {
             QProcess child;
             child.start(childPath(), {u"loop"_s, work.path()});
             QVERIFY(child.waitForStarted());
+            const QString childBoxes =
+                work.filePath(u"safe_data_"_s + QString::number(child.processId()));
             // Some kills land in start-up and loading, most in the save loop.
             const int delayMs = static_cast<int>(random.bounded(20, 260));
             QThread::msleep(static_cast<unsigned long>(delayMs));
@@ -95,6 +125,14 @@ private Q_SLOTS:
             if (saved > 0)
                 ++killedWhileSaving;
             lastFinished = std::max(lastFinished, saved);
+            lastJournalled = std::max(lastJournalled, lastSaved(output, "journalled "));
+            // A child killed before its check file was written never finished
+            // its start: the next start takes the last complete folder instead.
+            if (QFileInfo::exists(childBoxes + u"/test_init.txt"_s)) {
+                QString why;
+                QVERIFY2(journalIsWhole(childBoxes, lastJournalled, &why),
+                         qPrintable(u"round %1: "_s.arg(round) + why));
+            }
 
             const Loaded loaded = loadState(work.path(), boxes.filePath(QString::number(round)));
             QVERIFY2(loaded.consistent, qPrintable(u"round %1: k=%2"_s.arg(round).arg(loaded.k)));
@@ -105,6 +143,7 @@ private Q_SLOTS:
         // The delays must have reached the save loop, or nothing was tested.
         QVERIFY(killedWhileSaving >= rounds / 2);
         QVERIFY(lastFinished > 0);
+        QVERIFY(lastJournalled > 0);
         // No torn temporary file was taken for a backup, and leftovers are
         // only the hidden temporaries of interrupted writes.
         for (const QString& name : QDir(work.path()).entryList(QDir::Files)) {

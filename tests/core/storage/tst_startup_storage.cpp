@@ -97,6 +97,28 @@ private Q_SLOTS:
         QCOMPARE(copied.readAll(), QByteArray("newest"));
     }
 
+    // A start killed while copying leaves a newer folder without its check
+    // file and with only part of the files: the last complete folder is the
+    // source, and its check file is not copied (each run writes its own).
+    void folderOfInterruptedStartIsNotTheSource() {
+        QTemporaryDir dir;
+        FakeAlive alive;
+        QDir(dir.path()).mkdir(u"safe_data_100"_s);
+        QDir(dir.path()).mkdir(u"safe_data_200"_s);
+        touch(dir.filePath(u"safe_data_100/journalbox.box"_s), "journal");
+        touch(dir.filePath(u"safe_data_100/reservationsbox.box"_s), "complete");
+        touch(dir.filePath(u"safe_data_100/test_init.txt"_s), "Box store initialized at: x");
+        touch(dir.filePath(u"safe_data_200/reservationsbox.box"_s), "complete");
+        setFutureTime(dir.filePath(u"safe_data_100"_s), 5);
+        setFutureTime(dir.filePath(u"safe_data_200"_s), 10);
+
+        StartupStorage storage(dir.path(), ownPid, &alive);
+        storage.createDirectories();
+        storage.copyFromNewestDirectory();
+        QCOMPARE(QDir(storage.processDirectory()).entryList(QDir::Files),
+                 QStringList({u"journalbox.box"_s, u"reservationsbox.box"_s}));
+    }
+
     // This run's own folder, made just before, is never the source: without
     // an earlier folder the copy comes from "data".
     void withoutEarlierFolderDataIsTheSource() {
