@@ -26,10 +26,10 @@ QString DayCloseReport::title(const std::optional<LocalDateTime>& dayStart,
     QString text = u"تقرير إغلاق اليوم"_s;
     if (copy)
         text += u" (نسخة)"_s;
-    text += u"\n"_s;
+    // One time a line: a date and a time side by side wrap badly right to left.
     if (dayStart)
-        text += u"من "_s + timeText(*dayStart) + u" "_s;
-    text += u"إلى "_s + timeText(closedAt);
+        text += u"\nمن "_s + timeText(*dayStart);
+    text += u"\nإلى "_s + timeText(closedAt);
     return text;
 }
 

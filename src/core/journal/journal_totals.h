@@ -3,8 +3,8 @@
 #include "core/journal/journal_entry.h"
 
 #include <QDate>
-#include <QPair>
 #include <QList>
+#include <QPair>
 #include <QString>
 
 // Pure sums over journal entries, shared by the day close and the device

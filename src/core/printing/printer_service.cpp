@@ -360,18 +360,34 @@ void PrinterService::_printKitchenReceipt(const QList<OrderItem>& items, const Q
 QFuture<void> PrinterService::printCashierBill(const QList<OrderItem>& items,
                                                const std::optional<QImage>& logo,
                                                const QString& deviceName) {
+    return _printOnCashier(items, logo, deviceName, u"حساب الطاولة"_s, true,
+                           QString(u"حساب الكاشير - "_s + deviceName));
+}
+
+QFuture<void> PrinterService::printCashierReceipt(const QList<OrderItem>& items,
+                                                  const std::optional<QImage>& logo,
+                                                  const QString& deviceName, const QString& title,
+                                                  bool showTotal) {
+    return _printOnCashier(items, logo, deviceName, title, showTotal,
+                           deviceName.isEmpty() ? title : QString(title + u" - "_s + deviceName));
+}
+
+QFuture<void> PrinterService::_printOnCashier(const QList<OrderItem>& items,
+                                              const std::optional<QImage>& logo,
+                                              const QString& deviceName, const QString& title,
+                                              bool showTotal, const QString& jobName) {
     if (!m_settings.printCashierReceipts || items.isEmpty())
         return finishedFuture();
     QList<PrintJob> jobs;
     try {
         const QByteArray document =
-            _createUnifiedReceipt(items, logo, deviceName, u"حساب الطاولة"_s, true);
+            _createUnifiedReceipt(items, logo, deviceName, title, showTotal);
         if (m_settings.useNetworkPrinters && !m_settings.cashierPrinterIp.isEmpty()) {
             _printToNetworkPrinter(document, m_settings.cashierPrinterIp, kCashierWord, jobs);
         } else {
             PrintJob job;
             job.pdf = document;
-            job.jobName = QString(u"حساب الكاشير - "_s + deviceName);
+            job.jobName = jobName;
             job.target.queue = m_settings.cashierPrinterQueue;
             job.printerWord = kCashierWord;
             jobs.append(job);

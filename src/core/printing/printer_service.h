@@ -68,6 +68,12 @@ public:
     // The bill with its totals, on the cashier's printer.
     QFuture<void> printCashierBill(const QList<OrderItem>& items, const std::optional<QImage>& logo,
                                    const QString& deviceName);
+    // Another receipt of the cashier's (the day report, a copy of a bill)
+    // under its own title, on the cashier's printer; like the bill, nothing
+    // is printed while the cashier's receipts are off.
+    QFuture<void> printCashierReceipt(const QList<OrderItem>& items,
+                                      const std::optional<QImage>& logo, const QString& deviceName,
+                                      const QString& title, bool showTotal);
 
     // A short sample receipt (printer name, date, a line of text) on one
     // printer ("kitchen", ...), sent where `settings` say, saved or not.
@@ -104,6 +110,10 @@ private:
     void _printToNetworkPrinter(const QByteArray& document, const QString& address,
                                 const QString& printerWord, QList<PrintJob>& jobs);
     QFuture<void> _handOver(QList<PrintJob> jobs);
+    // A receipt of the cashier's printer under its title and job name.
+    QFuture<void> _printOnCashier(const QList<OrderItem>& items, const std::optional<QImage>& logo,
+                                  const QString& deviceName, const QString& title, bool showTotal,
+                                  const QString& jobName);
 
     PrinterSettings m_settings;
     CategoryMapping m_mapping;

@@ -1,6 +1,8 @@
 #include "ui/sessions/control_tab.h"
 
 #include "core/common/log.h"
+#include "core/journal/day_close_report.h"
+#include "core/journal/journal.h"
 #include "core/printing/print_error.h"
 #include "core/printing/printer_service.h"
 #include "core/state/app_state.h"
@@ -94,12 +96,23 @@ ControlTab::ControlTab(const AppContext& ctx, const QString& deviceName, QWidget
     print->setCursor(Qt::PointingHandCursor);
     print->setStyleSheet(u"font-size: 18px;"_s);
     printRow->addWidget(print);
+    m_reprint = new QPushButton(u"إعادة طباعة آخر حساب"_s, this);
+    m_reprint->setObjectName(u"reprintBillButton"_s);
+    m_reprint->setIcon(IconFont::icon(icons::ReceiptLong, Theme::info()));
+    m_reprint->setProperty("variant", u"ghost"_s);
+    m_reprint->setMinimumHeight(56);
+    m_reprint->setCursor(Qt::PointingHandCursor);
+    printRow->addWidget(m_reprint);
     printRow->addStretch(1);
     layout->addLayout(printRow);
     layout->addStretch(1);
 
     connect(m_transfer, &QPushButton::clicked, this, &ControlTab::_showTransferDialog);
     connect(print, &QPushButton::clicked, this, &ControlTab::_printTableAccount);
+    connect(m_reprint, &QPushButton::clicked, this, &ControlTab::_reprintLastBill);
+    if (m_ctx.journal)
+        connect(m_ctx.journal, &Journal::appended, this, &ControlTab::refreshReprint);
+    refreshReprint();
     setTransferCandidates({});
 }
 
@@ -117,15 +130,12 @@ double ControlTab::_calculateNoteTotal(const QString& note) {
     return NotePricing::calculateNoteTotal(note);
 }
 
-QList<OrderItem> ControlTab::billItems(AppState& state, const QString& deviceName) {
-    const QList<OrderItem> orders = state.getOrders(deviceName);
-    const AppState::Micros elapsed = state.getElapsedTime(deviceName);
-    const QString mode = state.getMode(deviceName);
-    const qint64 count = state.getCustomerCount(deviceName);
-    const double price = state.calculatePrice(deviceName, elapsed, mode);
-    const QString note = state.getNote(deviceName);
-    const LocalDateTime now = LocalDateTime::now();
+namespace {
 
+// The bill's lines, from the live session or from a journalled one.
+QList<OrderItem> billLines(const QString& deviceName, AppState::Micros elapsed, const QString& mode,
+                           qint64 count, double price, const QList<OrderItem>& orders,
+                           const QString& note, double notePrice, const LocalDateTime& now) {
     const Kind kind = kindOf(deviceName);
     const QString time = DeviceDetails::_formatElapsedTime(elapsed);
     const QString session =
@@ -137,8 +147,57 @@ QList<OrderItem> ControlTab::billItems(AppState& state, const QString& deviceNam
     items.append(OrderItem{kind.label, price, 1, now, now, session});
     items.append(orders);
     if (!note.isEmpty())
-        items.append(OrderItem{u"ملاحظة"_s, _calculateNoteTotal(note), 1, now, now, note});
+        items.append(OrderItem{u"ملاحظة"_s, notePrice, 1, now, now, note});
     return items;
+}
+
+} // namespace
+
+QList<OrderItem> ControlTab::billItems(AppState& state, const QString& deviceName) {
+    const QString note = state.getNote(deviceName);
+    const AppState::Micros elapsed = state.getElapsedTime(deviceName);
+    const QString mode = state.getMode(deviceName);
+    return billLines(deviceName, elapsed, mode, state.getCustomerCount(deviceName),
+                     state.calculatePrice(deviceName, elapsed, mode), state.getOrders(deviceName),
+                     note, _calculateNoteTotal(note), LocalDateTime::now());
+}
+
+QList<OrderItem> ControlTab::billItems(const JournalEntry& session) {
+    QList<OrderItem> orders;
+    for (const JournalLine& l : session.lines)
+        orders.append(OrderItem{l.name, l.price, l.quantity, session.time, session.time, l.notes});
+    return billLines(session.device, std::chrono::seconds(session.playSeconds), session.mode,
+                     session.customerCount, session.playPrice, orders, session.note,
+                     session.notePrice, session.time);
+}
+
+void ControlTab::refreshReprint() {
+    m_reprint->setVisible(m_ctx.journal && m_ctx.journal->lastSession(m_deviceName));
+}
+
+void ControlTab::_reprintLastBill() {
+    if (!m_ctx.journal)
+        return;
+    const std::optional<JournalEntry> last = m_ctx.journal->lastSession(m_deviceName);
+    if (!last)
+        return;
+    PrinterService& service = printer();
+    const QString title = u"حساب الطاولة (نسخة)\n"_s + DayCloseReport::timeText(last->time);
+    QPointer<QWidget> window = this->window();
+    service
+        .printCashierReceipt(billItems(*last), service.loadLogoFromAssets(), m_deviceName, title,
+                             true)
+        .then(this,
+              [window] {
+                  if (window)
+                      MessageBar::show(window, u"✅ تمت إعادة طباعة آخر حساب"_s,
+                                       MessageBar::Kind::Success);
+              })
+        .onFailed(this, [window](const PrintError& e) {
+            if (window)
+                MessageBar::show(window, u"تعذرت إعادة الطباعة: "_s + e.message(),
+                                 MessageBar::Kind::Error);
+        });
 }
 
 void ControlTab::_printTableAccount() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/journal/journal_entry.h"
 #include "core/state/order_item.h"
 #include "ui/app/app_context.h"
 
@@ -16,8 +17,11 @@ class QPushButton;
 // another device, and printing the bill ("طباعة الحساب") with the play time,
 // the stored orders and the priced note. Keeps no state of its own.
 //
+// With a sales journal, the last bill of the device can be printed again,
+// marked as a copy ("reprintBillButton", shown once the device has one).
+//
 // Controls for tests: "transferButton" (or the notice "transferNone"),
-// "printBillButton"; the transfer list is a dialog "transferDialog" with a
+// "printBillButton", "reprintBillButton"; the transfer list is a dialog "transferDialog" with a
 // button "transferTarget_<name>" per candidate and "transferCancel".
 class ControlTab final : public QWidget {
     Q_OBJECT
@@ -32,13 +36,17 @@ public:
     static double _calculateNoteTotal(const QString& note);
     // The bill's lines: play time first, the stored orders, then the note.
     static QList<OrderItem> billItems(AppState& state, const QString& deviceName);
+    // The same lines for a session the journal kept.
+    static QList<OrderItem> billItems(const JournalEntry& session);
 
     void _printTableAccount();
     void _showTransferDialog();
     bool _showConfirmDialog(const QString& message);
+    void _reprintLastBill();
 
 private:
     void transferTo(const QString& target);
+    void refreshReprint();
     PrinterService& printer() const;
 
     AppContext m_ctx;
@@ -46,4 +54,5 @@ private:
     QStringList m_candidates;
     QPushButton* m_transfer = nullptr;
     QLabel* m_none = nullptr;
+    QPushButton* m_reprint = nullptr;
 };

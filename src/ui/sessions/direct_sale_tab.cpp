@@ -1,6 +1,10 @@
 #include "ui/sessions/direct_sale_tab.h"
 #include "ui/common/widget_helpers.h"
 
+#include "core/journal/day_close_report.h"
+#include "core/journal/journal.h"
+#include "core/printing/print_error.h"
+#include "core/printing/printer_service.h"
 #include "core/sound/sound_service.h"
 #include "core/state/app_state.h"
 #include "ui/common/card.h"
@@ -13,6 +17,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -118,6 +123,12 @@ DirectSaleTab::DirectSaleTab(const AppContext& ctx, QWidget* parent) : QWidget(p
     auto* panelCaption = new QLabel(u"طلبات البيع المباشر"_s, panel);
     panelCaption->setStyleSheet(u"font-size: 18px; font-weight: 700;"_s);
     panelTitle->addWidget(panelCaption, 1);
+    m_reprint = new QPushButton(u"إعادة طباعة آخر إيصال"_s, panel);
+    m_reprint->setObjectName(u"reprintSaleButton"_s);
+    m_reprint->setIcon(IconFont::icon(icons::ReceiptLong, Theme::info()));
+    m_reprint->setProperty("variant", u"ghost"_s);
+    m_reprint->setCursor(Qt::PointingHandCursor);
+    panelTitle->addWidget(m_reprint);
     panel->body()->addLayout(panelTitle);
     m_list = makeScrollArea(panel, u"directSaleList"_s);
     panel->body()->addWidget(m_list, 1);
@@ -125,8 +136,43 @@ DirectSaleTab::DirectSaleTab(const AppContext& ctx, QWidget* parent) : QWidget(p
     layout->addLayout(body, 1);
 
     connect(tile, &QPushButton::clicked, this, &DirectSaleTab::_showDirectSaleDialog);
+    connect(m_reprint, &QPushButton::clicked, this, &DirectSaleTab::_reprintLastSale);
+    if (m_ctx.journal)
+        connect(m_ctx.journal, &Journal::appended, this, &DirectSaleTab::refreshReprint);
+    refreshReprint();
     connect(m_ctx.state, &AppState::changed, this, &DirectSaleTab::refresh);
     refresh();
+}
+
+void DirectSaleTab::refreshReprint() {
+    m_reprint->setVisible(m_ctx.journal && m_ctx.journal->lastSale());
+}
+
+void DirectSaleTab::_reprintLastSale() {
+    const std::optional<JournalEntry> sale =
+        m_ctx.journal ? m_ctx.journal->lastSale() : std::nullopt;
+    if (!sale)
+        return;
+    QList<OrderItem> items;
+    for (const JournalLine& l : sale->lines)
+        items.append(OrderItem{l.name, l.price, l.quantity, sale->time, sale->time, l.notes});
+    PrinterService& printer = m_ctx.printer ? *m_ctx.printer : PrinterService::instance();
+    QPointer<QWidget> window = this->window();
+    printer
+        .printCashierReceipt(items, printer.loadLogoFromAssets(), AppState::directSaleName(),
+                             u"البيع المباشر (نسخة)\n"_s + DayCloseReport::timeText(sale->time),
+                             true)
+        .then(this,
+              [window] {
+                  if (window)
+                      MessageBar::show(window, u"✅ تمت إعادة طباعة آخر إيصال"_s,
+                                       MessageBar::Kind::Success, 2000);
+              })
+        .onFailed(this, [window](const PrintError& e) {
+            if (window)
+                MessageBar::show(window, u"تعذرت إعادة الطباعة: "_s + e.message(),
+                                 MessageBar::Kind::Error);
+        });
 }
 
 QString DirectSaleTab::lineText(double price, qint64 quantity) {

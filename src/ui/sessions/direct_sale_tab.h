@@ -4,13 +4,16 @@
 
 #include <QWidget>
 
+class QPushButton;
 class QScrollArea;
 
 // The home screen's walk-in sale page (fifth tab): a tile that opens the
 // order dialog for "البيع المباشر", and the list of that pseudo-device's
-// orders with rounded amounts.
+// orders with rounded amounts. With a sales journal, the last walk-in basket
+// can be printed again on the cashier's printer, marked as a copy.
 //
-// Controls for tests: "directSaleTile", "directSaleEmpty"; per line i
+// Controls for tests: "directSaleTile", "directSaleEmpty", "reprintSaleButton"
+// (shown once a sale was journalled); per line i
 // "saleLine_<i>" with "saleDetails" and "saleDelete_<i>".
 class DirectSaleTab final : public QWidget {
     Q_OBJECT
@@ -18,15 +21,18 @@ public:
     explicit DirectSaleTab(const AppContext& ctx, QWidget* parent = nullptr);
 
     void _showDirectSaleDialog();
+    void _reprintLastSale();
     // "الكمية: q × p = a د.ع", price and amount rounded (halves up).
     static QString lineText(double price, qint64 quantity);
 
 private:
     void refresh();
+    void refreshReprint();
     QWidget* _buildDirectSaleOrdersList();
 
     AppContext m_ctx;
     QScrollArea* m_list = nullptr;
+    QPushButton* m_reprint = nullptr;
     QString m_shown;
     bool m_built = false;
 };

@@ -17,6 +17,7 @@
 #include "ui/devices/device_management_screen.h"
 #include "ui/finance/debts_screen.h"
 #include "ui/finance/financial_reports_screen.h"
+#include "ui/journal/day_close_screen.h"
 #include "ui/printing/printer_settings_screen.h"
 #include "ui/settings/about_dialog.h"
 #include "ui/settings/order_prices_menu_dialog.h"
@@ -118,6 +119,13 @@ SettingsScreen::SettingsScreen(const AppContext& ctx, QWidget* parent)
     auto* reports = addCard(u"reports"_s, icons::Analytics, t.primary, u"التقارير الشهرية"_s,
                             u"الإيرادات والمصروفات الشهرية وصافي الربح"_s);
     connect(reports, &SettingsCard::clicked, this, &SettingsScreen::_openFinancialReports);
+    // Only where the sales journal is kept.
+    if (m_ctx.journal) {
+        auto* dayClose = addCard(u"dayClose"_s, icons::PointOfSale, Theme::success(),
+                                 u"إغلاق اليوم"_s, u"مبيعات اليوم والنقد المتوقع وتقرير الإغلاق"_s);
+        connect(dayClose, &SettingsCard::clicked, this,
+                [this] { openPage(new DayCloseScreen(m_ctx)); });
+    }
     auto* debts = addCard(u"debts"_s, icons::AccountBalanceWallet, Theme::danger(), u"الديون"_s,
                           u"إدارة ديون الزبائن والمبالغ المستحقة"_s);
     connect(debts, &SettingsCard::clicked, this, &SettingsScreen::_openDebts);

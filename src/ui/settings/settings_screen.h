@@ -14,7 +14,8 @@ class UrlOpener;
 //
 // Cards: "settingsCard_prices", "settingsCard_printers", "settingsCard_devices",
 // "settingsCard_backup", "settingsCard_orderPrices", "settingsCard_reports",
-// "settingsCard_debts", "settingsCard_sound" (with "soundSwitch"),
+// "settingsCard_dayClose" (only with a sales journal), "settingsCard_debts",
+// "settingsCard_sound" (with "soundSwitch"),
 // "settingsCard_about"; header buttons "backButton" and "logoutButton".
 class SettingsScreen final : public GradientPage {
     Q_OBJECT

@@ -1,0 +1,363 @@
+#include "ui/journal/day_close_screen.h"
+
+#include "core/common/log.h"
+#include "core/journal/day_close.h"
+#include "core/journal/day_close_report.h"
+#include "core/journal/journal.h"
+#include "core/printing/print_error.h"
+#include "core/printing/printer_service.h"
+#include "core/state/app_state.h"
+#include "ui/common/card.h"
+#include "ui/common/confirm_dialog.h"
+#include "ui/common/gradient_tile.h"
+#include "ui/common/icon_font.h"
+#include "ui/common/icons.h"
+#include "ui/common/message_bar.h"
+#include "ui/common/page_header.h"
+#include "ui/common/page_stack.h"
+#include "ui/common/theme.h"
+#include "ui/common/widget_helpers.h"
+#include "ui/finance/amount_field.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString money(double amount) {
+    double whole = std::isfinite(amount) ? std::trunc(amount) : 0.0;
+    if (whole == 0.0)
+        whole = 0.0; // no "-0"
+    return QLocale(QLocale::English).toString(whole, 'f', 0) + u" د.ع"_s;
+}
+
+QLabel* text(const QString& s, const QString& name, const QString& style, QWidget* parent) {
+    auto* l = new QLabel(s, parent);
+    l->setObjectName(name);
+    if (!style.isEmpty())
+        l->setStyleSheet(style);
+    return l;
+}
+
+// A row of a card: the caption at the right, the value at the left.
+QWidget* valueRow(const QString& caption, const QString& value, const QString& valueName,
+                  QWidget* parent, const QString& detail = {}) {
+    auto* row = new QWidget(parent);
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 2, 0, 2);
+    auto* left = new QVBoxLayout;
+    left->setSpacing(0);
+    left->addWidget(text(caption, u"rowCaption"_s, u"font-size: 15px; font-weight: 600;"_s, row));
+    if (!detail.isEmpty()) {
+        auto* d = text(detail, u"rowDetail"_s, {}, row);
+        d->setProperty("role", u"muted"_s);
+        left->addWidget(d);
+    }
+    h->addLayout(left, 1);
+    h->addWidget(text(value, valueName, u"font-size: 15px; font-weight: 700;"_s, row));
+    return row;
+}
+
+} // namespace
+
+DayCloseScreen::DayCloseScreen(const AppContext& ctx, QWidget* parent)
+    : GradientPage(parent), m_ctx(ctx) {
+    setObjectName(u"dayCloseScreen"_s);
+    setLayoutDirection(Qt::RightToLeft);
+    const Theme& t = Theme::current();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 14, 24, 14);
+    layout->setSpacing(10);
+    auto* header = new PageHeader(u"إغلاق اليوم"_s, this);
+    header->setTitleIcon(new GradientTile(icons::PointOfSale, t.primary, t.secondary, 40, header));
+    layout->addWidget(header);
+
+    m_body = makeScrollArea(this, u"dayCloseBody"_s);
+    layout->addWidget(m_body, 1);
+
+    // The counted cash stays outside the rebuilt figures, so typing is never lost.
+    auto* cash = new Card(QString(), this);
+    cash->setObjectName(u"countedCashCard"_s);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(12);
+    row->addWidget(text(u"النقد المعدود:"_s, u"countedCashLabel"_s,
+                        u"font-size: 16px; font-weight: 700;"_s, cash));
+    m_counted = new AmountField(AmountField::Mode::Decimal, cash);
+    m_counted->setObjectName(u"countedCashField"_s);
+    m_counted->setPlaceholderText(u"المبلغ الموجود في الصندوق"_s);
+    m_counted->setMinimumWidth(200);
+    row->addWidget(m_counted);
+    m_difference =
+        text(QString(), u"cashDifference"_s, u"font-size: 16px; font-weight: 700;"_s, cash);
+    row->addWidget(m_difference, 1);
+    m_close = new QPushButton(u"إغلاق اليوم وطباعة التقرير"_s, cash);
+    m_close->setObjectName(u"closeDayButton"_s);
+    m_close->setProperty("variant", u"success"_s);
+    m_close->setIcon(IconFont::icon(icons::Print, Qt::white));
+    m_close->setMinimumHeight(44);
+    m_close->setCursor(Qt::PointingHandCursor);
+    row->addWidget(m_close);
+    cash->body()->addLayout(row);
+    layout->addWidget(cash);
+
+    connect(header, &PageHeader::backClicked, this, &DayCloseScreen::closeScreen);
+    connect(m_counted, &QLineEdit::textChanged, this, &DayCloseScreen::updateDifference);
+    connect(m_close, &QPushButton::clicked, this, &DayCloseScreen::_closeDay);
+    if (m_ctx.journal)
+        connect(m_ctx.journal, &Journal::appended, this, &DayCloseScreen::refresh);
+    connect(m_ctx.state, &AppState::changed, this, [this] {
+        // A clock's second changes no figure here; expenses do.
+        if (m_ctx.state->tickingDevice().isEmpty())
+            refresh();
+    });
+    refresh();
+}
+
+std::optional<double> DayCloseScreen::countedCash() const {
+    bool ok = false;
+    const double v = m_counted->text().trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(v) || v < 0.0)
+        return std::nullopt;
+    return v;
+}
+
+void DayCloseScreen::refresh() {
+    auto* content = new QWidget;
+    auto* v = new QVBoxLayout(content);
+    v->setContentsMargins(0, 4, 6, 4);
+    v->setSpacing(12);
+    v->addWidget(buildDay());
+    v->addWidget(buildCloses());
+    v->addStretch(1);
+    replaceScrollContent(m_body, content);
+    updateDifference();
+}
+
+QWidget* DayCloseScreen::buildDay() {
+    auto* box = new QWidget;
+    auto* v = new QVBoxLayout(box);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(12);
+    if (!m_ctx.journal) {
+        v->addWidget(text(u"سجل المبيعات غير متاح"_s, u"journalMissing"_s, {}, box));
+        m_expected = 0.0;
+        return box;
+    }
+    const DayCloseFigures day = DayClose::openDay(*m_ctx.journal, m_ctx.state->todayExpenses());
+    const DayTotals& d = day.totals;
+    m_expected = day.expectedCash();
+
+    auto* start = text(day.dayStart ? u"بداية اليوم: "_s + DayCloseReport::timeText(*day.dayStart)
+                                    : u"لا توجد عمليات منذ آخر إغلاق"_s,
+                       u"dayStartLabel"_s, u"font-size: 15px;"_s, box);
+    start->setProperty("role", u"muted"_s);
+    v->addWidget(start);
+
+    auto* kinds = new Card(u"الجلسات حسب النوع"_s, box);
+    kinds->setObjectName(u"kindsCard"_s);
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(18);
+    int r = 0;
+    for (const auto& [kind, s] : d.sessionsByKind) {
+        if (kind.isEmpty() && s.count == 0)
+            continue;
+        auto* name = text(DayCloseReport::kindName(kind), u"kindName"_s,
+                          u"font-size: 15px; font-weight: 700;"_s, kinds);
+        grid->addWidget(name, r, 0);
+        grid->addWidget(
+            text(QString::number(s.count) + u" جلسة"_s, u"kindCount_"_s + kind, {}, kinds), r, 1);
+        grid->addWidget(text(DayCloseReport::hoursText(s.seconds) + u" ساعة"_s,
+                             u"kindHours_"_s + kind, {}, kinds),
+                        r, 2);
+        grid->addWidget(
+            text(money(s.playIncome), u"kindIncome_"_s + kind, u"font-weight: 700;"_s, kinds), r, 3,
+            Qt::AlignLeft);
+        ++r;
+    }
+    grid->setColumnStretch(3, 1);
+    kinds->body()->addLayout(grid);
+    v->addWidget(kinds);
+
+    auto* cats = new Card(u"الطلبات حسب القسم"_s, box);
+    cats->setObjectName(u"categoriesCard"_s);
+    if (d.ordersByCategory.isEmpty()) {
+        auto* none = text(u"لا توجد طلبات"_s, u"categoriesEmpty"_s, {}, cats);
+        none->setProperty("role", u"muted"_s);
+        cats->body()->addWidget(none);
+    }
+    for (const CategoryTotals& c : d.ordersByCategory) {
+        QWidget* row = valueRow(c.category.isEmpty() ? u"بدون قسم"_s : c.category, money(c.amount),
+                                u"categoryAmount"_s, cats, QString::number(c.quantity) + u" صنف"_s);
+        row->setObjectName(u"categoryRow"_s);
+        cats->body()->addWidget(row);
+    }
+    v->addWidget(cats);
+
+    auto* cashBox = new Card(u"الصندوق"_s, box);
+    cashBox->setObjectName(u"cashCard"_s);
+    auto* b = cashBox->body();
+    b->addWidget(
+        valueRow(u"ملاحظات مسعّرة"_s, money(d.sessions.noteIncome), u"notesValue"_s, cashBox));
+    b->addWidget(valueRow(u"البيع المباشر"_s, money(d.walkInAmount), u"walkInValue"_s, cashBox,
+                          QString::number(d.walkInCount) + u" عملية"_s));
+    b->addWidget(valueRow(u"المحذوفات"_s, money(d.voidAmount), u"voidsValue"_s, cashBox,
+                          QString::number(d.voidCount) + u" حذف، منها من البيع المباشر "_s +
+                              money(d.walkInVoidAmount)));
+    b->addWidget(valueRow(u"إجمالي المبيعات"_s, money(d.takings()), u"takingsValue"_s, cashBox));
+    b->addWidget(valueRow(u"المصروفات منذ آخر إغلاق"_s, money(day.expenses), u"expensesValue"_s,
+                          cashBox, QString::number(day.expenseCount) + u" مصروف"_s));
+    QWidget* expected =
+        valueRow(u"المتوقع في الصندوق"_s, money(m_expected), u"expectedCashValue"_s, cashBox);
+    expected->findChild<QLabel*>(u"expectedCashValue"_s)
+        ->setStyleSheet(
+            u"font-size: 18px; font-weight: 800; color: %1;"_s.arg(Theme::success().name()));
+    b->addWidget(expected);
+    v->addWidget(cashBox);
+    return box;
+}
+
+QWidget* DayCloseScreen::buildCloses() {
+    auto* card = new Card(u"الإغلاقات السابقة"_s);
+    card->setObjectName(u"closesCard"_s);
+    const QList<JournalEntry> closes =
+        m_ctx.journal ? m_ctx.journal->closes() : QList<JournalEntry>();
+    if (closes.isEmpty()) {
+        auto* none = text(u"لا توجد إغلاقات سابقة"_s, u"closesEmpty"_s, {}, card);
+        none->setProperty("role", u"muted"_s);
+        card->body()->addWidget(none);
+    }
+    for (auto it = closes.crbegin(); it != closes.crend(); ++it) {
+        const JournalEntry close = *it;
+        const QString number = QString::number(close.number);
+        auto* row = new QWidget(card);
+        row->setObjectName(u"closeRow_"_s + number);
+        auto* h = new QHBoxLayout(row);
+        h->setContentsMargins(0, 2, 0, 2);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(0);
+        texts->addWidget(text(DayCloseReport::timeText(close.time), u"closeTime"_s,
+                              u"font-size: 15px; font-weight: 700;"_s, row));
+        auto* detail = text(u"المتوقع: "_s + money(close.expectedCash) + u" | المعدود: "_s +
+                                money(close.countedCash) + u" | الفرق: "_s +
+                                money(close.countedCash - close.expectedCash),
+                            u"closeDetail"_s, {}, row);
+        detail->setProperty("role", u"muted"_s);
+        texts->addWidget(detail);
+        h->addLayout(texts, 1);
+        auto* reprint = new QPushButton(u"إعادة طباعة"_s, row);
+        reprint->setObjectName(u"reprintClose_"_s + number);
+        reprint->setIcon(IconFont::icon(icons::Print, Theme::info()));
+        reprint->setProperty("variant", u"ghost"_s);
+        reprint->setCursor(Qt::PointingHandCursor);
+        connect(reprint, &QPushButton::clicked, this, [this, close] { _reprint(close); });
+        h->addWidget(reprint);
+        card->body()->addWidget(row);
+    }
+    return card;
+}
+
+void DayCloseScreen::updateDifference() {
+    const std::optional<double> counted = countedCash();
+    m_close->setEnabled(m_ctx.journal && counted.has_value());
+    if (!counted) {
+        m_difference->setText(QString());
+        return;
+    }
+    const double diff = *counted - m_expected;
+    const QString word = diff > 0 ? u"زيادة: "_s : diff < 0 ? u"نقص: "_s : u"مطابق: "_s;
+    m_difference->setText(u"الفرق — "_s + word + money(std::abs(diff)));
+    const QColor tone = diff < 0 ? Theme::danger() : Theme::success();
+    m_difference->setProperty("tone", tone.name());
+    m_difference->setStyleSheet(
+        u"font-size: 16px; font-weight: 700; color: %1;"_s.arg(tone.name()));
+}
+
+void DayCloseScreen::_closeDay() {
+    const std::optional<double> counted = countedCash();
+    if (!m_ctx.journal || !counted)
+        return;
+    ConfirmDialog::Options options;
+    options.title = u"إغلاق اليوم"_s;
+    options.message = u"سيتم إغلاق اليوم وطباعة التقرير على طابعة الكاشير، ويبدأ يوم جديد.\n"
+                      u"النقد المعدود: "_s +
+                      money(*counted);
+    options.icon = icons::PointOfSale;
+    options.iconColor = Theme::success();
+    options.cancelText = u"إلغاء"_s;
+    options.confirmText = u"إغلاق اليوم"_s;
+    if (!ConfirmDialog::ask(this, options, u"success"_s))
+        return;
+    // The figures as they stand now are the ones the close records and prints.
+    const DayCloseFigures day = DayClose::openDay(*m_ctx.journal, m_ctx.state->todayExpenses());
+    const std::optional<JournalEntry> close =
+        DayClose::close(*m_ctx.journal, m_ctx.state->todayExpenses(), *counted);
+    if (!close) {
+        MessageBar::show(this, u"❌ تعذر حفظ إغلاق اليوم"_s, MessageBar::Kind::Error);
+        return;
+    }
+    m_counted->clear();
+    PrinterService& printer = m_ctx.printer ? *m_ctx.printer : PrinterService::instance();
+    const QString title = DayCloseReport::title(close->dayStart, close->time, false);
+    QPointer<QWidget> window = this->window();
+    printer
+        .printCashierReceipt(DayCloseReport::lines(day, *counted, close->time),
+                             printer.loadLogoFromAssets(), QString(), title, false)
+        .then(this,
+              [window, &printer] {
+                  const bool printed = printer.settings().printCashierReceipts;
+                  if (window)
+                      MessageBar::show(window,
+                                       printed ? u"✅ تم إغلاق اليوم وطباعة التقرير"_s
+                                               : u"✅ تم إغلاق اليوم (طابعة الكاشير معطلة)"_s,
+                                       printed ? MessageBar::Kind::Success
+                                               : MessageBar::Kind::Warning);
+              })
+        .onFailed(this, [window](const PrintError& e) {
+            qCWarning(lcPrinting).noquote()
+                << QString(u"❌ فشل طباعة تقرير الإغلاق: "_s + e.message());
+            if (window)
+                MessageBar::show(window, u"تم إغلاق اليوم، وتعذرت طباعة التقرير: "_s + e.message(),
+                                 MessageBar::Kind::Error);
+        });
+}
+
+void DayCloseScreen::_reprint(const JournalEntry& close) {
+    if (!m_ctx.journal)
+        return;
+    const DayCloseFigures day = DayClose::closedDay(*m_ctx.journal, close);
+    PrinterService& printer = m_ctx.printer ? *m_ctx.printer : PrinterService::instance();
+    QPointer<QWidget> window = this->window();
+    printer
+        .printCashierReceipt(DayCloseReport::lines(day, close.countedCash, close.time),
+                             printer.loadLogoFromAssets(), QString(),
+                             DayCloseReport::title(close.dayStart, close.time, true), false)
+        .then(this,
+              [window] {
+                  if (window)
+                      MessageBar::show(window, u"✅ تمت إعادة طباعة التقرير"_s,
+                                       MessageBar::Kind::Success);
+              })
+        .onFailed(this, [window](const PrintError& e) {
+            if (window)
+                MessageBar::show(window, u"تعذرت طباعة التقرير: "_s + e.message(),
+                                 MessageBar::Kind::Error);
+        });
+}
+
+void DayCloseScreen::closeScreen() {
+    if (PageStack* stack = PageStack::of(this))
+        stack->pop(this);
+    else
+        deleteLater();
+}
