@@ -5,6 +5,7 @@
 #include "core/storage/preferences.h"
 #include "core/storage/state_store.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -114,13 +115,26 @@ private Q_SLOTS:
             QVERIFY(child.waitForStarted());
             const QString childBoxes =
                 work.filePath(u"safe_data_"_s + QString::number(child.processId()));
-            // Some kills land in start-up and loading, most in the save loop.
-            const int delayMs = static_cast<int>(random.bounded(20, 260));
-            QThread::msleep(static_cast<unsigned long>(delayMs));
+            // One round in four is killed at a random moment of start-up and
+            // loading; the others once the save loop runs, however slow the
+            // machine is to get there, then at a random point of a save.
+            QByteArray output;
+            if (round % 4 == 0) {
+                QThread::msleep(static_cast<unsigned long>(random.bounded(20, 260)));
+            } else {
+                QDeadlineTimer loopDeadline(30000);
+                while (!output.contains("saved ") && !loopDeadline.hasExpired() &&
+                       child.state() == QProcess::Running) {
+                    child.waitForReadyRead(100);
+                    output += child.readAllStandardOutput();
+                }
+                QVERIFY2(output.contains("saved "), "the child never reached its save loop");
+                QThread::msleep(static_cast<unsigned long>(random.bounded(0, 40)));
+            }
             ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
             QVERIFY(child.waitForFinished(5000));
             QCOMPARE(child.exitStatus(), QProcess::CrashExit);
-            const QByteArray output = child.readAllStandardOutput();
+            output += child.readAllStandardOutput();
             const qint64 saved = lastSaved(output);
             if (saved > 0)
                 ++killedWhileSaving;
