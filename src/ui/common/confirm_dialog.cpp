@@ -25,7 +25,8 @@ QString& lastAsked() {
 
 } // namespace
 
-ConfirmDialog::ConfirmDialog(QWidget* parent, const Options& o, const QString& confirmVariant)
+ConfirmDialog::ConfirmDialog(QWidget* parent, const Options& o, const QString& confirmVariant,
+                             const Details& details)
     : QDialog(parent) {
     setObjectName(u"confirmDialog"_s);
     setModal(true);
@@ -49,6 +50,9 @@ ConfirmDialog::ConfirmDialog(QWidget* parent, const Options& o, const QString& c
     message->setMaximumWidth(400);
     message->setMinimumWidth(280);
     layout->addWidget(message);
+    if (details)
+        if (QWidget* below = details(this))
+            layout->addWidget(below);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -84,7 +88,7 @@ bool ConfirmDialog::ask(QWidget* parent, const QString& message) {
 }
 
 bool ConfirmDialog::ask(QWidget* parent, const Options& options) {
-    return ask(parent, options, {});
+    return ask(parent, options, QString());
 }
 
 bool ConfirmDialog::ask(QWidget* parent, const Options& options, const QString& confirmVariant) {
@@ -94,6 +98,16 @@ bool ConfirmDialog::ask(QWidget* parent, const Options& options, const QString& 
         return *answer;
     }
     ConfirmDialog dialog(parent, options, confirmVariant);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool ConfirmDialog::ask(QWidget* parent, const Options& options, const Details& details) {
+    lastAsked() = options.message;
+    if (auto answer = nextAnswer()) {
+        nextAnswer().reset();
+        return *answer;
+    }
+    ConfirmDialog dialog(parent, options, {}, details);
     return dialog.exec() == QDialog::Accepted;
 }
 

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QDialog>
 
+#include <functional>
 #include <optional>
 
 // A modal yes/no question. Clicking outside never closes it; Escape counts
@@ -35,6 +36,11 @@ public:
     static bool ask(QWidget* parent, const Options& options);
     // With the confirm button in another theme variant ("success": green).
     static bool ask(QWidget* parent, const Options& options, const QString& confirmVariant);
+    // With more content below the message (amounts, an action of its own),
+    // made by `details` when the dialog is built; the test seam answers
+    // without building it.
+    using Details = std::function<QWidget*(QDialog* dialog)>;
+    static bool ask(QWidget* parent, const Options& options, const Details& details);
 
     static void setNextAnswer(std::optional<bool> answer);
     static QString lastMessage();
@@ -43,5 +49,6 @@ public:
     static Options operationOptions(const QString& message);
 
 private:
-    ConfirmDialog(QWidget* parent, const Options& options, const QString& confirmVariant = {});
+    ConfirmDialog(QWidget* parent, const Options& options, const QString& confirmVariant = {},
+                  const Details& details = {});
 };

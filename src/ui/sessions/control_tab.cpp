@@ -200,12 +200,16 @@ void ControlTab::_reprintLastBill() {
         });
 }
 
+QFuture<void> ControlTab::printBill(PrinterService& printer, AppState& state,
+                                    const QString& deviceName) {
+    const QList<OrderItem> items = billItems(state, deviceName);
+    const std::optional<QImage> logo = printer.loadLogoFromAssets();
+    return printer.printCashierBill(items, logo, deviceName);
+}
+
 void ControlTab::_printTableAccount() {
-    const QList<OrderItem> items = billItems(*m_ctx.state, m_deviceName);
-    PrinterService& service = printer();
-    const std::optional<QImage> logo = service.loadLogoFromAssets();
     // A failure shows a red bar naming the printer; the session stays as it is.
-    service.printCashierBill(items, logo, m_deviceName)
+    printBill(printer(), *m_ctx.state, m_deviceName)
         .onFailed(this,
                   [this](const PrintError& e) {
                       qCWarning(lcPrinting).noquote()

@@ -4,6 +4,7 @@
 #include "core/state/order_item.h"
 #include "ui/app/app_context.h"
 
+#include <QFuture>
 #include <QList>
 #include <QStringList>
 #include <QWidget>
@@ -38,6 +39,11 @@ public:
     static QList<OrderItem> billItems(AppState& state, const QString& deviceName);
     // The same lines for a session the journal kept.
     static QList<OrderItem> billItems(const JournalEntry& session);
+
+    // Prints the bill as it stands; the future fails with the printer's
+    // message. Nothing is printed while cashier printing is switched off.
+    static QFuture<void> printBill(PrinterService& printer, AppState& state,
+                                   const QString& deviceName);
 
     void _printTableAccount();
     void _showTransferDialog();

@@ -1,5 +1,6 @@
 #include "ui/sessions/device_details.h"
 
+#include "core/state/amount_due.h"
 #include "core/state/app_state.h"
 #include "ui/common/confirm_dialog.h"
 #include "ui/common/icon_font.h"
@@ -140,8 +141,12 @@ void DeviceDetails::refresh() {
 }
 
 void DeviceDetails::emptyDevice() {
-    if (!_showConfirmDialog(
-            u"هل أنت متأكد من تفريغ بيانات الطاولة؟\nسيتم إعادة تعيين الطاولة إلى حالتها الأصلية."_s))
+    const QString question =
+        u"هل أنت متأكد من تفريغ بيانات الطاولة؟\nسيتم إعادة تعيين الطاولة إلى حالتها الأصلية."_s;
+    const bool confirmed = AmountDue::of(*m_ctx.state, m_name).anything()
+                               ? confirmCharge(question, AmountDuePanel::Shows::Bill)
+                               : _showConfirmDialog(question);
+    if (!confirmed)
         return;
     m_ctx.state->resetDevice(m_name);
     closeScreen();
@@ -149,6 +154,13 @@ void DeviceDetails::emptyDevice() {
 
 bool DeviceDetails::_showConfirmDialog(const QString& message) {
     return ConfirmDialog::ask(this, message);
+}
+
+bool DeviceDetails::confirmCharge(const QString& message, AmountDuePanel::Shows shows) {
+    return ConfirmDialog::ask(this, ConfirmDialog::operationOptions(message),
+                              [this, shows](QDialog* dialog) -> QWidget* {
+                                  return new AmountDuePanel(m_ctx, m_name, shows, dialog);
+                              });
 }
 
 void DeviceDetails::closeScreen() {

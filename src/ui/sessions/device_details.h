@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/app/app_context.h"
+#include "ui/sessions/amount_due_panel.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -37,6 +38,8 @@ public:
 
     // The shared yes/no question of this screen and its tabs.
     bool _showConfirmDialog(const QString& message);
+    // The same question with the amount it would wipe shown below it.
+    bool confirmCharge(const QString& message, AmountDuePanel::Shows shows);
     // Closes the screen (back arrow, after emptying, after a transfer).
     void closeScreen();
 

@@ -174,7 +174,11 @@ void TimeTab::startStop() {
 }
 
 void TimeTab::finalStop() {
-    if (m_screen->_showConfirmDialog(u"هل أنت متأكد من إيقاف الوقت نهائياً؟"_s))
+    const QString question = u"هل أنت متأكد من إيقاف الوقت نهائياً؟"_s;
+    const bool confirmed = m_ctx.state->getElapsedTime(m_name).count() > 0
+                               ? m_screen->confirmCharge(question, AmountDuePanel::Shows::PlayOnly)
+                               : m_screen->_showConfirmDialog(question);
+    if (confirmed)
         m_ctx.state->resetTimerOnly(m_name);
 }
 

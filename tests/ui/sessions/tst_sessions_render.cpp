@@ -1,6 +1,7 @@
 // Renders the order dialog, the orders and control tabs and the direct-sale
 // page to PNG files under build/artifacts/screens/ for a person to look at,
 // and checks that no label or button text is cut off.
+#include "support/modal_answer.h"
 #include "support/screen_checks.h"
 #include "support/test_support.h"
 #include "ui/common/page_stack.h"
@@ -83,6 +84,19 @@ private Q_SLOTS:
         tabs->setCurrentIndex(2);
         checkNothingClipped(stack, u"control tab"_s);
         save(stack, u"sessions-control-tab-"_s + look);
+
+        // The emptying question with the amount it would wipe below it.
+        QString questionClipped;
+        bool questionSaved = false;
+        testsupport::onNextModal(u"confirmDialog"_s, [&](QWidget* d) {
+            QTest::qWait(30);
+            questionClipped = testsupport::firstClipped(*d, u"empty device question"_s);
+            questionSaved = testsupport::saveScreen(*d, u"sessions-empty-device-amount-"_s + look);
+            QTest::keyClick(d, Qt::Key_Escape);
+        });
+        clickIn(details, u"emptyDeviceButton"_s);
+        QVERIFY2(questionClipped.isEmpty(), qPrintable(questionClipped));
+        QVERIFY(questionSaved);
 
         f.state().resetDevice(u"Arabia 2"_s);
         tabs->setCurrentIndex(1);

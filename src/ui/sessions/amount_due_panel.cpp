@@ -1,0 +1,149 @@
+#include "ui/sessions/amount_due_panel.h"
+
+#include "core/common/log.h"
+#include "core/printing/print_error.h"
+#include "core/printing/printer_service.h"
+#include "core/printing/receipt_layout.h"
+#include "core/state/amount_due.h"
+#include "core/state/app_state.h"
+#include "ui/common/icon_font.h"
+#include "ui/common/icons.h"
+#include "ui/common/theme.h"
+#include "ui/sessions/control_tab.h"
+#include "ui/sessions/device_details.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+AmountDuePanel::AmountDuePanel(const AppContext& ctx, const QString& deviceName, Shows shows,
+                               QWidget* parent)
+    : QFrame(parent), m_ctx(ctx), m_name(deviceName), m_shows(shows) {
+    setObjectName(u"amountDuePanel"_s);
+    const Theme& t = Theme::current();
+    setStyleSheet(QString(u"QFrame#amountDuePanel { background: %1; border: 1px solid %2;"
+                          u" border-radius: 10px; }"_s)
+                      .arg(t.surfaceAlt.name(), t.border.name()));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(14, 10, 14, 12);
+    layout->setSpacing(8);
+
+    auto* heading =
+        new QLabel(shows == Shows::Bill ? u"المبلغ المستحق"_s : u"أجر اللعب الذي سيُصفَّر"_s, this);
+    heading->setObjectName(u"dueHeading"_s);
+    heading->setStyleSheet(u"font-size: 15px; font-weight: 700;"_s);
+    layout->addWidget(heading);
+
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(24);
+    grid->setVerticalSpacing(4);
+    grid->setColumnStretch(0, 1);
+    m_play = addRow(grid, u"Play"_s, u"اللعب"_s, shows == Shows::PlayOnly);
+    m_playCaption = findChild<QLabel*>(u"duePlayLabel"_s);
+    if (shows == Shows::Bill) {
+        m_orders = addRow(grid, u"Orders"_s, u"الطلبات"_s, false);
+        m_note = addRow(grid, u"Note"_s, u"الملاحظة"_s, false);
+        auto* rule = new QFrame(this);
+        rule->setFrameShape(QFrame::HLine);
+        rule->setStyleSheet(QString(u"color: %1;"_s).arg(t.border.name()));
+        grid->addWidget(rule, grid->rowCount(), 0, 1, 2);
+        m_total = addRow(grid, u"Total"_s, u"المجموع الكلي"_s, true);
+    }
+    layout->addLayout(grid);
+
+    if (shows == Shows::Bill) {
+        m_print = new QPushButton(u"طباعة الحساب أولاً"_s, this);
+        m_print->setObjectName(u"duePrintButton"_s);
+        m_print->setIcon(IconFont::icon(icons::Print, Qt::white));
+        m_print->setProperty("variant", u"success"_s);
+        m_print->setMinimumHeight(40);
+        m_print->setCursor(Qt::PointingHandCursor);
+        // Enter answers the question, never prints.
+        m_print->setAutoDefault(false);
+        layout->addWidget(m_print);
+        m_status = new QLabel(this);
+        m_status->setObjectName(u"duePrintStatus"_s);
+        m_status->setWordWrap(true);
+        m_status->hide();
+        layout->addWidget(m_status);
+        connect(m_print, &QPushButton::clicked, this, &AmountDuePanel::printBill);
+        if (!(m_ctx.printer ? *m_ctx.printer : PrinterService::instance())
+                 .settings()
+                 .printCashierReceipts) {
+            // Printing would silently do nothing; say so rather than pretend.
+            m_print->setEnabled(false);
+            showStatus(u"طباعة الكاشير متوقفة في إعدادات الطابعات"_s, Theme::warning());
+        }
+    }
+
+    connect(m_ctx.state, &AppState::changed, this, &AmountDuePanel::refresh);
+    refresh();
+}
+
+QString AmountDuePanel::amountText(double amount) {
+    return ReceiptLayout::amountText(amount) + u" د.ع"_s;
+}
+
+QLabel* AmountDuePanel::addRow(QGridLayout* grid, const QString& name, const QString& caption,
+                               bool strong) {
+    const int row = grid->rowCount();
+    auto* label = new QLabel(caption, this);
+    label->setObjectName(u"due"_s + name + u"Label"_s);
+    auto* amount = new QLabel(this);
+    amount->setObjectName(u"dueAmount"_s + name);
+    amount->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    const QString weight = strong ? u"font-weight: 700; font-size: 16px;"_s : u"font-size: 14px;"_s;
+    label->setStyleSheet(weight);
+    amount->setStyleSheet(weight);
+    grid->addWidget(label, row, 0);
+    grid->addWidget(amount, row, 1);
+    return amount;
+}
+
+void AmountDuePanel::refresh() {
+    AppState& state = *m_ctx.state;
+    const AmountDue due = AmountDue::of(state, m_name);
+    m_playCaption->setText(
+        u"اللعب ("_s + DeviceDetails::_formatElapsedTime(state.getElapsedTime(m_name)) + u")"_s);
+    m_play->setText(amountText(due.play));
+    if (m_shows == Shows::Bill) {
+        m_orders->setText(amountText(due.orders));
+        m_note->setText(amountText(due.note));
+        m_total->setText(amountText(due.total));
+    }
+}
+
+void AmountDuePanel::printBill() {
+    PrinterService& printer = m_ctx.printer ? *m_ctx.printer : PrinterService::instance();
+    m_print->setEnabled(false);
+    ControlTab::printBill(printer, *m_ctx.state, m_name)
+        .then(this,
+              [this] {
+                  m_print->setEnabled(true);
+                  m_print->setText(u"إعادة طباعة الحساب"_s);
+                  showStatus(u"✅ تمت طباعة الحساب. أكّد التفريغ بعد استلام المبلغ."_s,
+                             Theme::success());
+              })
+        .onFailed(this,
+                  [this](const PrintError& e) {
+                      qCWarning(lcPrinting).noquote()
+                          << QString(u"❌ فشل طباعة الحساب: "_s + e.message());
+                      m_print->setEnabled(true);
+                      showStatus(u"❌ تعذرت طباعة الحساب: "_s + e.message(), Theme::danger());
+                  })
+        .onFailed(this, [this] {
+            qCWarning(lcPrinting).noquote() << u"❌ فشل طباعة الحساب"_s;
+            m_print->setEnabled(true);
+            showStatus(u"❌ تعذرت طباعة الحساب"_s, Theme::danger());
+        });
+}
+
+void AmountDuePanel::showStatus(const QString& text, const QColor& color) {
+    m_status->setText(text);
+    m_status->setStyleSheet(
+        QString(u"color: %1; font-size: 14px; font-weight: 600;"_s).arg(color.name()));
+    m_status->show();
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "ui/app/app_context.h"
+
+#include <QFrame>
+
+class QGridLayout;
+class QLabel;
+class QPushButton;
+
+// The money a confirmation is about to wipe, shown below its question: the
+// bill's play, orders, note and grand total, or the play charge alone before
+// a final stop. It follows the clock while the question is open, so the
+// figure on screen is the one confirmed.
+//
+// With the whole bill it offers "طباعة الحساب أولاً": the bill is printed and
+// the question stays open. A job handed to the printer is not yet a bill in
+// the customer's hand; the cashier confirms once it is out and paid.
+//
+// Controls for tests: labels "dueAmountPlay", "dueAmountOrders",
+// "dueAmountNote", "dueAmountTotal" (each "<whole dinars> د.ع"), "duePlayLabel",
+// the button "duePrintButton" and the status line "duePrintStatus".
+class AmountDuePanel final : public QFrame {
+    Q_OBJECT
+public:
+    enum class Shows { Bill, PlayOnly };
+
+    AmountDuePanel(const AppContext& ctx, const QString& deviceName, Shows shows,
+                   QWidget* parent = nullptr);
+
+    // Whole dinars as the bill prints them: "4500 د.ع".
+    static QString amountText(double amount);
+
+private:
+    QLabel* addRow(QGridLayout* grid, const QString& name, const QString& caption, bool strong);
+    void refresh();
+    void printBill();
+    void showStatus(const QString& text, const QColor& color);
+
+    AppContext m_ctx;
+    QString m_name;
+    Shows m_shows;
+    QLabel* m_playCaption = nullptr;
+    QLabel* m_play = nullptr;
+    QLabel* m_orders = nullptr;
+    QLabel* m_note = nullptr;
+    QLabel* m_total = nullptr;
+    QPushButton* m_print = nullptr;
+    QLabel* m_status = nullptr;
+};
