@@ -3,6 +3,7 @@
 #include "core/auth/auth_service.h"
 #include "core/common/developer_info.h"
 #include "core/common/log.h"
+#include "core/journal/journal.h"
 #include "core/sound/sound_service.h"
 #include "ui/app/start_gate.h"
 #include "ui/common/confirm_dialog.h"
@@ -18,6 +19,7 @@
 #include "ui/finance/debts_screen.h"
 #include "ui/finance/financial_reports_screen.h"
 #include "ui/journal/day_close_screen.h"
+#include "ui/journal/device_statistics_screen.h"
 #include "ui/printing/printer_settings_screen.h"
 #include "ui/settings/about_dialog.h"
 #include "ui/settings/order_prices_menu_dialog.h"
@@ -129,6 +131,13 @@ SettingsScreen::SettingsScreen(const AppContext& ctx, QWidget* parent)
     auto* debts = addCard(u"debts"_s, icons::AccountBalanceWallet, Theme::danger(), u"الديون"_s,
                           u"إدارة ديون الزبائن والمبالغ المستحقة"_s);
     connect(debts, &SettingsCard::clicked, this, &SettingsScreen::_openDebts);
+    if (Journal* journal = m_ctx.journal) {
+        auto* statistics = addCard(u"statistics"_s, icons::TrendingUp, kTeal, u"إحصائيات الأجهزة"_s,
+                                   u"الجلسات وساعات اللعب والدخل لكل جهاز"_s);
+        connect(statistics, &SettingsCard::clicked, this, [this, journal] {
+            openPage(new DeviceStatisticsScreen(m_ctx, [journal] { return journal->entries(); }));
+        });
+    }
     list->addWidget(makeSoundCard());
     list->addWidget(divider(m_list));
     auto* about =

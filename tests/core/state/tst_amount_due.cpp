@@ -1,3 +1,4 @@
+#include "core/journal/journal_recorder.h"
 #include "core/state/amount_due.h"
 #include "state_test_helpers.h"
 
@@ -83,6 +84,12 @@ private Q_SLOTS:
         QTEST(due.anything(), "anything");
         QCOMPARE(due.hasPlayTime, seconds > 0);
         QCOMPARE(due.hasOrders, !orders.isEmpty());
+
+        // What the question shows is what the journal records on emptying.
+        const std::optional<JournalEntry> entry = JournalRecorder::sessionEntry(*f, device);
+        QCOMPARE(entry.has_value(), due.anything());
+        if (entry)
+            QCOMPARE(entry->total, due.total);
     }
 
     // A console bills by its mode; the figure follows the mode switch.
