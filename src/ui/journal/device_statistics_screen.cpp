@@ -63,7 +63,7 @@ QString kindName(const QString& kind) {
 QLabel* cell(const QString& text, const QString& name, QWidget* parent, bool strong = false) {
     auto* l = new QLabel(text, parent);
     // Latin device names would otherwise sit at the left of a right-to-left cell.
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    l->setAlignment(Qt::AlignAbsolute | Qt::AlignRight | Qt::AlignVCenter);
     if (!name.isEmpty())
         l->setObjectName(name);
     l->setStyleSheet(strong ? u"font-size: 15px; font-weight: 700;"_s : u"font-size: 15px;"_s);
@@ -86,7 +86,7 @@ TableCard tableCard(const QString& title, const QString& name, const QStringList
     for (int c = 0; c < headers.size(); ++c) {
         auto* h = new QLabel(headers.at(c), card);
         h->setProperty("role", u"caption"_s);
-        h->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        h->setAlignment(Qt::AlignAbsolute | Qt::AlignRight | Qt::AlignVCenter);
         grid->addWidget(h, 0, c);
         // Fixed widths keep the figures of both tables in the same columns.
         // (a table without the rank column gives its width to the name).

@@ -258,11 +258,12 @@ private Q_SLOTS:
         page.click(u"period_month"_s);
         const QString clipped = testsupport::firstClipped(page.window, u"statistics"_s);
         QVERIFY2(clipped.isEmpty(), qPrintable(clipped));
-        QVERIFY(testsupport::saveScreen(page.window,
-                                        u"statistics-month-"_s + (dark ? u"dark"_s : u"light"_s)));
+        QVERIFY(testsupport::saveScreen(page.window, u"statistics-month-"_s + look));
+        // Tall enough to show the chart under the tables.
+        page.window.resize(1280, 1500);
+        QVERIFY(testsupport::saveScreen(page.window, u"statistics-month-full-"_s + look));
         page.click(u"period_yesterday"_s);
-        QVERIFY(testsupport::saveScreen(page.window, u"statistics-yesterday-"_s +
-                                                         (dark ? u"dark"_s : u"light"_s)));
+        QVERIFY(testsupport::saveScreen(page.window, u"statistics-yesterday-"_s + look));
     }
 };
 
