@@ -127,17 +127,16 @@ SettingsScreen::SettingsScreen(const AppContext& ctx, QWidget* parent)
                                  u"إغلاق اليوم"_s, u"مبيعات اليوم والنقد المتوقع وتقرير الإغلاق"_s);
         connect(dayClose, &SettingsCard::clicked, this,
                 [this] { openPage(new DayCloseScreen(m_ctx)); });
-    }
-    auto* debts = addCard(u"debts"_s, icons::AccountBalanceWallet, Theme::danger(), u"الديون"_s,
-                          u"إدارة ديون الزبائن والمبالغ المستحقة"_s);
-    connect(debts, &SettingsCard::clicked, this, &SettingsScreen::_openDebts);
-    if (Journal* journal = m_ctx.journal) {
+        Journal* journal = m_ctx.journal;
         auto* statistics = addCard(u"statistics"_s, icons::TrendingUp, kTeal, u"إحصائيات الأجهزة"_s,
                                    u"الجلسات وساعات اللعب والدخل لكل جهاز"_s);
         connect(statistics, &SettingsCard::clicked, this, [this, journal] {
             openPage(new DeviceStatisticsScreen(m_ctx, [journal] { return journal->entries(); }));
         });
     }
+    auto* debts = addCard(u"debts"_s, icons::AccountBalanceWallet, Theme::danger(), u"الديون"_s,
+                          u"إدارة ديون الزبائن والمبالغ المستحقة"_s);
+    connect(debts, &SettingsCard::clicked, this, &SettingsScreen::_openDebts);
     list->addWidget(makeSoundCard());
     list->addWidget(divider(m_list));
     auto* about =
