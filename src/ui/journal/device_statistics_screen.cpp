@@ -1,6 +1,7 @@
 #include "ui/journal/device_statistics_screen.h"
 
 #include "core/common/local_date_time.h"
+#include "core/journal/day_close_report.h"
 #include "core/printing/receipt_layout.h"
 #include "ui/common/card.h"
 #include "ui/common/icon_font.h"
@@ -48,16 +49,6 @@ QString kindKey(const QString& kind) {
     if (kind == u"Table"_s)
         return u"table"_s;
     return u"other"_s;
-}
-
-QString kindName(const QString& kind) {
-    if (kind == u"Pc"_s)
-        return u"PC"_s;
-    if (kind == u"Arabia"_s)
-        return u"بلايستيشن"_s;
-    if (kind == u"Table"_s)
-        return u"طاولات"_s;
-    return u"أخرى"_s;
 }
 
 QLabel* cell(const QString& text, const QString& name, QWidget* parent, bool strong = false) {
@@ -232,7 +223,8 @@ QWidget* DeviceStatisticsScreen::buildBody(const DeviceStatistics& stats,
         int row = 1;
         for (const auto& [kind, k] : stats.byKind()) {
             const QString key = u"kind_"_s + kindKey(kind) + u'_';
-            kinds.grid->addWidget(cell(kindName(kind), key + u"name"_s, kinds.card, true), row, 0);
+            kinds.grid->addWidget(
+                cell(DayCloseReport::kindName(kind), key + u"name"_s, kinds.card, true), row, 0);
             kinds.grid->addWidget(cell(QString::number(k.count), key + u"sessions"_s, kinds.card),
                                   row, 1);
             kinds.grid->addWidget(cell(hoursText(k.seconds), key + u"hours"_s, kinds.card), row, 2);

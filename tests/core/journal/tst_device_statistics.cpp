@@ -1,5 +1,6 @@
 #include "core/journal/device_statistics.h"
 #include "core/state/device_type.h"
+#include "support/journal_entries.h"
 
 #include <QtTest>
 
@@ -16,16 +17,7 @@ class TestDeviceStatistics final : public QObject {
 
     static JournalEntry at(const QString& when, const QString& device, qint64 seconds,
                            double total) {
-        JournalEntry e;
-        e.type = JournalEntry::Type::Session;
-        e.time = *LocalDateTime::parse(when);
-        e.device = device;
-        const std::optional<DeviceType> kind = deviceTypeOfName(device);
-        e.kind = kind ? deviceTypePrefix(*kind) : QString();
-        e.playSeconds = seconds;
-        e.playPrice = total;
-        e.total = total;
-        return e;
+        return testsupport::sessionAt(when, device, seconds, total);
     }
 
     static JournalEntry other(JournalEntry::Type type, const QString& when, double total) {

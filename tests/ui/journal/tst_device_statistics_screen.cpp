@@ -4,6 +4,7 @@
 #include "core/state/amount_due.h"
 #include "core/state/device_type.h"
 #include "core/storage/box/box_store.h"
+#include "support/journal_entries.h"
 #include "support/page_fixture.h"
 #include "support/screen_checks.h"
 #include "ui/journal/device_statistics_screen.h"
@@ -23,16 +24,7 @@ class TestDeviceStatisticsScreen final : public QObject {
 
     static JournalEntry at(const QString& when, const QString& device, qint64 seconds,
                            double total) {
-        JournalEntry e;
-        e.type = JournalEntry::Type::Session;
-        e.time = *LocalDateTime::parse(when);
-        e.device = device;
-        const std::optional<DeviceType> kind = deviceTypeOfName(device);
-        e.kind = kind ? deviceTypePrefix(*kind) : QString();
-        e.playSeconds = seconds;
-        e.playPrice = total;
-        e.total = total;
-        return e;
+        return testsupport::sessionAt(when, device, seconds, total);
     }
 
     // A month of a lounge up to Tuesday 15 December 2026, with the same
@@ -134,7 +126,7 @@ private Q_SLOTS:
         QCOMPARE(page.text(u"kind_pc_income"_s), u"3500 د.ع"_s);
         QCOMPARE(page.text(u"kind_console_sessions"_s), u"3"_s);
         QCOMPARE(page.text(u"kind_table_hours"_s), u"1:30"_s);
-        QCOMPARE(page.text(u"kind_other_name"_s), u"أخرى"_s);
+        QCOMPARE(page.text(u"kind_other_name"_s), u"أجهزة أخرى"_s);
         QCOMPARE(page.text(u"kind_other_income"_s), u"3000 د.ع"_s);
     }
 

@@ -1,0 +1,26 @@
+#pragma once
+
+// A closed session as the journal records it, for statistics fixtures: the
+// kind follows the device's name and the whole total is play.
+
+#include "core/common/local_date_time.h"
+#include "core/journal/journal_entry.h"
+#include "core/state/device_type.h"
+
+namespace testsupport {
+
+inline JournalEntry sessionAt(const QString& when, const QString& device, qint64 seconds,
+                              double total) {
+    JournalEntry e;
+    e.type = JournalEntry::Type::Session;
+    e.time = *LocalDateTime::parse(when);
+    e.device = device;
+    const std::optional<DeviceType> kind = deviceTypeOfName(device);
+    e.kind = kind ? deviceTypePrefix(*kind) : QString();
+    e.playSeconds = seconds;
+    e.playPrice = total;
+    e.total = total;
+    return e;
+}
+
+} // namespace testsupport
