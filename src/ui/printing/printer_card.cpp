@@ -14,11 +14,37 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The styled combo box draws its text on the left whatever the direction;
+// the queue is drawn at the reading start of a right-to-left card instead.
+class DirectionalComboBox final : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter painter(this);
+        QStyleOptionComboBox opt;
+        initStyleOption(&opt);
+        const QString text = opt.currentText;
+        opt.currentText.clear();
+        painter.drawComplexControl(QStyle::CC_ComboBox, opt);
+        const QRect field =
+            style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
+        painter.setPen(palette().color(QPalette::Text));
+        painter.drawText(field.adjusted(6, 0, -6, 0),
+                         int(QStyle::visualAlignment(layoutDirection(), Qt::AlignLeft)) |
+                             Qt::AlignVCenter,
+                         fontMetrics().elidedText(text, Qt::ElideRight, field.width() - 12));
+    }
+};
 
 // A simple flowing row of chips: wraps to the next line when full.
 class ChipFlow final : public QWidget {
@@ -176,7 +202,7 @@ PrinterCard::PrinterCard(const Printer& printer, QWidget* parent)
     fields->addWidget(captioned(u"عنوان IP (اختياري)"_s, m_address, m_details), 1);
     details->addLayout(fields);
 
-    m_queue = new QComboBox(m_details);
+    m_queue = new DirectionalComboBox(m_details);
     m_queue->setObjectName(u"printerQueue_"_s + k);
     m_queue->setMinimumContentsLength(18);
     m_queue->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
