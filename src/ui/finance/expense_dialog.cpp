@@ -21,22 +21,11 @@ using namespace financewidgets;
 ExpenseDialog::ExpenseDialog(AppState& state, QWidget* messageHost,
                              std::optional<LedgerEntry> editing, QWidget* parent)
     : QDialog(parent), m_state(state), m_messageHost(messageHost), m_editing(std::move(editing)) {
-    setObjectName(u"expenseDialog"_s);
-    setModal(true);
-    setLayoutDirection(Qt::RightToLeft);
-    setAttribute(Qt::WA_DeleteOnClose);
-    setMinimumWidth(460);
     const bool edit = m_editing.has_value();
     const QString title = edit ? u"تعديل المصروف"_s : u"إضافة مصروف جديد"_s;
-    setWindowTitle(title);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 18, 24, 20);
-    layout->setSpacing(8);
-    addDialogHeader(this, layout, edit ? icons::Edit : icons::AddShoppingCart,
-                    edit ? Theme::info() : Theme::danger(), title, u"expenseDialogTitle"_s,
-                    u"expenseClose"_s);
-    layout->addSpacing(6);
+    QVBoxLayout* layout = beginEntryDialog(this, u"expense"_s, 460, title,
+                                           edit ? icons::Edit : icons::AddShoppingCart,
+                                           edit ? Theme::info() : Theme::danger());
 
     layout->addWidget(fieldLabel(u"نوع المصروف (مثال: كهرباء، إيجار، إنترنت)"_s, this));
     m_type = new QLineEdit(this);
@@ -57,17 +46,7 @@ ExpenseDialog::ExpenseDialog(AppState& state, QWidget* messageHost,
         m_type->setText(m_editing->text("type"));
     }
 
-    layout->addSpacing(10);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* cancel = actionButton(u"إلغاء"_s, u"ghost"_s, u"expenseCancel"_s, this);
-    auto* save =
-        actionButton(edit ? u"حفظ التعديل"_s : u"حفظ"_s, u"success"_s, u"expenseSave"_s, this);
-    buttons->addWidget(cancel);
-    buttons->addWidget(save);
-    layout->addLayout(buttons);
-
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto* save = addEntryDialogButtons(this, layout, u"expense"_s, edit);
     connect(save, &QPushButton::clicked, this, &ExpenseDialog::submit);
     connect(m_type, &QLineEdit::returnPressed, m_amount, [this] { m_amount->setFocus(); });
     connect(m_amount, &QLineEdit::returnPressed, m_description,

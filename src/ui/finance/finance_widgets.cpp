@@ -79,6 +79,37 @@ QLabel* addDialogHeader(QDialog* dialog, QBoxLayout* layout, char16_t glyph, con
     return label;
 }
 
+QVBoxLayout* beginEntryDialog(QDialog* dialog, const QString& key, int minWidth,
+                              const QString& title, char16_t glyph, const QColor& color) {
+    dialog->setObjectName(key + u"Dialog"_s);
+    dialog->setModal(true);
+    dialog->setLayoutDirection(Qt::RightToLeft);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setMinimumWidth(minWidth);
+    dialog->setWindowTitle(title);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(24, 18, 24, 20);
+    layout->setSpacing(8);
+    addDialogHeader(dialog, layout, glyph, color, title, key + u"DialogTitle"_s, key + u"Close"_s);
+    layout->addSpacing(6);
+    return layout;
+}
+
+QPushButton* addEntryDialogButtons(QDialog* dialog, QVBoxLayout* layout, const QString& key,
+                                   bool editing) {
+    layout->addSpacing(10);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* cancel = actionButton(u"إلغاء"_s, u"ghost"_s, key + u"Cancel"_s, dialog);
+    auto* save =
+        actionButton(editing ? u"حفظ التعديل"_s : u"حفظ"_s, u"success"_s, key + u"Save"_s, dialog);
+    buttons->addWidget(cancel);
+    buttons->addWidget(save);
+    layout->addLayout(buttons);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    return save;
+}
+
 QLabel* fieldLabel(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setProperty("role", u"caption"_s);

@@ -5,6 +5,7 @@
 
 class QBoxLayout;
 class QDialog;
+class QVBoxLayout;
 class QLabel;
 class QPushButton;
 class QWidget;
@@ -29,6 +30,17 @@ QPushButton* actionButton(const QString& text, const QString& variant, const QSt
 QLabel* addDialogHeader(QDialog* dialog, QBoxLayout* layout, char16_t glyph, const QColor& color,
                         const QString& title, const QString& titleName,
                         const QString& closeName = {}, const QColor& titleColor = {});
+
+// The frame of the expense and revenue dialogs: a modal right-to-left dialog
+// named "<key>Dialog" that deletes itself on close, with its layout and the
+// header ("<key>DialogTitle", close button "<key>Close"). Returns the layout.
+QVBoxLayout* beginEntryDialog(QDialog* dialog, const QString& key, int minWidth,
+                              const QString& title, char16_t glyph, const QColor& color);
+
+// Their bottom row: "إلغاء" ("<key>Cancel", rejects the dialog) and the save
+// button ("<key>Save", "حفظ التعديل" when editing), which is returned.
+QPushButton* addEntryDialogButtons(QDialog* dialog, QVBoxLayout* layout, const QString& key,
+                                   bool editing);
 
 // A field's caption above it.
 QLabel* fieldLabel(const QString& text, QWidget* parent);

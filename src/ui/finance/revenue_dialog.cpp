@@ -22,22 +22,11 @@ using namespace financewidgets;
 RevenueDialog::RevenueDialog(AppState& state, QWidget* messageHost,
                              std::optional<LedgerEntry> editing, QWidget* parent)
     : QDialog(parent), m_state(state), m_messageHost(messageHost), m_editing(std::move(editing)) {
-    setObjectName(u"revenueDialog"_s);
-    setModal(true);
-    setLayoutDirection(Qt::RightToLeft);
-    setAttribute(Qt::WA_DeleteOnClose);
-    setMinimumWidth(440);
     const bool edit = m_editing.has_value();
     const QString title = edit ? u"تعديل الإيراد"_s : u"إضافة إيراد يومي"_s;
-    setWindowTitle(title);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 18, 24, 20);
-    layout->setSpacing(8);
-    addDialogHeader(this, layout, edit ? icons::Edit : icons::AttachMoney,
-                    edit ? Theme::info() : Theme::success(), title, u"revenueDialogTitle"_s,
-                    u"revenueClose"_s);
-    layout->addSpacing(6);
+    QVBoxLayout* layout =
+        beginEntryDialog(this, u"revenue"_s, 440, title, edit ? icons::Edit : icons::AttachMoney,
+                         edit ? Theme::info() : Theme::success());
 
     layout->addWidget(fieldLabel(u"المبلغ (دينار عراقي)"_s, this));
     m_amount = new AmountField(AmountField::Mode::Digits, this);
@@ -61,17 +50,7 @@ RevenueDialog::RevenueDialog(AppState& state, QWidget* messageHost,
     }
     m_weekday->setCurrentText(weekday);
 
-    layout->addSpacing(10);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* cancel = actionButton(u"إلغاء"_s, u"ghost"_s, u"revenueCancel"_s, this);
-    auto* save =
-        actionButton(edit ? u"حفظ التعديل"_s : u"حفظ"_s, u"success"_s, u"revenueSave"_s, this);
-    buttons->addWidget(cancel);
-    buttons->addWidget(save);
-    layout->addLayout(buttons);
-
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto* save = addEntryDialogButtons(this, layout, u"revenue"_s, edit);
     connect(save, &QPushButton::clicked, this, &RevenueDialog::submit);
     connect(m_amount, &QLineEdit::returnPressed, this, &RevenueDialog::submit);
     m_amount->setFocus();
