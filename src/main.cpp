@@ -6,8 +6,9 @@
 #include "core/journal/journal.h"
 #include "core/journal/journal_recorder.h"
 #include "core/printing/printer_service.h"
-#include "core/sound/qt_sound_player.h"
+#include "core/printing/printing_stack.h"
 #include "core/sound/sound_service.h"
+#include "core/sound/sound_stack.h"
 #include "core/state/app_state.h"
 #include "core/storage/box/box_store.h"
 #include "core/storage/data_folder.h"
@@ -117,7 +118,7 @@ int main(int argc, char* argv[]) {
     PrinterService::instance().ensureInitialized();
 
     SoundService::setInstance(std::make_unique<SoundService>(
-        std::make_unique<QtSoundPlayer>([] { QApplication::beep(); }), Preferences::instance()));
+        std::make_unique<StackSoundPlayer>([] { QApplication::beep(); }), Preferences::instance()));
 
     // 5. The box folder of this process; without its check file there is no start.
     QString storageError;
@@ -146,7 +147,12 @@ int main(int argc, char* argv[]) {
     ctx.journal = &journal;
     MyApp window(ctx);
     window.setCloseBoxes([] { BoxStore::instance().closeAll(); });
-    AfterFirstPaint::call(&window, [store] { store->releaseSaves(); });
+    AfterFirstPaint::call(&window, [store] {
+        store->releaseSaves();
+        // Opened in the background now, so the first cue or receipt does not wait.
+        SoundStack::preload();
+        PrintingStack::preload();
+    });
     // 4. Shown and focused once the event loop runs, when the window is ready.
     QTimer::singleShot(0, &window, [&window] {
         window.show();

@@ -60,9 +60,15 @@ for size in 16 22 24 32 48 64 128 256; do
 done
 test -f "$root/usr/share/icons/hicolor/scalable/apps/veltra-cashier.svg" || fail "missing SVG icon"
 # Stripped programs that need nothing from the build tree.
-if readelf -d "$root/usr/bin/veltra-cashier" | grep -E 'RPATH|RUNPATH'; then
-    fail "the program still points at a library path"
-fi
+for elf in "$root/usr/bin/veltra-cashier" "$root"/usr/lib/veltra-cashier/*.so; do
+    if readelf -d "$elf" | grep -E 'RPATH|RUNPATH'; then
+        fail "$elf still points at a library path"
+    fi
+done
+# The printing and sound libraries, which the program opens once its window is up.
+for lib in veltra-printing veltra-sound; do
+    test -f "$root/usr/lib/veltra-cashier/lib$lib.so" || fail "missing /usr/lib/veltra-cashier/lib$lib.so"
+done
 
 # The unpacked program answers from there, without a screen.
 "$root/usr/bin/veltra-cashier" --version | grep -qx "veltra-cashier $version" || fail "--version"
@@ -79,9 +85,15 @@ mkdir -p "$work/home" "$work/start"
 pid=$!
 data="$work/home/share/Veltra/VeltraCashier"
 for _ in $(seq 1 200); do
-    [[ -f "$data/veltra_gaming_backup.json" ]] && break
+    [[ -f "$data/veltra_gaming_backup.json" ]] &&
+        grep -q "$root/usr/lib/veltra-cashier/libveltra-printing.so" "/proc/$pid/maps" &&
+        grep -q "$root/usr/lib/veltra-cashier/libveltra-sound.so" "/proc/$pid/maps" && break
     sleep 0.1
 done
+grep -q "$root/usr/lib/veltra-cashier/libveltra-printing.so" "/proc/$pid/maps" ||
+    { cat "$work/run.log"; fail "the unpacked program did not open its printing library"; }
+grep -q "$root/usr/lib/veltra-cashier/libveltra-sound.so" "/proc/$pid/maps" ||
+    { cat "$work/run.log"; fail "the unpacked program did not open its sound library"; }
 kill -TERM "$pid"
 wait "$pid" || { cat "$work/run.log"; fail "the unpacked program did not end cleanly"; }
 pid=""

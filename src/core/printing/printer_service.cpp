@@ -1,10 +1,9 @@
 #include "core/printing/printer_service.h"
 
 #include "core/common/log.h"
-#include "core/printing/cups_print_sink.h"
 #include "core/printing/print_error.h"
 #include "core/printing/printer_address.h"
-#include "core/printing/receipt_layout.h"
+#include "core/printing/printing_stack.h"
 #include "core/state/order_item.h"
 #include "core/storage/preferences.h"
 
@@ -115,7 +114,7 @@ PrinterService& PrinterService::instance() {
 }
 
 PrinterService::PrinterService()
-    : m_sink(std::make_shared<CupsPrintSink>()),
+    : m_sink(std::make_shared<SystemPrintSink>()),
       m_clock([] { return QDateTime::currentDateTime(); }) {}
 
 void PrinterService::setPrintSink(std::unique_ptr<PrintSink> sink) {
@@ -280,7 +279,7 @@ QByteArray PrinterService::_createUnifiedReceipt(const QList<OrderItem>& items,
     content.title = title;
     content.showTotal = showTotal;
     content.now = m_clock();
-    return ReceiptLayout::build(content).toPdf();
+    return PrintingStack::receiptPdf(content);
 }
 
 QFuture<void> PrinterService::printOrdersByCategory(const QList<OrderItem>& items,

@@ -2,8 +2,6 @@
 
 #include "core/printing/print_error.h"
 
-#include <QLocale>
-
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <pango/pangocairo.h>
@@ -251,26 +249,6 @@ public:
 };
 
 } // namespace
-
-QString ReceiptLayout::amountText(double amount) {
-    if (!std::isfinite(amount))
-        return u"0"_s;
-    double whole = std::trunc(amount);
-    if (whole == 0.0)
-        whole = 0.0; // no "-0"
-    return QString::number(whole, 'f', 0);
-}
-
-QString ReceiptLayout::dateText(const QDateTime& now) {
-    return QLocale(u"ar"_s).toString(now, u"yyyy/MM/dd - HH:mm"_s);
-}
-
-QString ReceiptLayout::clockText(const QDateTime& now) {
-    const QTime t = now.time();
-    return u"%1:%2:%3"_s.arg(t.hour(), 2, 10, QLatin1Char('0'))
-        .arg(t.minute(), 2, 10, QLatin1Char('0'))
-        .arg(t.second(), 2, 10, QLatin1Char('0'));
-}
 
 ReceiptLayout ReceiptLayout::build(const Content& content) {
     Builder b; // takes the fonts first: no receipt without them

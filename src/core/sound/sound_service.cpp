@@ -1,7 +1,7 @@
 #include "core/sound/sound_service.h"
 
 #include "core/common/log.h"
-#include "core/sound/qt_sound_player.h"
+#include "core/sound/sound_stack.h"
 #include "core/storage/preferences.h"
 
 using namespace Qt::StringLiterals;
@@ -27,7 +27,7 @@ SoundService::~SoundService() = default;
 SoundService& SoundService::instance() {
     auto& service = slot();
     if (!service)
-        service = std::make_unique<SoundService>(std::make_unique<QtSoundPlayer>(nullptr),
+        service = std::make_unique<SoundService>(std::make_unique<StackSoundPlayer>(nullptr),
                                                  Preferences::instance());
     return *service;
 }

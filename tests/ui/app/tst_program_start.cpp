@@ -207,6 +207,30 @@ private Q_SLOTS:
         QCOMPARE(next->state(), QProcess::Running);
         stop(next);
     }
+    // The printing and sound stacks are not loaded with the program, so its
+    // first frame does not wait for them; it opens them once the window is up.
+    void opensPrintingAndSoundOnlyOnceRunning() {
+        QProcess ldd;
+        ldd.start(u"ldd"_s, {kProgram});
+        QVERIFY(ldd.waitForFinished(10000));
+        const QString linked = QString::fromLocal8Bit(ldd.readAllStandardOutput());
+        QVERIFY2(linked.contains(u"libQt6Widgets"_s), qPrintable(linked));
+        for (const QString& heavy : {u"libcups"_s, u"libcairo"_s, u"libpango"_s,
+                                     u"libQt6Multimedia"_s, u"libpulse"_s, u"libveltra"_s})
+            QVERIFY2(!linked.contains(heavy), qPrintable(heavy + u" is linked"_s));
+
+        QProcess* p = start({u"--data-dir"_s, path(u"cashier"_s)});
+        const QString maps = u"/proc/%1/maps"_s.arg(p->processId());
+        const auto mapped = [&maps](const QString& library) {
+            QFile f(maps);
+            return f.open(QIODevice::ReadOnly) &&
+                   f.readAll().contains((u"/lib/veltra-cashier/"_s + library).toUtf8());
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(mapped(u"libveltra-printing.so"_s), kStartMs);
+        QTRY_VERIFY_WITH_TIMEOUT(mapped(u"libveltra-sound.so"_s), kStartMs);
+        QVERIFY2(!logOf(p).contains(u"not opened"_s), qPrintable(logOf(p)));
+        stop(p);
+    }
 
 private:
     QString path(const QString& rel) const { return m_home->filePath(rel); }

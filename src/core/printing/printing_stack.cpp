@@ -1,0 +1,84 @@
+#include "core/printing/printing_stack.h"
+
+#include "core/common/log.h"
+#include "core/common/stack_library.h"
+#include "core/printing/print_error.h"
+
+#include <QPromise>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+StackLibrary& library() {
+    static StackLibrary lib(u"veltra-printing"_s, PrintingStack::kEntry, lcPrinting);
+    return lib;
+}
+
+// The entry, or a PrintError saying why there is none.
+const PrintingStack::Entry& entry() {
+    const auto function = reinterpret_cast<PrintingStack::EntryFunction>(library().entry());
+    const PrintingStack::Entry* e = function ? function() : nullptr;
+    if (!e)
+        throw PrintError(u"مكتبة الطباعة غير متاحة: "_s + library().error());
+    if (e->version != PrintingStack::kVersion)
+        throw PrintError(u"مكتبة الطباعة من إصدار آخر من البرنامج"_s);
+    return *e;
+}
+
+} // namespace
+
+namespace PrintingStack {
+
+QByteArray receiptPdf(const ReceiptLayout::Content& content) {
+    QByteArray pdf;
+    QString error;
+    if (!entry().receiptPdf(content, &pdf, &error))
+        throw PrintError(error);
+    return pdf;
+}
+
+std::unique_ptr<PrintSink> makeSystemSink() {
+    return std::unique_ptr<PrintSink>(entry().makeSystemSink());
+}
+
+void preload() {
+    library().preload();
+}
+
+} // namespace PrintingStack
+
+SystemPrintSink::SystemPrintSink() = default;
+SystemPrintSink::~SystemPrintSink() = default;
+
+PrintSink* SystemPrintSink::_sink(QString* error) {
+    if (!m_sink) {
+        try {
+            m_sink = PrintingStack::makeSystemSink();
+        } catch (const PrintError& e) {
+            *error = e.message();
+        }
+    }
+    return m_sink.get();
+}
+
+QFuture<void> SystemPrintSink::print(const QByteArray& pdf, const std::optional<QString>& jobName,
+                                     const PrintTarget& target) {
+    QString error;
+    if (PrintSink* sink = _sink(&error))
+        return sink->print(pdf, jobName, target);
+    QPromise<void> promise;
+    promise.start();
+    promise.setException(PrintError(error));
+    promise.finish();
+    return promise.future();
+}
+
+QFuture<QStringList> SystemPrintSink::queues() {
+    QString error;
+    if (PrintSink* sink = _sink(&error))
+        return sink->queues();
+    // As with no printing service at all: no queue to offer, only the default.
+    qCWarning(lcPrinting).noquote() << error;
+    return QtFuture::makeReadyFuture(QStringList());
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "core/printing/print_sink.h"
+#include "core/printing/receipt_layout.h"
+
+#include <memory>
+
+// libcups, cairo and pango live in the library "veltra-printing", opened on
+// the first receipt or queue list (or by preload() once the window is up), so
+// that the program does not load them before its first frame.
+namespace PrintingStack {
+
+// What the library exports under kEntry. `version` guards against a library
+// left over from another build of the program.
+struct Entry {
+    int version;
+    PrintSink* (*makeSystemSink)();
+    // The receipt as a one-page PDF; false with the reason in `error` when
+    // its fonts cannot be obtained.
+    bool (*receiptPdf)(const ReceiptLayout::Content& content, QByteArray* pdf, QString* error);
+};
+
+inline constexpr int kVersion = 1;
+inline constexpr char kEntry[] = "veltra_printing_stack";
+using EntryFunction = const Entry* (*)();
+
+// Throw PrintError when the library cannot be opened or the receipt drawn.
+QByteArray receiptPdf(const ReceiptLayout::Content& content);
+std::unique_ptr<PrintSink> makeSystemSink();
+
+void preload();
+
+} // namespace PrintingStack
+
+// The system printing service, reached through the printing library, which is
+// opened on the first hand-over or queue list. A library that cannot be opened
+// fails each hand-over with the reason.
+class SystemPrintSink final : public PrintSink {
+public:
+    SystemPrintSink();
+    ~SystemPrintSink() override;
+
+    QFuture<void> print(const QByteArray& pdf, const std::optional<QString>& jobName,
+                        const PrintTarget& target) override;
+    QFuture<QStringList> queues() override;
+
+private:
+    PrintSink* _sink(QString* error);
+
+    std::unique_ptr<PrintSink> m_sink;
+};

@@ -1,0 +1,30 @@
+// The entry of the library "veltra-printing": what the program reaches of
+// libcups, cairo and pango once it opens the library.
+#include "core/printing/cups_print_sink.h"
+#include "core/printing/print_error.h"
+#include "core/printing/printing_stack.h"
+#include "core/printing/receipt_layout.h"
+
+namespace {
+
+PrintSink* makeSystemSink() {
+    return new CupsPrintSink();
+}
+
+bool receiptPdf(const ReceiptLayout::Content& content, QByteArray* pdf, QString* error) {
+    try {
+        *pdf = ReceiptLayout::build(content).toPdf();
+        return true;
+    } catch (const PrintError& e) {
+        *error = e.message();
+        return false;
+    }
+}
+
+const PrintingStack::Entry kEntry{PrintingStack::kVersion, makeSystemSink, receiptPdf};
+
+} // namespace
+
+extern "C" Q_DECL_EXPORT const PrintingStack::Entry* veltra_printing_stack() {
+    return &kEntry;
+}

@@ -1,0 +1,29 @@
+// The receipt's number and date texts. Screens show amounts the same way, so
+// these live in the program itself, not in the printing library.
+#include "core/printing/receipt_layout.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+QString ReceiptLayout::amountText(double amount) {
+    if (!std::isfinite(amount))
+        return u"0"_s;
+    double whole = std::trunc(amount);
+    if (whole == 0.0)
+        whole = 0.0; // no "-0"
+    return QString::number(whole, 'f', 0);
+}
+
+QString ReceiptLayout::dateText(const QDateTime& now) {
+    return QLocale(u"ar"_s).toString(now, u"yyyy/MM/dd - HH:mm"_s);
+}
+
+QString ReceiptLayout::clockText(const QDateTime& now) {
+    const QTime t = now.time();
+    return u"%1:%2:%3"_s.arg(t.hour(), 2, 10, QLatin1Char('0'))
+        .arg(t.minute(), 2, 10, QLatin1Char('0'))
+        .arg(t.second(), 2, 10, QLatin1Char('0'));
+}
