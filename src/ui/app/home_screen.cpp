@@ -76,12 +76,14 @@ HomeScreen::HomeScreen(const AppContext& ctx, QWidget* parent) : GradientPage(pa
 
     m_pages = new QStackedWidget(this);
     m_pages->setObjectName(u"homePages"_s);
-    m_pages->addWidget(new DeviceGrid(ctx, DeviceType::Pc, m_pages));
-    m_pages->addWidget(new DeviceGrid(ctx, DeviceType::Arabia, m_pages));
-    m_pages->addWidget(new DeviceGrid(ctx, DeviceType::Table, m_pages));
-    m_pages->addWidget(new ReservationTab(ctx, m_pages));
-    m_pages->addWidget(new DirectSaleTab(ctx, m_pages));
+    // Stand-ins keep each tab's index until its page is made.
+    for (int i = 0; i < kTabCount; ++i)
+        m_pages->addWidget(new QWidget(m_pages));
+    _makePage(m_currentTab);
+    m_pages->setCurrentIndex(m_currentTab);
     layout->addWidget(m_pages, 1);
+    // A home screen that is never painted still gets its pages.
+    QTimer::singleShot(3000, this, &HomeScreen::_makeNextPage);
 
     connect(m_tabs, &QTabBar::currentChanged, this, &HomeScreen::selectTab);
     connect(m_header, &HomeHeader::settingsClicked, this, &HomeScreen::_openSettings);
@@ -90,8 +92,59 @@ HomeScreen::HomeScreen(const AppContext& ctx, QWidget* parent) : GradientPage(pa
 
 HomeScreen::~HomeScreen() = default;
 
-QWidget* HomeScreen::page(int index) const {
-    return m_pages->widget(index);
+QWidget* HomeScreen::page(int index) {
+    return _makePage(index);
+}
+
+QWidget* HomeScreen::_makePage(int index) {
+    if (index < 0 || index >= kTabCount)
+        return nullptr;
+    QWidget*& made = m_made[static_cast<size_t>(index)];
+    if (made)
+        return made;
+    switch (index) {
+    case 0:
+        made = new DeviceGrid(m_ctx, DeviceType::Pc, m_pages);
+        break;
+    case 1:
+        made = new DeviceGrid(m_ctx, DeviceType::Arabia, m_pages);
+        break;
+    case 2:
+        made = new DeviceGrid(m_ctx, DeviceType::Table, m_pages);
+        break;
+    case 3:
+        made = new ReservationTab(m_ctx, m_pages);
+        break;
+    default:
+        made = new DirectSaleTab(m_ctx, m_pages);
+        break;
+    }
+    QWidget* standIn = m_pages->widget(index);
+    const bool current = m_pages->currentIndex() == index;
+    m_pages->insertWidget(index, made);
+    if (current)
+        m_pages->setCurrentIndex(index);
+    m_pages->removeWidget(standIn);
+    delete standIn;
+    return made;
+}
+
+void HomeScreen::_makeNextPage() {
+    for (int i = 0; i < kTabCount; ++i) {
+        if (!m_made[static_cast<size_t>(i)]) {
+            _makePage(i);
+            QTimer::singleShot(0, this, &HomeScreen::_makeNextPage);
+            return;
+        }
+    }
+}
+
+void HomeScreen::paintEvent(QPaintEvent* event) {
+    GradientPage::paintEvent(event);
+    if (m_restScheduled)
+        return;
+    m_restScheduled = true;
+    QTimer::singleShot(0, this, &HomeScreen::_makeNextPage);
 }
 
 void HomeScreen::setWindowManager(WindowManager* manager) {
@@ -100,6 +153,7 @@ void HomeScreen::setWindowManager(WindowManager* manager) {
 
 void HomeScreen::selectTab(int index) {
     m_currentTab = index;
+    _makePage(index);
     m_pages->setCurrentIndex(index);
     if (m_tabs->currentIndex() != index)
         m_tabs->setCurrentIndex(index);

@@ -3,6 +3,8 @@
 #include "ui/app/app_context.h"
 #include "ui/common/gradient_page.h"
 
+#include <array>
+
 class HomeHeader;
 class QStackedWidget;
 class IconTabBar;
@@ -10,6 +12,9 @@ class WindowManager;
 
 // The main screen: header, five tabs (PCs, consoles, tables, reservations,
 // direct sale) whose pages all stay alive, F11 / Backspace / 1-4 shortcuts.
+// Only the shown tab's page is made before the first frame; the others follow
+// one per turn of the event loop once it is painted (so the reservation
+// reminders start within moments of the start), or when first asked for.
 class HomeScreen final : public GradientPage {
     Q_OBJECT
 public:
@@ -22,7 +27,8 @@ public:
     bool isFullScreen() const { return m_fullScreen; }
     // A full-screen change is in progress (50 ms before it, 500 ms after).
     bool isToggling() const { return m_toggling; }
-    QWidget* page(int index) const;
+    // The tab's page, made now if it was not yet.
+    QWidget* page(int index);
     // Replaces the window manager (tests); not owned.
     void setWindowManager(WindowManager* manager);
 
@@ -35,10 +41,13 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void selectTab(int index);
     void applyFullScreen();
+    QWidget* _makePage(int index);
+    void _makeNextPage();
 
     AppContext m_ctx;
     HomeHeader* m_header = nullptr;
@@ -49,4 +58,6 @@ private:
     bool m_fullScreen = false;
     bool m_toggling = false;
     bool m_focusedOnce = false;
+    bool m_restScheduled = false;
+    std::array<QWidget*, kTabCount> m_made{};
 };

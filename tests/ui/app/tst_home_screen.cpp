@@ -52,6 +52,33 @@ class TestHomeScreen final : public QObject {
     };
 
 private Q_SLOTS:
+    // The first frame waits only for the shown tab; the other pages follow once
+    // it is painted, the reservations page (and its reminders) among them.
+    void onlyTheShownPageBeforeTheFirstFrame() {
+        testsupport::UiFixture f;
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* home = new HomeScreen(f.ctx(), &window);
+        layout->addWidget(home);
+        auto* pages = home->findChild<QStackedWidget*>(u"homePages"_s);
+        QVERIFY(pages->widget(0)->findChild<QWidget*>(u"deviceCard:Pc 1"_s));
+        for (int i = 1; i < HomeScreen::kTabCount; ++i)
+            QCOMPARE(pages->widget(i)->children().size(), 0);
+        QVERIFY(!home->findChild<QTimer*>(u"reservationReminderTimer"_s));
+
+        window.resize(1280, 800);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(home->findChild<QTimer*>(u"reservationReminderTimer"_s));
+        QTRY_VERIFY(pages->widget(4)->children().size() > 0);
+        QCOMPARE(pages->count(), HomeScreen::kTabCount);
+        QCOMPARE(pages->currentIndex(), 0);
+        QVERIFY(pages->widget(1)->findChild<QWidget*>(u"deviceCard:Arabia 1"_s));
+        QVERIFY(pages->widget(2)->findChild<QWidget*>(u"deviceCard:Table 1"_s));
+        // Made once: asking again gives the same page.
+        QCOMPARE(home->page(3), pages->widget(3));
+    }
+
     void digitsAndBackspaceMoveTabs_data() {
         QTest::addColumn<int>("start");
         QTest::addColumn<int>("key");
