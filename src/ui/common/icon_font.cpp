@@ -5,6 +5,7 @@
 #include <QFontDatabase>
 #include <QLabel>
 #include <QPainter>
+#include <QResource>
 
 using namespace Qt::StringLiterals;
 
@@ -13,6 +14,18 @@ namespace {
 QString& iconFamily() {
     static QString family;
     return family;
+}
+
+// The packaged fonts are stored uncompressed, so the font database reads them
+// where they lie in the program instead of copying 1.8 MB at every start.
+int addPackagedFont(const QString& name) {
+    const QResource font(u":/assets/fonts/"_s + name + u".ttf"_s);
+    if (!font.isValid())
+        return -1;
+    if (font.compressionAlgorithm() != QResource::NoCompression)
+        return QFontDatabase::addApplicationFont(font.fileName());
+    return QFontDatabase::addApplicationFontFromData(QByteArray::fromRawData(
+        reinterpret_cast<const char*>(font.data()), static_cast<qsizetype>(font.size())));
 }
 
 } // namespace
@@ -25,10 +38,10 @@ void IconFont::ensureLoaded() {
     const QStringList fonts{u"NotoSansArabic-Regular"_s, u"NotoSansArabic-Bold"_s,
                             u"NotoSans-Regular"_s, u"NotoSans-Bold"_s};
     for (const QString& f : fonts)
-        if (QFontDatabase::addApplicationFont(QString(u":/assets/fonts/"_s + f + u".ttf"_s)) < 0)
+        if (addPackagedFont(f) < 0)
             qCWarning(lcUi).noquote() << "⚠️ font not loaded:" << f;
-    const int id = QFontDatabase::addApplicationFont(u":/assets/fonts/MaterialIcons-Regular.ttf"_s);
-    iconFamily() = QFontDatabase::applicationFontFamilies(id).value(0, u"Material Icons"_s);
+    const int id = addPackagedFont(u"MaterialIcons-Regular"_s);
+    iconFamily() = QFontDatabase::applicationFontFamilies(id).value(0, u"Veltra Symbols"_s);
 }
 
 QString IconFont::family() {

@@ -1,7 +1,7 @@
 #pragma once
 
-// Material Icons codepoints used by the screens (font "Material Icons",
-// packaged as :/assets/fonts/MaterialIcons-Regular.ttf). Add what you need.
+// Material Icons codepoints used by the screens (the font packaged as
+// :/assets/fonts/MaterialIcons-Regular.ttf under the family "Veltra Symbols"). Add what you need.
 namespace icons {
 
 inline constexpr char16_t AccessTime = 0xe192;
