@@ -30,6 +30,8 @@ start_ms() {
     local dir="$1" program="$2" log="$work/log" t0 pid first=""
     [[ "$dir" == - ]] && dir="$work/bare"
     mkdir -p "$dir/config"
+    # Emptied here, not by the launch: the wait below must not read the last run's line.
+    : >"$log"
     t0="$(date +%s%3N)"
     (cd "$dir" && XDG_CONFIG_HOME="$dir/config" QT_LOGGING_RULES='veltra.startup.debug=true' \
         exec "$program" >"$log" 2>&1) &

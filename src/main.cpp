@@ -16,6 +16,7 @@
 #include "core/storage/program_storage.h"
 #include "core/storage/state_store.h"
 #include "core/storage/termination_signals.h"
+#include "ui/app/device_card.h"
 #include "ui/app/my_app.h"
 #include "ui/app/start_notice.h"
 #include "ui/common/after_first_paint.h"
@@ -76,6 +77,8 @@ int main(int argc, char* argv[]) {
     const StartOptions options = StartOptions::parse(QCoreApplication::arguments());
     if (options.action != StartOptions::Action::Run)
         return answerOnTerminal(options);
+    // Decoded meanwhile on a worker thread: the home grid's card pictures.
+    DeviceCard::preloadPictures();
     // The installed menu entry and icon are found by these names.
     QGuiApplication::setDesktopFileName(u"com.veltra.Cashier"_s);
     QApplication::setWindowIcon(QIcon::fromTheme(u"veltra-cashier"_s));

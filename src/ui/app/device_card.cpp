@@ -10,6 +10,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QThreadPool>
+
+#include <array>
+#include <future>
 
 using namespace Qt::StringLiterals;
 
@@ -18,12 +22,24 @@ namespace {
 constexpr int kGlow = 7; // room around the card for its glow
 constexpr qreal kRadius = 18;
 
+constexpr int kKinds = 3;
+
+// The kinds' pictures, decoded on a worker thread once preloadPictures() ran.
+std::array<std::shared_future<QImage>, kKinds>& preloaded() {
+    static std::array<std::shared_future<QImage>, kKinds> pictures;
+    return pictures;
+}
+
 // The kind's picture as packaged, loaded once per kind.
 const QPixmap& originalPicture(DeviceType type) {
     static QHash<int, QPixmap> cache;
-    auto it = cache.find(static_cast<int>(type));
-    if (it == cache.end())
-        it = cache.insert(static_cast<int>(type), QPixmap(DeviceKindStyle::of(type).picture));
+    const int kind = static_cast<int>(type);
+    auto it = cache.find(kind);
+    if (it == cache.end()) {
+        const std::shared_future<QImage>& ready = preloaded().at(static_cast<size_t>(kind));
+        it = cache.insert(kind, ready.valid() ? QPixmap::fromImage(ready.get())
+                                              : QPixmap(DeviceKindStyle::of(type).picture));
+    }
     return *it;
 }
 
@@ -50,6 +66,21 @@ QPixmap scaledPicture(DeviceType type, const QSize& size, qreal dpr) {
 }
 
 } // namespace
+
+void DeviceCard::preloadPictures() {
+    auto& pictures = preloaded();
+    if (pictures[0].valid())
+        return;
+    auto promises = std::make_shared<std::array<std::promise<QImage>, kKinds>>();
+    for (size_t i = 0; i < kKinds; ++i)
+        pictures[i] = (*promises)[i].get_future().share();
+    // The first tab's kind first: its cards are on the first frame.
+    QThreadPool::globalInstance()->start([promises] {
+        for (size_t i = 0; i < kKinds; ++i)
+            (*promises)[i].set_value(
+                QImage(DeviceKindStyle::of(static_cast<DeviceType>(i)).picture));
+    });
+}
 
 struct DeviceCard::Geometry {
     QRectF card;

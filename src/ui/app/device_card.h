@@ -26,6 +26,10 @@ public:
     void setNumber(int number);
     // 0..1, the busy mark's opacity; only drawn while busy.
     void setPulse(qreal pulse);
+    // Starts decoding the kinds' pictures on a worker thread, so that the
+    // first grid is painted without waiting for them. Once, early in the start.
+    static void preloadPictures();
+
     // The opacity is drawn in this many steps (a step is below what the eye
     // tells apart in a 900 ms fade); a mark repaints when its step changes.
     static constexpr int kPulseLevels = 48;
