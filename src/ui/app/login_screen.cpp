@@ -5,13 +5,14 @@
 #include "ui/common/icon_font.h"
 #include "ui/common/icons.h"
 #include "ui/common/message_bar.h"
+#include "ui/common/soft_shadow.h"
 #include "ui/common/theme.h"
 
 #include <QAction>
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -46,11 +47,7 @@ LoginScreen::LoginScreen(AuthService& auth, QWidget* parent) : GradientPage(pare
     card->setObjectName(u"loginCard"_s);
     card->setFixedWidth(420);
     card->setRadius(24);
-    auto* shadow = new QGraphicsDropShadowEffect(card);
-    shadow->setBlurRadius(40);
-    shadow->setOffset(0, 12);
-    shadow->setColor(QColor(0, 0, 0, 90));
-    card->setGraphicsEffect(shadow);
+    m_card = card;
 
     auto* body = card->body();
     body->setContentsMargins(16, 16, 16, 8);
@@ -126,4 +123,13 @@ void LoginScreen::submit() {
     m_auth.login(user);
     m_password->clear();
     Q_EMIT loggedIn();
+}
+
+void LoginScreen::paintEvent(QPaintEvent* event) {
+    GradientPage::paintEvent(event);
+    // The card's shadow, drawn on the page under it: 40 px soft, 12 px down.
+    constexpr int kBlur = 40;
+    QPainter p(this);
+    p.drawPixmap(m_card->geometry().topLeft() + QPoint(-kBlur, 12 - kBlur),
+                 SoftShadow::of(m_card->size(), 24, kBlur, QColor(0, 0, 0, 90)));
 }

@@ -17,11 +17,15 @@ public:
 Q_SIGNALS:
     void loggedIn();
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     void submit();
     void togglePasswordVisible();
 
     AuthService& m_auth;
+    QWidget* m_card = nullptr;
     QLineEdit* m_user = nullptr;
     QLineEdit* m_password = nullptr;
     QLabel* m_userError = nullptr;
