@@ -38,13 +38,17 @@ class TestHomeScreen final : public QObject {
         QWidget window;
         HomeScreen* home = nullptr;
         RecordingWindowManager wm;
-        Home() {
+        explicit Home(bool show = true) {
             auto* layout = new QVBoxLayout(&window);
             layout->setContentsMargins(0, 0, 0, 0);
             home = new HomeScreen(f.ctx(), &window);
             layout->addWidget(home);
             home->setWindowManager(&wm);
             window.resize(1280, 800);
+            if (show)
+                this->show();
+        }
+        void show() {
             window.show();
             QApplication::setActiveWindow(&window);
             home->setFocus();
@@ -55,20 +59,16 @@ private Q_SLOTS:
     // The first frame waits only for the shown tab; the other pages follow once
     // it is painted, the reservations page (and its reminders) among them.
     void onlyTheShownPageBeforeTheFirstFrame() {
-        testsupport::UiFixture f;
-        QWidget window;
-        auto* layout = new QVBoxLayout(&window);
-        auto* home = new HomeScreen(f.ctx(), &window);
-        layout->addWidget(home);
+        Home h(false);
+        HomeScreen* home = h.home;
         auto* pages = home->findChild<QStackedWidget*>(u"homePages"_s);
         QVERIFY(pages->widget(0)->findChild<QWidget*>(u"deviceCard:Pc 1"_s));
         for (int i = 1; i < HomeScreen::kTabCount; ++i)
             QCOMPARE(pages->widget(i)->children().size(), 0);
         QVERIFY(!home->findChild<QTimer*>(u"reservationReminderTimer"_s));
 
-        window.resize(1280, 800);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        h.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&h.window));
         QTRY_VERIFY(home->findChild<QTimer*>(u"reservationReminderTimer"_s));
         QTRY_VERIFY(pages->widget(4)->children().size() > 0);
         QCOMPARE(pages->count(), HomeScreen::kTabCount);
