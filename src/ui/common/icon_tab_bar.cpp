@@ -12,14 +12,25 @@ IconTabBar::IconTabBar(QWidget* parent) : QTabBar(parent) {
 
 int IconTabBar::addIconTab(char16_t glyph, const QString& text) {
     m_glyphs.append(glyph);
+    // Adding the first tab selects it, which colours it through currentChanged.
     const int index = addTab(text);
-    recolor();
+    if (index != currentIndex())
+        paintIcon(index);
     return index;
 }
 
-void IconTabBar::recolor() {
-    for (int i = 0; i < count() && i < m_glyphs.size(); ++i)
-        setTabIcon(i,
-                   IconFont::icon(m_glyphs[i], i == currentIndex() ? QColor(Qt::white)
-                                                                   : Theme::current().mutedText));
+void IconTabBar::recolor(int current) {
+    // Only the tab left and the tab chosen change colour.
+    if (m_coloured != current)
+        paintIcon(m_coloured);
+    paintIcon(current);
+    m_coloured = current;
+}
+
+void IconTabBar::paintIcon(int index) {
+    if (index < 0 || index >= count() || index >= m_glyphs.size())
+        return;
+    setTabIcon(index, IconFont::icon(m_glyphs[index], index == currentIndex()
+                                                          ? QColor(Qt::white)
+                                                          : Theme::current().mutedText));
 }

@@ -12,7 +12,9 @@ public:
     int addIconTab(char16_t glyph, const QString& text);
 
 private:
-    void recolor();
+    void recolor(int current);
+    void paintIcon(int index);
 
     QList<char16_t> m_glyphs;
+    int m_coloured = -1; // the tab drawn as selected
 };
