@@ -3,7 +3,8 @@
 # the program on its login screen and on its home screen (a remembered login),
 # and optionally another build of the program (BEFORE=<its veltra-cashier>),
 # started in turn so that all of them see the same load. Prints each case's
-# median and range over the rounds, and the ratios to the bare window.
+# median and range over the rounds, and the ratios to the bare window, for
+# the wall time and for the process's CPU time by the first frame.
 # Usage: bench/startup.sh [rounds, default 15]   (after a default-preset build)
 #        BEFORE=/other/build/src/veltra-cashier bench/startup.sh
 set -euo pipefail
@@ -25,7 +26,8 @@ prepare() {
     rm -rf "$1"/safe_data_*
 }
 
-# start_ms <folder or -> <program>: milliseconds from the launch to the first painted frame
+# start_ms <folder or -> <program>: milliseconds from the launch to the first
+# painted frame, and the process's CPU milliseconds by then ("wall cpu")
 start_ms() {
     local dir="$1" program="$2" log="$work/log" t0 pid first=""
     [[ "$dir" == - ]] && dir="$work/bare"
@@ -37,7 +39,7 @@ start_ms() {
         exec "$program" >"$log" 2>&1) &
     pid=$!
     for _ in $(seq 1000); do
-        first="$(grep -m1 -o 'first frame: [A-Za-z]* [0-9]*' "$log" || true)"
+        first="$(grep -m1 -o 'first frame: [A-Za-z]* [0-9]* cpu ms: [0-9]*' "$log" || true)"
         [[ -n "$first" ]] && break
         sleep 0.01
     done
@@ -45,9 +47,9 @@ start_ms() {
     wait "$pid" 2>/dev/null || true
     rm -rf "$dir"/safe_data_*
     if [[ -z "$first" ]]; then
-        echo -1
+        echo "-1 -1"
     else
-        echo $(($(awk '{ print $4 }' <<<"$first") - t0))
+        echo "$(($(awk '{ print $4 }' <<<"$first") - t0)) $(awk '{ print $7 }' <<<"$first")"
     fi
 }
 
@@ -61,7 +63,7 @@ prepare "$work/login" nologin
 prepare "$work/home" login
 cases=(bare login home)
 [[ -n "$before" ]] && cases+=(login-before home-before)
-declare -A times
+declare -A times cpus
 echo "machine: $(nproc) CPUs, $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)"
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg); $rounds rounds"
 for ((r = 0; r < rounds; ++r)); do
@@ -73,17 +75,23 @@ for ((r = 0; r < rounds; ++r)); do
         login-before) t="$(start_ms "$work/login" "$before")" ;;
         home-before) t="$(start_ms "$work/home" "$before")" ;;
         esac
-        times[$c]+="$t "
+        times[$c]+="${t% *} "
+        cpus[$c]+="${t#* } "
     done
 done
 # shellcheck disable=SC2086
 bare_median="$(median ${times[bare]})"
+# shellcheck disable=SC2086
+bare_cpu="$(median ${cpus[bare]})"
 for c in "${cases[@]}"; do
     # shellcheck disable=SC2086
     m="$(median ${times[$c]})"
     # shellcheck disable=SC2086
+    mc="$(median ${cpus[$c]})"
+    # shellcheck disable=SC2086
     sorted="$(printf '%s\n' ${times[$c]} | sort -n | tr '\n' ' ')"
-    awk -v c="$c" -v m="$m" -v b="$bare_median" -v all="$sorted" \
-        'BEGIN { printf "%-14s median %5.0f ms  %5.2f x bare   (%s)\n", c, m, m / b, all }'
+    awk -v c="$c" -v m="$m" -v b="$bare_median" -v mc="$mc" -v bc="$bare_cpu" -v all="$sorted" \
+        'BEGIN { printf "%-14s median %5.0f ms %5.2f x bare | CPU %4.0f ms %5.2f x bare   (%s)\n",
+                 c, m, m / b, mc, mc / bc, all }'
 done
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"

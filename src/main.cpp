@@ -77,8 +77,8 @@ int main(int argc, char* argv[]) {
     const StartOptions options = StartOptions::parse(QCoreApplication::arguments());
     if (options.action != StartOptions::Action::Run)
         return answerOnTerminal(options);
-    // Decoded meanwhile on a worker thread: the home grid's card pictures.
-    DeviceCard::preloadPictures();
+    // Decoded meanwhile on a worker thread: the first tab's card picture.
+    DeviceCard::preloadPicture(DeviceType::Pc);
     // The installed menu entry and icon are found by these names.
     QGuiApplication::setDesktopFileName(u"com.veltra.Cashier"_s);
     QApplication::setWindowIcon(QIcon::fromTheme(u"veltra-cashier"_s));
@@ -155,6 +155,8 @@ int main(int argc, char* argv[]) {
         // Opened in the background now, so the first cue or receipt does not wait.
         SoundStack::preload();
         PrintingStack::preload();
+        DeviceCard::preloadPicture(DeviceType::Arabia);
+        DeviceCard::preloadPicture(DeviceType::Table);
     });
     // 4. Shown and focused once the event loop runs, when the window is ready.
     QTimer::singleShot(0, &window, [&window] {

@@ -67,19 +67,14 @@ QPixmap scaledPicture(DeviceType type, const QSize& size, qreal dpr) {
 
 } // namespace
 
-void DeviceCard::preloadPictures() {
-    auto& pictures = preloaded();
-    if (pictures[0].valid())
+void DeviceCard::preloadPicture(DeviceType type) {
+    std::shared_future<QImage>& picture = preloaded().at(static_cast<size_t>(type));
+    if (picture.valid())
         return;
-    auto promises = std::make_shared<std::array<std::promise<QImage>, kKinds>>();
-    for (size_t i = 0; i < kKinds; ++i)
-        pictures[i] = (*promises)[i].get_future().share();
-    // The first tab's kind first: its cards are on the first frame.
-    QThreadPool::globalInstance()->start([promises] {
-        for (size_t i = 0; i < kKinds; ++i)
-            (*promises)[i].set_value(
-                QImage(DeviceKindStyle::of(static_cast<DeviceType>(i)).picture));
-    });
+    auto promise = std::make_shared<std::promise<QImage>>();
+    picture = promise->get_future().share();
+    QThreadPool::globalInstance()->start(
+        [promise, type] { promise->set_value(QImage(DeviceKindStyle::of(type).picture)); });
 }
 
 struct DeviceCard::Geometry {

@@ -26,9 +26,10 @@ public:
     void setNumber(int number);
     // 0..1, the busy mark's opacity; only drawn while busy.
     void setPulse(qreal pulse);
-    // Starts decoding the kinds' pictures on a worker thread, so that the
-    // first grid is painted without waiting for them. Once, early in the start.
-    static void preloadPictures();
+    // Starts decoding the kind's picture on a worker thread, so that a grid
+    // is painted without waiting for it: the first tab's early in the start,
+    // the others once the first frame is out.
+    static void preloadPicture(DeviceType type);
 
     // The opacity is drawn in this many steps (a step is below what the eye
     // tells apart in a 900 ms fade); a mark repaints when its step changes.

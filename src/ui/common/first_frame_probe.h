@@ -4,8 +4,10 @@
 #include <QDateTime>
 #include <QEvent>
 #include <QLoggingCategory>
+#include <QMetaObject>
 #include <QStringList>
-#include <QTimer>
+
+#include <ctime>
 
 // Start-up timing: logs the wall-clock time at which the first frame showing
 // one of the named widgets has been painted, then stops looking. Off unless the rule
@@ -27,12 +29,19 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint && m_names.contains(watched->objectName())) {
-            // Logged on the next turn of the event loop: once the whole frame,
-            // children and effects included, is painted and out.
-            QTimer::singleShot(0, qApp, [name = watched->objectName()] {
-                qCDebug(category).noquote() << "first frame:" << name
-                                            << QDateTime::currentDateTimeUtc().toMSecsSinceEpoch();
-            });
+            // Logged as a posted event, the first thing the event loop does once
+            // the whole frame (children and effects included) is painted and out,
+            // before any timer. With the process's CPU time so far (all
+            // threads), steadier than wall time on a busy machine.
+            QMetaObject::invokeMethod(
+                qApp,
+                [name = watched->objectName()] {
+                    qCDebug(category).noquote()
+                        << "first frame:" << name
+                        << QDateTime::currentDateTimeUtc().toMSecsSinceEpoch()
+                        << "cpu ms:" << static_cast<qint64>(std::clock()) * 1000 / CLOCKS_PER_SEC;
+                },
+                Qt::QueuedConnection);
             qApp->removeEventFilter(this);
             deleteLater();
         }
