@@ -21,7 +21,7 @@ std::string isoText(const BoxValue::DateTimeValue& dt, bool zoned) {
 // Object keys must be text; any other key is written as its JSON text.
 std::string mapKey(const BoxValue& key) {
     if (key.kind() == Kind::Text)
-        return utf8(key.textRef());
+        return utf8(key.toText());
     return BoxJson::toJson(key).dump();
 }
 
@@ -38,7 +38,7 @@ ordered_json BoxJson::toJson(const BoxValue& v) {
     case Kind::Bool:
         return v.toBool();
     case Kind::Text:
-        return utf8(v.textRef());
+        return utf8(v.toText());
     case Kind::Bytes: {
         ordered_json a = ordered_json::array();
         for (char c : v.bytesRef())

@@ -109,7 +109,7 @@ bool Journal::load() {
         try {
             if (!value || !value->isText())
                 throw JsonFormatError("the stored value is not text");
-            JournalEntry entry = JournalEntry::fromText(value->textRef());
+            JournalEntry entry = JournalEntry::fromText(value->toText());
             if (entry.number != number)
                 throw JsonFormatError("\"number\" differs from its key");
             entries.append(std::move(entry));

@@ -41,7 +41,7 @@ ReservationStore::LoadResult ReservationStore::load() {
         if (!stored->isText())
             throw std::runtime_error("the stored value is not text but " +
                                      BoxValue::kindName(stored->kind()).toStdString());
-        result.list = reservationsFromJsonText(stored->textRef());
+        result.list = reservationsFromJsonText(stored->toText());
         sortByTime(result.list);
         result.status = LoadStatus::Loaded;
         qCInfo(lcReservations).noquote()
@@ -54,7 +54,7 @@ ReservationStore::LoadResult ReservationStore::load() {
             << QString(u"❌ خطأ في تحميل الحجوزات: "_s + result.error);
     }
     if (stored->isText()) {
-        m_unreadable = stored->textRef().toUtf8();
+        m_unreadable = stored->toText().toUtf8();
         m_unreadableSuffix = u".json"_s;
     } else {
         // The whole frame, so the value can be read back with the box tools.

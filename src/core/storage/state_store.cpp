@@ -337,8 +337,9 @@ void StateStore::saveBox(bool reopened) {
 void StateStore::putAllKeys(Box& box) {
     // The parts are those of this save's document.
     const StateDocumentWriter::Parts& p = m_writer.parts();
+    // The texts are UTF-8 already; the box writes them as they are.
     auto put = [&box](const char* key, const std::string& text) {
-        box.put(QString::fromLatin1(key), BoxValue::fromText(QString::fromStdString(text)));
+        box.put(QString::fromLatin1(key), BoxValue::fromUtf8Text(QByteArray::fromStdString(text)));
     };
     put("devicesData", p.devices);
     put("pricesData", m_writer.pricesObject());

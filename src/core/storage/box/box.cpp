@@ -179,12 +179,12 @@ qsizetype Box::length() const {
     return qsizetype(m_entries.size());
 }
 
-// Hands the encoded frame in m_buffer to the OS. A failed write may have left
-// part of the frame behind; it is cut off again, or the next whole frames
-// would sit behind garbage and be dropped by the next opening.
-void Box::append(quint32 length) {
+// Hands one frame to the OS. A failed write may have left part of the frame
+// behind; it is cut off again, or the next whole frames would sit behind
+// garbage and be dropped by the next opening.
+void Box::append(const BoxNativeFile::Piece* pieces, std::size_t count) {
     try {
-        m_appender.write(m_buffer.data(), length);
+        m_appender.writeGathered(pieces, count);
     } catch (...) {
         try {
             m_appender.truncate(m_writeOffset);
@@ -199,8 +199,20 @@ void Box::append(quint32 length) {
 void Box::put(const BoxKey& key, const BoxValue& value) {
     checkOpen();
     m_buffer.clear();
-    const quint32 length = BoxFrameCodec::encode(m_buffer, key, &value);
-    append(length);
+    quint32 length = 0;
+    if (const QByteArray* utf8 = value.utf8Text()) {
+        // The text goes out from the caller's bytes, between its head and CRC.
+        length = BoxFrameCodec::encodeTextHead(m_buffer, key, value);
+        const std::size_t head = m_buffer.size() - 4;
+        const BoxNativeFile::Piece pieces[] = {{m_buffer.data(), head},
+                                               {utf8->constData(), std::size_t(utf8->size())},
+                                               {m_buffer.data() + head, 4}};
+        append(pieces, 3);
+    } else {
+        length = BoxFrameCodec::encode(m_buffer, key, &value);
+        const BoxNativeFile::Piece frame{m_buffer.data(), length};
+        append(&frame, 1);
+    }
 
     auto [it, inserted] = m_entries.try_emplace(key);
     it->second = Entry{value, m_writeOffset, length};
@@ -217,7 +229,8 @@ void Box::remove(const BoxKey& key) {
         return;
     m_buffer.clear();
     const quint32 length = BoxFrameCodec::encode(m_buffer, key, nullptr);
-    append(length);
+    const BoxNativeFile::Piece frame{m_buffer.data(), length};
+    append(&frame, 1);
     m_entries.erase(it);
     m_writeOffset += length;
     ++m_stale;

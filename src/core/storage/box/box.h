@@ -69,7 +69,7 @@ private:
     void open();
     void load();
     void checkOpen() const;
-    void append(quint32 length);
+    void append(const BoxNativeFile::Piece* pieces, std::size_t count);
     void compactIfNeeded();
     void releaseFiles();
 

@@ -305,7 +305,12 @@ public:
             u8(v.toBool() ? 1 : 0);
             return;
         case Kind::Text:
-            text(v.textRef());
+            if (const QByteArray* utf8 = v.utf8Text()) {
+                countOf(std::size_t(utf8->size()));
+                bytes(utf8->constData(), std::size_t(utf8->size()));
+            } else {
+                text(v.toText());
+            }
             return;
         case Kind::Bytes: {
             const QByteArray& b = v.bytesRef();
@@ -393,11 +398,11 @@ char* BoxFrameCodec::Buffer::grow(std::size_t n) {
     return at;
 }
 
-quint32 BoxFrameCodec::crc32(const char* data, std::size_t size) {
+quint32 BoxFrameCodec::crc32(const char* data, std::size_t size, quint32 previous) {
     // ISA-L's reflected CRC-32 is zlib's crc32 (same polynomial, initial value
     // and final inversion), an order of magnitude faster; the CRC is what
     // bounds a put and an open.
-    return ::crc32_gzip_refl(0, reinterpret_cast<const unsigned char*>(data),
+    return ::crc32_gzip_refl(previous, reinterpret_cast<const unsigned char*>(data),
                              static_cast<std::uint64_t>(size));
 }
 
@@ -415,6 +420,32 @@ quint32 BoxFrameCodec::encode(Buffer& out, const BoxKey& key, const BoxValue* va
     }
     qToLittleEndian(static_cast<quint32>(length), out.data() + start);
     const quint32 crc = crc32(out.data() + start, length - 4);
+    w.u32(crc);
+    return static_cast<quint32>(length);
+}
+
+quint32 BoxFrameCodec::encodeTextHead(Buffer& out, const BoxKey& key, const BoxValue& value) {
+    const QByteArray* text = value.utf8Text();
+    if (!text)
+        throw BoxError(BoxError::Kind::InvalidValue, u"The value is not a UTF-8 text."_s);
+    const QByteArray& utf8 = *text;
+    const std::size_t start = out.size();
+    Writer w(out);
+    w.u32(0); // the length, filled in below
+    w.key(key);
+    w.u8(static_cast<quint8>(Kind::Text));
+    w.countOf(std::size_t(utf8.size()));
+    const std::size_t headSize = out.size() - start;
+    const std::size_t length = headSize + std::size_t(utf8.size()) + 4;
+    if (length > std::numeric_limits<quint32>::max()) {
+        out.setSize(start);
+        tooLarge();
+    }
+    qToLittleEndian(static_cast<quint32>(length), out.data() + start);
+    // CRC-32 continues across pieces as zlib's does: the head's CRC is the
+    // starting value for the text's.
+    const quint32 headCrc = crc32(out.data() + start, headSize);
+    const quint32 crc = crc32(utf8.constData(), std::size_t(utf8.size()), headCrc);
     w.u32(crc);
     return static_cast<quint32>(length);
 }

@@ -53,6 +53,14 @@ public:
     // length. Throws BoxError (InvalidValue) for a key or value that does not fit.
     static quint32 encode(Buffer& out, const BoxKey& key, const BoxValue* value);
 
+    // The frame of a text kept as UTF-8 (BoxValue::fromUtf8Text), in pieces
+    // for one gathered write that does not copy the text: appends the head
+    // (length, key, type byte, byte count) and then the CRC-32 of the whole
+    // frame to out, and returns the frame length. The frame is the head, the
+    // text's bytes, the last four bytes appended. Throws BoxError
+    // (InvalidValue) for a key or text that does not fit, or another value.
+    static quint32 encodeTextHead(Buffer& out, const BoxKey& key, const BoxValue& value);
+
     // Walks the frames of a log. Stops silently at a frame that is cut short or
     // fails its checksum (the end to cut at is returned); throws BoxError
     // (Corrupt) for a frame that passes its checksum but cannot be read. Every
@@ -63,6 +71,8 @@ public:
     // up to the checksum.
     static BoxValue decodeValue(const char* data, qint64 size);
 
-    static quint32 crc32(const char* data, std::size_t size);
+    // CRC-32 as zlib's crc32 computes it; previous is the CRC of the bytes
+    // before these, so a frame in pieces gives the CRC of the whole.
+    static quint32 crc32(const char* data, std::size_t size, quint32 previous = 0);
     static bool isValidUtf8(const char* data, std::size_t size);
 };

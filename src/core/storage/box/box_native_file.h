@@ -32,6 +32,13 @@ public:
     std::size_t readAt(qint64 offset, char* data, std::size_t n) const;
     // Writes all n bytes (one call unless the OS takes them in parts).
     void write(const char* data, std::size_t n);
+    struct Piece {
+        const char* data;
+        std::size_t size;
+    };
+    // Writes the pieces one after the other, as one write would their
+    // concatenation (one writev on POSIX; piece by piece on Windows).
+    void writeGathered(const Piece* pieces, std::size_t count);
     void truncate(qint64 size);
     void sync();
     // Takes the exclusive lock without waiting. Throws a Kind::Locked error

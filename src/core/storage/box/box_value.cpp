@@ -1,6 +1,31 @@
 #include "core/storage/box/box_value.h"
 
+#include "core/storage/box/box_error.h"
+#include "core/storage/box/box_utf8.h"
+
 using namespace Qt::StringLiterals;
+
+BoxValue BoxValue::fromUtf8Text(const QByteArray& utf8) {
+    if (!boxutf8::isValid(utf8.constData(), std::size_t(utf8.size())))
+        throw BoxError(BoxError::Kind::InvalidValue, u"A text must be valid UTF-8."_s);
+    return BoxValue(Kind::Text, Utf8Text{utf8});
+}
+
+QString BoxValue::toText() const {
+    if (m_kind != Kind::Text)
+        return {};
+    if (const QByteArray* utf8 = utf8Text())
+        return QString::fromUtf8(*utf8);
+    return get<QString>();
+}
+
+bool operator==(const BoxValue& a, const BoxValue& b) {
+    if (a.m_kind != b.m_kind)
+        return false;
+    if (a.m_kind == BoxValue::Kind::Text && a.m_data.index() != b.m_data.index())
+        return a.toText() == b.toText();
+    return a.m_data == b.m_data;
+}
 
 QString BoxValue::kindName(Kind kind) {
     switch (kind) {

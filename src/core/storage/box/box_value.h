@@ -41,6 +41,11 @@ public:
 
     static BoxValue fromBool(bool v) { return BoxValue(Kind::Bool, v); }
     static BoxValue fromText(const QString& v) { return BoxValue(Kind::Text, v); }
+    // Text that is already UTF-8, kept and written as these very bytes (the
+    // frame is the same as from the QString of the same text). Throws
+    // BoxError (InvalidValue) when the bytes are not well-formed UTF-8: the
+    // box's reader refuses such a frame, so it must never be written.
+    static BoxValue fromUtf8Text(const QByteArray& utf8);
     static BoxValue fromInt(qint64 v) { return BoxValue(Kind::Int, v); }
     static BoxValue fromDouble(double v) { return BoxValue(Kind::Double, v); }
     static BoxValue fromBytes(const QByteArray& v) { return BoxValue(Kind::Bytes, v); }
@@ -73,7 +78,7 @@ public:
     // Each accessor gives the stored value when the kind matches, else an
     // empty value of its type.
     bool toBool() const { return get<bool>(); }
-    QString toText() const { return m_kind == Kind::Text ? get<QString>() : QString(); }
+    QString toText() const; // in either form
     qint64 toInt() const { return get<qint64>(); }
     double toDouble() const { return get<double>(); }
     QByteArray toBytes() const { return get<QByteArray>(); }
@@ -86,8 +91,13 @@ public:
     DateTimeValue toDateTime() const { return get<DateTimeValue>(); }
     QString toBigInt() const { return m_kind == Kind::BigInt ? get<QString>() : QString(); }
 
+    // The bytes of a text made by fromUtf8Text, else null.
+    const QByteArray* utf8Text() const {
+        const Utf8Text* t = std::get_if<Utf8Text>(&m_data);
+        return t ? &t->bytes : nullptr;
+    }
+
     // Direct access without a copy; the kind must match.
-    const QString& textRef() const { return std::get<QString>(m_data); }
     const List& listRef() const { return std::get<List>(m_data); }
     const Map& mapRef() const { return std::get<Map>(m_data); }
     const QByteArray& bytesRef() const { return std::get<QByteArray>(m_data); }
@@ -101,14 +111,17 @@ public:
     // The kind's name, for messages and the inspection tool.
     static QString kindName(Kind kind);
 
-    friend bool operator==(const BoxValue& a, const BoxValue& b) {
-        return a.m_kind == b.m_kind && a.m_data == b.m_data;
-    }
+    // A text is the same text whichever form it was given in.
+    friend bool operator==(const BoxValue& a, const BoxValue& b);
 
 private:
-    using Data =
-        std::variant<std::monostate, bool, qint64, double, QString, QByteArray, std::vector<qint64>,
-                     std::vector<double>, std::vector<bool>, QStringList, List, Map, DateTimeValue>;
+    struct Utf8Text {
+        QByteArray bytes;
+        friend bool operator==(const Utf8Text&, const Utf8Text&) = default;
+    };
+    using Data = std::variant<std::monostate, bool, qint64, double, QString, QByteArray,
+                              std::vector<qint64>, std::vector<double>, std::vector<bool>,
+                              QStringList, List, Map, DateTimeValue, Utf8Text>;
 
     template <typename T> BoxValue(Kind kind, T&& v) : m_kind(kind), m_data(std::forward<T>(v)) {}
 

@@ -207,6 +207,77 @@ private Q_SLOTS:
         QCOMPARE(decodeFrame(f).toText(), QString(QString(12, u'x') + QChar(0xFFFD) + u"y"_s));
     }
 
+    // Text handed in as UTF-8 must give the very frame of the same text as a
+    // QString, both through encode and in the pieces a put writes.
+    void utf8TextGivesTheSameFrame_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("arabic with punctuation") << u"نرگيلة (تفاحتين)، شاي بالحليب!"_s;
+        QTest::newRow("empty") << QString();
+        QTest::newRow("json of a device")
+            << u"{\"Pc 1\":{\"orders\":[{\"name\":\"شاي بالحليب\",\"price\":1000.0}]}}"_s;
+        QTest::newRow("four-byte and nul") << QString(u"🎮"_s + QChar(0) + u"x ä"_s);
+        QString large;
+        for (int i = 0; large.size() < 200 * 1024; ++i)
+            large += u"{\"name\":\"نرگيلة (تفاحتين) "_s + QString::number(i) + u"\",\"v\":1e9}"_s;
+        QTest::newRow("200 KB") << large;
+    }
+    void utf8TextGivesTheSameFrame() {
+        QFETCH(QString, text);
+        const BoxValue fromQString = BoxValue::fromText(text);
+        const BoxValue fromUtf8 = BoxValue::fromUtf8Text(text.toUtf8());
+        QVERIFY(fromUtf8.isText());
+        QVERIFY(fromUtf8.utf8Text());
+        QCOMPARE(fromUtf8.toText(), text);
+        QCOMPARE(fromUtf8, fromQString);
+        for (const BoxKey& key : {BoxKey(u"devicesData"_s), BoxKey(quint32(7))}) {
+            const QByteArray expected = encode(key, &fromQString);
+            QCOMPARE(encode(key, &fromUtf8), expected);
+
+            BoxFrameCodec::Buffer buffer;
+            const quint32 length = BoxFrameCodec::encodeTextHead(buffer, key, fromUtf8);
+            QCOMPARE(qsizetype(length), expected.size());
+            const std::size_t head = buffer.size() - 4;
+            const QByteArray pieces = QByteArray(buffer.data(), qsizetype(head)) +
+                                      *fromUtf8.utf8Text() + QByteArray(buffer.data() + head, 4);
+            QCOMPARE(pieces, expected);
+            QCOMPARE(decodeFrame(pieces), fromUtf8);
+        }
+    }
+
+    // The reader refuses a frame with bad UTF-8, so such text is refused
+    // when it is handed in, before anything is written.
+    void invalidUtf8TextRefused_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("stray continuation") << QByteArray("abc\x80");
+        QTest::newRow("cut short at the end") << QByteArray("\xd8\xb4\xd8");
+        QTest::newRow("overlong slash") << QByteArray("\xc0\xaf");
+        QTest::newRow("surrogate") << QByteArray("\xed\xa0\x80");
+        QTest::newRow("above U+10FFFF") << QByteArray("\xf4\x90\x80\x80");
+        QTest::newRow("0xff inside a long text")
+            << QByteArray(QByteArray(5000, 'a') + "\xff" + QByteArray(70, 'b'));
+    }
+    void invalidUtf8TextRefused() {
+        QFETCH(QByteArray, bytes);
+        try {
+            const BoxValue v = BoxValue::fromUtf8Text(bytes);
+            QFAIL("the text was accepted");
+        } catch (const BoxError& e) {
+            QCOMPARE(e.kind(), BoxError::Kind::InvalidValue);
+        }
+    }
+
+    void textFormsCompareByText() {
+        const QString tea = u"شاي بالحليب"_s;
+        QCOMPARE(BoxValue::fromUtf8Text(tea.toUtf8()), BoxValue::fromText(tea));
+        QVERIFY(BoxValue::fromUtf8Text(tea.toUtf8()) != BoxValue::fromText(u"شاي"_s));
+        QVERIFY(BoxValue::fromUtf8Text(QByteArray()) != BoxValue());
+        QVERIFY(BoxValue::fromUtf8Text("1") != BoxValue::fromBigInt(u"1"_s));
+        const BoxValue notText = BoxValue::fromInt(1);
+        BoxFrameCodec::Buffer buffer;
+        QVERIFY_THROWS_EXCEPTION(BoxError,
+                                 BoxFrameCodec::encodeTextHead(buffer, BoxKey(u"k"_s), notText));
+    }
+
     void keyLimits() {
         const BoxValue v = BoxValue::fromBool(true);
         QCOMPARE(encode(BoxKey(QString(255, u'k')), &v).size(), 8 + 2 + 255 + 2);

@@ -312,7 +312,47 @@ private Q_SLOTS:
     // A write that fails half-way must leave neither the value nor a partial
     // frame behind: later frames would otherwise sit behind garbage and be cut
     // off by the next opening.
+    // Puts of texts in UTF-8 leave the log a put of the same texts as QStrings
+    // leaves, and read back after a reopening and a compaction.
+    void utf8PutsWriteTheSameLog() {
+        const QString texts[] = {u"{}"_s, u"نرگيلة (تفاحتين)، شاي بالحليب"_s, QString(),
+                                 QString(70000, u'ش') + u"🎮"_s};
+        QTemporaryDir dir;
+        BoxStore store;
+        store.init(dir.path());
+        auto viaQString = store.openBox(u"q"_s);
+        auto viaUtf8 = store.openBox(u"u"_s);
+        for (const QString& t : texts) {
+            viaQString->put(u"devicesData"_s, BoxValue::fromText(t));
+            viaUtf8->put(u"devicesData"_s, BoxValue::fromUtf8Text(t.toUtf8()));
+            viaQString->put(QString(u"k"_s + t.left(3)), BoxValue::fromText(t));
+            viaUtf8->put(QString(u"k"_s + t.left(3)), BoxValue::fromUtf8Text(t.toUtf8()));
+        }
+        QCOMPARE(viaUtf8->get(u"devicesData"_s)->toText(), texts[3]);
+        QCOMPARE(viaUtf8->logSize(), viaQString->logSize());
+        store.closeAll();
+        const QByteArray log = readFile(dir.filePath(u"u.box"_s));
+        QCOMPARE(log, readFile(dir.filePath(u"q.box"_s)));
+
+        auto again = store.openBox(u"u"_s);
+        QCOMPARE(again->get(u"devicesData"_s)->toText(), texts[3]);
+        QCOMPARE(again->get(QString(u"k"_s + texts[1].left(3)))->toText(), texts[1]);
+        again->compact();
+        QCOMPARE(again->staleCount(), 0);
+        store.closeAll();
+        auto compacted = store.openBox(u"u"_s);
+        QCOMPARE(compacted->length(), 5);
+        QCOMPARE(compacted->get(u"devicesData"_s)->toText(), texts[3]);
+        QCOMPARE(compacted->get(u"k"_s)->toText(), QString());
+    }
+
+    void failedWriteLeavesNoPartialFrame_data() {
+        QTest::addColumn<bool>("asUtf8");
+        QTest::newRow("text from a QString") << false;
+        QTest::newRow("text in UTF-8, written in pieces") << true;
+    }
     void failedWriteLeavesNoPartialFrame() {
+        QFETCH(bool, asUtf8);
         QTemporaryDir dir;
         BoxStore store;
         store.init(dir.path());
@@ -328,7 +368,9 @@ private Q_SLOTS:
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
         bool failed = false;
         try {
-            box->put(u"devicesData"_s, BoxValue::fromText(QString(5000, u'y')));
+            const QString text(5000, u'y');
+            box->put(u"devicesData"_s,
+                     asUtf8 ? BoxValue::fromUtf8Text(text.toUtf8()) : BoxValue::fromText(text));
         } catch (const BoxError& e) {
             failed = true;
             QCOMPARE(e.kind(), BoxError::Kind::Io);

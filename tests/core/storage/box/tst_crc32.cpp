@@ -72,6 +72,33 @@ private Q_SLOTS:
         }
     }
 
+    // A frame written in pieces (head, text, CRC) chains the CRC across them;
+    // the result must be the CRC of the whole, wherever the cut falls, as
+    // zlib's crc32 chains.
+    void chainsAcrossPieces() {
+        QRandomGenerator rng(20240305);
+        QByteArray bytes(200 * 1024 + 29, Qt::Uninitialized);
+        for (char& c : bytes)
+            c = static_cast<char>(rng.bounded(256));
+        const auto total = static_cast<std::size_t>(bytes.size());
+        const quint32 whole = zlibCrc(bytes.constData(), total);
+        for (const std::size_t cut :
+             {std::size_t(0), std::size_t(1), std::size_t(7), std::size_t(22), std::size_t(64),
+              std::size_t(4097), total - 4, total}) {
+            const quint32 head = BoxFrameCodec::crc32(bytes.constData(), cut);
+            QCOMPARE(BoxFrameCodec::crc32(bytes.constData() + cut, total - cut, head), whole);
+            // zlib agrees on the chaining itself.
+            QCOMPARE(static_cast<quint32>(
+                         ::crc32_z(head, reinterpret_cast<const Bytef*>(bytes.constData() + cut),
+                                   static_cast<z_size_t>(total - cut))),
+                     whole);
+        }
+        // Three pieces, as a put writes them.
+        const quint32 a = BoxFrameCodec::crc32(bytes.constData(), 22);
+        const quint32 b = BoxFrameCodec::crc32(bytes.constData() + 22, 1000, a);
+        QCOMPARE(BoxFrameCodec::crc32(bytes.constData() + 1022, total - 1022, b), whole);
+    }
+
     void matchesZlibOnRuns() {
         // All zeros and all ones, where a table or a fold mistake shows.
         for (const char c : {'\0', '\xff', 'a'}) {
