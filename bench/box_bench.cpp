@@ -4,6 +4,9 @@
 //   BM_BoxPut          our put of one key (encode, CRC-32, one write call; the
 //                      compaction every 62nd put included)
 //   BM_BoxPutAppendOnly our put of new keys: the put path without compaction
+//   BM_BoxPutUtf8AppendOnly the same put of text handed in as UTF-8 (the state
+//                      store's path): no conversion, no copy into the frame
+//   BM_StateTextToValue making a put's value from the state store's std::string
 //   BM_BoxEncode       encoding alone (UTF-8, CRC-32), no write
 //   BM_RawAppend       the same frame bytes appended with one write call
 //   BM_SqlitePut       INSERT OR REPLACE into a key-value table (WAL, synchronous=NORMAL)
@@ -105,6 +108,39 @@ void BM_BoxPutAppendOnly(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * frameBytes(keys[0], value).size());
 }
 BENCHMARK(BM_BoxPutAppendOnly)->Arg(10)->Arg(200)->Iterations(kAppendPuts);
+
+// The same puts of text handed in as UTF-8 (head, the caller's bytes and the
+// CRC in one writev), the value made beforehand as for the QString put above.
+void BM_BoxPutUtf8AppendOnly(benchmark::State& state) {
+    QTemporaryDir dir;
+    BoxStore store;
+    store.init(dir.path());
+    auto box = store.openBox(u"bench"_s);
+    const BoxValue value = BoxValue::fromUtf8Text(jsonOfSize(state.range(0)).toUtf8());
+    QStringList keys;
+    for (int i = 0; i < kAppendPuts; ++i)
+        keys.append(QString(u"devicesData%1"_s).arg(i, 4, 10, QChar(u'0')));
+    int i = 0;
+    for (auto _ : state)
+        box->put(keys[i++], value);
+    state.SetBytesProcessed(state.iterations() * frameBytes(keys[0], value).size());
+}
+BENCHMARK(BM_BoxPutUtf8AppendOnly)->Arg(10)->Arg(200)->Iterations(kAppendPuts);
+
+// Making the value of a put from the std::string the state store holds:
+// before, through a QString (utf8=0); now as UTF-8 (utf8=1: a copy and the
+// UTF-8 check).
+void BM_StateTextToValue(benchmark::State& state) {
+    const std::string text = jsonOfSize(state.range(0)).toStdString();
+    const bool utf8 = state.range(1) != 0;
+    for (auto _ : state) {
+        const BoxValue v = utf8 ? BoxValue::fromUtf8Text(QByteArray::fromStdString(text))
+                                : BoxValue::fromText(QString::fromStdString(text));
+        benchmark::DoNotOptimize(v.kind());
+    }
+    state.SetBytesProcessed(state.iterations() * qint64(text.size()));
+}
+BENCHMARK(BM_StateTextToValue)->ArgNames({"kb", "utf8"})->ArgsProduct({{10, 200}, {0, 1}});
 
 // Encoding alone (UTF-8 and CRC-32 into the reused buffer), no write.
 void BM_BoxEncode(benchmark::State& state) {
