@@ -7,11 +7,13 @@
 #ifdef Q_OS_WIN
 #include <QSaveFile>
 #else
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #endif
 
 namespace atomicfile {
@@ -27,6 +29,41 @@ bool writeFile(const QString& path, const QByteArray& bytes, QString* error) {
         return false;
     }
     return true;
+}
+
+Batch::Batch() = default;
+
+Batch::~Batch() {
+    for (File& f : m_files)
+        finish(f, false);
+}
+
+// QSaveFile flushes and renames on its own: each file is replaced when added.
+bool Batch::add(const QString& path, const QByteArray& bytes, Done done) {
+    File f;
+    f.path = path;
+    f.done = std::move(done);
+    const bool written = writeFile(path, bytes, &f.error);
+    if (!written) {
+        finish(f, false);
+        return false;
+    }
+    m_files.push_back(std::move(f));
+    return true;
+}
+
+bool Batch::commit() {
+    for (File& f : m_files)
+        finish(f, true);
+    m_files.clear();
+    return true;
+}
+
+void Batch::finish(File& file, bool written) {
+    if (Done done = std::move(file.done)) {
+        file.done = nullptr;
+        done(written, file.error);
+    }
 }
 
 #else
@@ -46,6 +83,15 @@ int SystemCalls::makeTemporary(char* pathTemplate) {
 
 long SystemCalls::write(int fd, const void* data, std::size_t size) {
     return static_cast<long>(::write(fd, data, size));
+}
+
+int SystemCalls::startWriteback(int fd) {
+#ifdef Q_OS_LINUX
+    return ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+    Q_UNUSED(fd);
+    return 0;
+#endif
 }
 
 int SystemCalls::flushData(int fd) {
@@ -82,66 +128,133 @@ bool writeFile(const QString& path, const QByteArray& bytes, QString* error) {
 }
 
 bool writeFile(const QString& path, const QByteArray& bytes, QString* error, SystemCalls& sys) {
-    const QFileInfo info(path);
-    const QByteArray target = QFile::encodeName(info.absoluteFilePath());
-    const QByteArray folder = QFile::encodeName(info.absolutePath());
-    QByteArray temp =
-        QFile::encodeName(QString(info.absolutePath() + u'/' + u'.' + info.fileName() +
-                                  QLatin1String(tempMarker) + QStringLiteral("XXXXXX")));
+    Batch batch(sys);
+    QString why;
+    const bool written =
+        batch.add(path, bytes, [&why](bool, const QString& e) { why = e; }) && batch.commit();
+    if (!written && error)
+        *error = why;
+    return written;
+}
 
-    const int fd = sys.makeTemporary(temp.data());
-    if (fd < 0) {
-        if (error)
-            *error = systemError("cannot create temporary file", info.absolutePath());
+Batch::Batch() : m_own(std::make_unique<SystemCalls>()) {
+    m_calls = m_own.get();
+}
+
+Batch::Batch(SystemCalls& calls) : m_calls(&calls) {}
+
+Batch::~Batch() {
+    // Never committed: the files stay as they were.
+    for (File& f : m_files) {
+        if (f.fd >= 0)
+            m_calls->close(f.fd);
+        m_calls->unlink(f.temp.constData());
+        finish(f, false);
+    }
+}
+
+void Batch::finish(File& file, bool written) {
+    if (Done done = std::move(file.done)) {
+        file.done = nullptr;
+        done(written, file.error);
+    }
+}
+
+bool Batch::add(const QString& path, const QByteArray& bytes, Done done) {
+    SystemCalls& sys = *m_calls;
+    const QFileInfo info(path);
+    File f;
+    f.path = path;
+    f.done = std::move(done);
+    f.target = QFile::encodeName(info.absoluteFilePath());
+    f.folder = QFile::encodeName(info.absolutePath());
+    f.temp = QFile::encodeName(QString(info.absolutePath() + u'/' + u'.' + info.fileName() +
+                                       QLatin1String(tempMarker) + QStringLiteral("XXXXXX")));
+
+    f.fd = sys.makeTemporary(f.temp.data());
+    if (f.fd < 0) {
+        f.error = systemError("cannot create temporary file", info.absolutePath());
+        finish(f, false);
         return false;
     }
-    auto fail = [&](const char* what) {
-        if (error)
-            *error = systemError(what, path);
-        sys.close(fd);
-        sys.unlink(temp.constData());
-        return false;
-    };
-
     const char* p = bytes.constData();
     qsizetype left = bytes.size();
     while (left > 0) {
-        const long n = sys.write(fd, p, static_cast<std::size_t>(left));
+        const long n = sys.write(f.fd, p, static_cast<std::size_t>(left));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return fail("cannot write");
+            f.error = systemError("cannot write", path);
+            sys.close(f.fd);
+            sys.unlink(f.temp.constData());
+            finish(f, false);
+            return false;
         }
         p += n;
         left -= n;
     }
-    // The data must be on the disk before the new name points at it, or a
-    // power cut right after the rename could leave an empty file.
-    if (sys.flushData(fd) != 0)
-        return fail("cannot flush");
-    // mkstemp makes the file private; keep the usual mode of a data file.
-    sys.setMode(fd, 0644);
-    if (sys.close(fd) != 0) {
-        if (error)
-            *error = systemError("cannot close", path);
-        sys.unlink(temp.constData());
-        return false;
-    }
-    if (sys.rename(temp.constData(), target.constData()) != 0) {
-        if (error)
-            *error = systemError("cannot replace", path);
-        sys.unlink(temp.constData());
-        return false;
-    }
-    // The rename lives in the folder's entries: until they reach the disk a
-    // power cut may bring the old file back. The file itself is in place
-    // already, so a folder that cannot be flushed does not fail the write.
-    const int dirFd = sys.openDirectory(folder.constData());
-    if (dirFd >= 0) {
-        sys.flush(dirFd);
-        sys.close(dirFd);
-    }
+    // The disk starts on these bytes now, while the other files are made, so
+    // that one flush below finds all of them written.
+    sys.startWriteback(f.fd);
+    m_files.push_back(std::move(f));
     return true;
+}
+
+bool Batch::commit() {
+    SystemCalls& sys = *m_calls;
+    bool all = true;
+    auto fail = [&](File& f, const char* what) {
+        f.error = systemError(what, f.path);
+        sys.unlink(f.temp.constData());
+        finish(f, false);
+        all = false;
+    };
+    std::vector<File*> flushed;
+    for (File& f : m_files) {
+        // The data must be on the disk before the new name points at it, or a
+        // power cut right after the rename could leave an empty file.
+        const int fd = std::exchange(f.fd, -1);
+        if (sys.flushData(fd) != 0) {
+            const int flushError = errno;
+            sys.close(fd);
+            errno = flushError;
+            fail(f, "cannot flush");
+            continue;
+        }
+        // mkstemp makes the file private; keep the usual mode of a data file.
+        sys.setMode(fd, 0644);
+        if (sys.close(fd) != 0) {
+            fail(f, "cannot close");
+            continue;
+        }
+        flushed.push_back(&f);
+    }
+    std::vector<QByteArray> folders;
+    std::vector<File*> renamed;
+    for (File* f : flushed) {
+        if (sys.rename(f->temp.constData(), f->target.constData()) != 0) {
+            fail(*f, "cannot replace");
+            continue;
+        }
+        renamed.push_back(f);
+        if (std::find(folders.begin(), folders.end(), f->folder) == folders.end())
+            folders.push_back(f->folder);
+    }
+    // The renames live in the folders' entries: until they reach the disk a
+    // power cut may bring the old files back. Each folder is flushed once,
+    // after all its renames. The files are in place already, so a folder that
+    // cannot be flushed does not fail them.
+    for (const QByteArray& folder : folders) {
+        const int dirFd = sys.openDirectory(folder.constData());
+        if (dirFd >= 0) {
+            sys.flush(dirFd);
+            sys.close(dirFd);
+        }
+    }
+    for (File* f : renamed)
+        finish(*f, true);
+    m_files.clear();
+    return all;
 }
 
 #endif

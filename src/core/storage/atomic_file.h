@@ -4,6 +4,9 @@
 #include <QString>
 
 #include <cstddef>
+#include <functional>
+#include <memory>
+#include <vector>
 
 // Replaces a whole file so that a crash or a power cut at any moment leaves
 // either the old contents or the new ones, never a torn mix: the bytes go to a
@@ -24,7 +27,8 @@ public:
     virtual ~SystemCalls() = default;
     virtual int makeTemporary(char* pathTemplate); // mkstemp
     virtual long write(int fd, const void* data, std::size_t size);
-    virtual int flushData(int fd); // fdatasync
+    virtual int startWriteback(int fd); // sync_file_range(SYNC_FILE_RANGE_WRITE); a hint only
+    virtual int flushData(int fd);      // fdatasync
     virtual int setMode(int fd, unsigned mode);
     virtual int close(int fd);
     virtual int rename(const char* from, const char* to);
@@ -35,6 +39,50 @@ public:
 
 bool writeFile(const QString& path, const QByteArray& bytes, QString* error, SystemCalls& calls);
 #endif
+
+// Several whole files replaced together, each as writeFile replaces one, with
+// the waits for the disk shared: each file's bytes go to its temporary file
+// when it is added; commit() flushes them all, then renames them all, then
+// flushes each folder once. A crash at any moment leaves each file old or new;
+// one file that fails does not stop the others. A batch that is never
+// committed deletes its temporary files and leaves every file as it was.
+class Batch {
+public:
+    // Told the outcome of one file when the batch is committed (or dropped).
+    using Done = std::function<void(bool written, const QString& error)>;
+
+    Batch();
+#ifndef Q_OS_WIN
+    explicit Batch(SystemCalls& calls);
+#endif
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+    // Writes bytes to a temporary file beside path. False when that failed
+    // (done has been told then, with the reason).
+    bool add(const QString& path, const QByteArray& bytes, Done done = {});
+    // Replaces every added file; false when any of them failed.
+    bool commit();
+
+private:
+    struct File {
+        QString path;
+        QByteArray temp;
+        QByteArray target;
+        QByteArray folder;
+        int fd = -1;
+        QString error;
+        Done done;
+    };
+    void finish(File& file, bool written);
+
+#ifndef Q_OS_WIN
+    SystemCalls* m_calls;
+    std::unique_ptr<SystemCalls> m_own;
+#endif
+    std::vector<File> m_files;
+};
 
 // Leftover temporary files of writes cut short by a crash carry this marker
 // in their names (".<name>.veltra-tmp-XXXXXX").

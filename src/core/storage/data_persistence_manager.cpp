@@ -142,14 +142,24 @@ void DataPersistenceManager::saveAllDataText(const std::string& documentText) {
         Preferences& p = prefs();
         p.setUtf8String(prefsDataKey, std::string_view(text.constData(), std::size_t(text.size())));
         p.setInt(prefsTimestampKey, t);
-        // A preferences file that cannot be written must not keep the
-        // document from reaching the main file as well.
-        if (!p.commit())
-            qCWarning(lcStorage).noquote()
-                << "⚠️ تعذر حفظ مخزن التفضيلات على القرص";
-
+        // Both files are replaced together, so that the save waits for the
+        // disk once for both instead of once for each. A preferences file
+        // that cannot be written must not keep the document from reaching the
+        // main file as well.
+        atomicfile::Batch batch;
+        p.commitWith(batch, [](bool written) {
+            if (!written)
+                qCWarning(lcStorage).noquote()
+                    << "⚠️ تعذر حفظ مخزن التفضيلات على القرص";
+        });
         QString error;
-        if (!atomicfile::writeFile(mainFilePath(), text, &error))
+        bool mainWritten = false;
+        batch.add(mainFilePath(), text, [&](bool written, const QString& why) {
+            mainWritten = written;
+            error = why;
+        });
+        batch.commit();
+        if (!mainWritten)
             throw std::runtime_error(error.toStdString());
     } catch (const std::exception& e) {
         qCWarning(lcStorage).noquote() << u"❌ خطأ في حفظ البيانات: "_s + errorText(e);

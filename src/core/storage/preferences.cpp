@@ -146,15 +146,29 @@ public:
     bool contains(const QString& key) const override { return find(key) != nullptr; }
     void remove(const QString& key) override {
         if (m_doc.erase(key.toStdString()) > 0)
-            m_dirty = true;
+            changed();
     }
     bool commit() override {
-        if (!m_dirty)
-            return true;
+        atomicfile::Batch batch;
+        bool result = false;
+        commitWith(batch, [&result](bool written) { result = written; });
+        batch.commit();
+        return result;
+    }
+    void commitWith(atomicfile::Batch& batch, const std::function<void(bool)>& written) override {
+        auto tell = [&written](bool ok) {
+            if (written)
+                written(ok);
+        };
+        if (!m_dirty) {
+            tell(true);
+            return;
+        }
         if (m_blocked) {
             qCWarning(lcStorage).noquote()
                 << "Preferences not written: the existing file could not be read:" << m_path;
-            return false;
+            tell(false);
+            return;
         }
         TextBuffer& text = m_text;
         text.clear();
@@ -175,15 +189,17 @@ public:
                 text.append(std::to_string(v.get<std::int64_t>()));
         }
         text.append("}\n");
-        QString error;
-        const bool written = atomicfile::writeFile(
-            m_path, QByteArray::fromRawData(text.data(), qsizetype(text.size())), &error);
-        if (!written) {
-            qCWarning(lcStorage).noquote() << "Preferences not written:" << error;
-            return false;
-        }
-        m_dirty = false;
-        return true;
+        // Changes made before the batch is committed stay pending.
+        const quint64 generation = m_generation;
+        batch.add(m_path, QByteArray::fromRawData(text.data(), qsizetype(text.size())),
+                  [this, generation, written](bool ok, const QString& error) {
+                      if (!ok)
+                          qCWarning(lcStorage).noquote() << "Preferences not written:" << error;
+                      else if (generation == m_generation)
+                          m_dirty = false;
+                      if (written)
+                          written(ok);
+                  });
     }
 
 private:
@@ -197,7 +213,11 @@ private:
         if (slot == value && slot.type() == value.type())
             return;
         slot = std::move(value);
+        changed();
+    }
+    void changed() {
         m_dirty = true;
+        ++m_generation;
     }
 
     void load() {
@@ -262,6 +282,7 @@ private:
     ordered_json m_doc;
     TextBuffer m_text;
     bool m_dirty = false;
+    quint64 m_generation = 0; // counts changes
     bool m_blocked = false;
 };
 
@@ -284,6 +305,12 @@ Preferences& Preferences::instance() {
 
 void Preferences::setUtf8String(const QString& key, std::string_view utf8) {
     setString(key, QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
+}
+
+void Preferences::commitWith(atomicfile::Batch&, const std::function<void(bool)>& written) {
+    const bool ok = commit();
+    if (written)
+        written(ok);
 }
 
 void Preferences::setInstance(std::unique_ptr<Preferences> prefs) {

@@ -2,9 +2,14 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
+
+namespace atomicfile {
+class Batch;
+}
 
 // The preferences store: small typed values by key. The program uses one JSON
 // file in its configuration folder; tests use the in-memory form.
@@ -25,6 +30,11 @@ public:
     virtual void remove(const QString& key) = 0;
     // Writes pending changes to disk; false when the store could not be written.
     virtual bool commit() = 0;
+    // The same, with the file replaced as part of batch, together with the
+    // caller's own files, when the caller commits the batch; written is told
+    // whether the store was written (at once when nothing is to be written or
+    // it cannot be). Stores without a file commit at once.
+    virtual void commitWith(atomicfile::Batch& batch, const std::function<void(bool)>& written);
 
     // The process-wide store. Until setInstance is called it is the JSON file
     // "preferences.json" in the program's configuration folder.

@@ -1,5 +1,7 @@
 #include "core/storage/preferences.h"
 
+#include "core/storage/atomic_file.h"
+
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -201,6 +203,52 @@ private Q_SLOTS:
         prefs = makeFilePreferences(path);
         QCOMPARE(prefs->getString(u"veltra_gaming_backup_data"_s), std::optional<QString>(value));
         QCOMPARE(prefs->getInt(u"last_save_timestamp"_s), std::optional<qint64>(1734271200123));
+    }
+
+    // Committed as part of a batch (with the main file, as a save does): the
+    // file appears only when the batch is committed, with the bytes a commit
+    // makes, and it reads back. A change made meanwhile stays pending.
+    void commitWithBatch() {
+        QTemporaryDir dir;
+        const QString viaCommit = dir.filePath(u"commit.json"_s);
+        const QString viaBatch = dir.filePath(u"batch.json"_s);
+        const QByteArray utf8 = heavyBackup().toUtf8();
+        const std::string_view backup(utf8.constData(), std::size_t(utf8.size()));
+        auto reference = makeFilePreferences(viaCommit);
+        auto prefs = makeFilePreferences(viaBatch);
+        for (Preferences* p : {reference.get(), prefs.get()}) {
+            p->setUtf8String(u"veltra_gaming_backup_data"_s, backup);
+            p->setInt(u"last_save_timestamp"_s, 1734271200123);
+        }
+        QVERIFY(reference->commit());
+
+        std::optional<bool> told;
+        {
+            atomicfile::Batch batch;
+            prefs->commitWith(batch, [&told](bool written) { told = written; });
+            QVERIFY(batch.add(dir.filePath(u"veltra_gaming_backup.json"_s), utf8));
+            QVERIFY(!told.has_value());
+            QVERIFY(!QFileInfo::exists(viaBatch));
+            prefs->setString(u"theme"_s, u"داكن"_s); // after the file's bytes were made
+            QVERIFY(batch.commit());
+        }
+        QCOMPARE(told, std::optional<bool>(true));
+        QCOMPARE(readAll(viaBatch), readAll(viaCommit));
+        auto reread = makeFilePreferences(viaBatch);
+        QCOMPARE(reread->getString(u"veltra_gaming_backup_data"_s),
+                 std::optional<QString>(heavyBackup()));
+        QVERIFY(!reread->contains(u"theme"_s));
+
+        // The change made meanwhile is written by the next commit; after it
+        // there is nothing left to write and the batch is told so at once.
+        QVERIFY(prefs->commit());
+        QCOMPARE(makeFilePreferences(viaBatch)->getString(u"theme"_s),
+                 std::optional<QString>(u"داكن"_s));
+        atomicfile::Batch idle;
+        told.reset();
+        prefs->commitWith(idle, [&told](bool written) { told = written; });
+        QCOMPARE(told, std::optional<bool>(true));
+        QVERIFY(idle.commit());
     }
 
     // Bytes that are not UTF-8 are stored as QString would have made them
