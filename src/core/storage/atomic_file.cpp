@@ -33,12 +33,13 @@ bool writeFile(const QString& path, const QByteArray& bytes, QString* error) {
 
 Batch::Batch() = default;
 
+// QSaveFile flushes and renames on its own: each file is replaced when added,
+// so a batch dropped uncommitted has written its files all the same.
 Batch::~Batch() {
     for (File& f : m_files)
-        finish(f, false);
+        finish(f, true);
 }
 
-// QSaveFile flushes and renames on its own: each file is replaced when added.
 bool Batch::add(const QString& path, const QByteArray& bytes, Done done) {
     File f;
     f.path = path;

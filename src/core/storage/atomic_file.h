@@ -45,7 +45,8 @@ bool writeFile(const QString& path, const QByteArray& bytes, QString* error, Sys
 // when it is added; commit() flushes them all, then renames them all, then
 // flushes each folder once. A crash at any moment leaves each file old or new;
 // one file that fails does not stop the others. A batch that is never
-// committed deletes its temporary files and leaves every file as it was.
+// committed deletes its temporary files and leaves every file as it was. (On
+// Windows each file is replaced, flushed, as soon as it is added.)
 class Batch {
 public:
     // Told the outcome of one file when the batch is committed (or dropped).

@@ -141,7 +141,19 @@ public:
             Preferences::setUtf8String(key, utf8);
             return;
         }
-        put(key, ordered_json(std::string(utf8)));
+        // A text replaces the text before it in place: a save sets most of a
+        // megabyte each time, and the old string's memory is already there.
+        ordered_json& slot = m_doc[key.toStdString()];
+        if (!slot.is_string()) {
+            slot = std::string(utf8);
+            changed();
+            return;
+        }
+        std::string& text = slot.get_ref<std::string&>();
+        if (text == utf8)
+            return;
+        text.assign(utf8);
+        changed();
     }
     bool contains(const QString& key) const override { return find(key) != nullptr; }
     void remove(const QString& key) override {
