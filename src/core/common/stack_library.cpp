@@ -30,7 +30,6 @@ void StackLibrary::preload() {
 }
 
 void StackLibrary::_open() {
-    QStringList tried;
     // A library the process already holds (a test or benchmark links it) is
     // found by its plain name; a plain name never searches the working folder.
     QStringList candidates;
