@@ -24,7 +24,7 @@ constexpr qreal kRadius = 18;
 
 constexpr int kKinds = 3;
 
-// The kinds' pictures, decoded on a worker thread once preloadPictures() ran.
+// The kinds' pictures, decoded on a worker thread once preloadPicture() ran for them.
 std::array<std::shared_future<QImage>, kKinds>& preloaded() {
     static std::array<std::shared_future<QImage>, kKinds> pictures;
     return pictures;
