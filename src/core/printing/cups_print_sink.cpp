@@ -32,11 +32,7 @@ CupsPrintSink::~CupsPrintSink() {
 
 QFuture<void> CupsPrintSink::print(const QByteArray&, const std::optional<QString>&,
                                    const PrintTarget&) {
-    QPromise<void> promise;
-    promise.start();
-    promise.setException(PrintError(u"الطباعة غير متاحة على هذا النظام بعد"_s));
-    promise.finish();
-    return promise.future();
+    return failedPrint(u"الطباعة غير متاحة على هذا النظام بعد"_s);
 }
 
 QFuture<QStringList> CupsPrintSink::queues() {

@@ -1,6 +1,16 @@
 #include "core/printing/print_error.h"
 
+#include <QPromise>
+
 #include <utility>
 
 PrintError::PrintError(QString message)
     : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
+
+QFuture<void> failedPrint(const QString& message) {
+    QPromise<void> promise;
+    promise.start();
+    promise.setException(PrintError(message));
+    promise.finish();
+    return promise.future();
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QException>
+#include <QFuture>
 #include <QString>
 
 // A failure of printing or of saving the printer settings. The message is the
@@ -19,3 +20,6 @@ private:
     QString m_message;
     QByteArray m_utf8;
 };
+
+// A hand-over that has already failed with `message`.
+QFuture<void> failedPrint(const QString& message);

@@ -48,14 +48,6 @@ QFuture<void> finishedFuture() {
     return promise.future();
 }
 
-QFuture<void> failedFuture(const QString& message) {
-    QPromise<void> promise;
-    promise.start();
-    promise.setException(PrintError(message));
-    promise.finish();
-    return promise.future();
-}
-
 QString errorText(const std::exception& e) {
     if (const auto* pe = dynamic_cast<const PrintError*>(&e))
         return pe->message();
@@ -219,7 +211,7 @@ QFuture<void> PrinterService::_savePrinterSettings() {
     } catch (const std::exception& e) {
         const QString message = errorText(e);
         qCWarning(lcPrinting).noquote() << QString(u"❌ Error saving settings: "_s + message);
-        return failedFuture(message);
+        return failedPrint(message);
     }
 
     // The short pause before completing gives the store time to settle
@@ -314,7 +306,7 @@ QFuture<void> PrinterService::printOrdersByCategory(const QList<OrderItem>& item
         for (const auto& [printer, group] : groups)
             _printToSpecificPrinter(group, printer, logo, deviceName, jobs);
     } catch (const std::exception& e) {
-        return failedFuture(errorText(e));
+        return failedPrint(errorText(e));
     }
     return _handOver(std::move(jobs));
 }
@@ -392,7 +384,7 @@ QFuture<void> PrinterService::_printOnCashier(const QList<OrderItem>& items,
             jobs.append(job);
         }
     } catch (const std::exception& e) {
-        return failedFuture(errorText(e));
+        return failedPrint(errorText(e));
     }
     return _handOver(std::move(jobs));
 }
@@ -422,7 +414,7 @@ QFuture<void> PrinterService::printTestReceipt(const QString& printerKey,
                                                const PrinterSettings& settings) {
     const std::optional<Route> route = routeByKey(settings, printerKey);
     if (!route)
-        return failedFuture(u"طابعة غير معروفة: "_s + printerKey);
+        return failedPrint(u"طابعة غير معروفة: "_s + printerKey);
     PrintJob job;
     job.printerWord = route->word;
     try {
@@ -432,7 +424,7 @@ QFuture<void> PrinterService::printTestReceipt(const QString& printerKey,
         job.pdf = _createUnifiedReceipt({line}, std::nullopt, QString(),
                                         u"طباعة تجريبية - طابعة "_s + route->word);
     } catch (const std::exception& e) {
-        return failedFuture(errorText(e));
+        return failedPrint(errorText(e));
     }
     // The cashier's address serves the bill, so its test goes the same way.
     const QString address =

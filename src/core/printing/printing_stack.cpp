@@ -4,8 +4,6 @@
 #include "core/common/stack_library.h"
 #include "core/printing/print_error.h"
 
-#include <QPromise>
-
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -67,11 +65,7 @@ QFuture<void> SystemPrintSink::print(const QByteArray& pdf, const std::optional<
     QString error;
     if (PrintSink* sink = _sink(&error))
         return sink->print(pdf, jobName, target);
-    QPromise<void> promise;
-    promise.start();
-    promise.setException(PrintError(error));
-    promise.finish();
-    return promise.future();
+    return failedPrint(error);
 }
 
 QFuture<QStringList> SystemPrintSink::queues() {
