@@ -93,12 +93,12 @@ BENCHMARK(BM_BoxPut)->Arg(10)->Arg(200);
 
 // The put path alone: new keys, so that nothing is stale and nothing compacts.
 constexpr int kAppendPuts = 1000;
-void BM_BoxPutAppendOnly(benchmark::State& state) {
+// Puts `value` under a new key each time: nothing to compact.
+void putAppendOnly(benchmark::State& state, const BoxValue& value) {
     QTemporaryDir dir;
     BoxStore store;
     store.init(dir.path());
     auto box = store.openBox(u"bench"_s);
-    const BoxValue value = BoxValue::fromText(jsonOfSize(state.range(0)));
     QStringList keys;
     for (int i = 0; i < kAppendPuts; ++i)
         keys.append(QString(u"devicesData%1"_s).arg(i, 4, 10, QChar(u'0')));
@@ -107,23 +107,16 @@ void BM_BoxPutAppendOnly(benchmark::State& state) {
         box->put(keys[i++], value);
     state.SetBytesProcessed(state.iterations() * frameBytes(keys[0], value).size());
 }
+
+void BM_BoxPutAppendOnly(benchmark::State& state) {
+    putAppendOnly(state, BoxValue::fromText(jsonOfSize(state.range(0))));
+}
 BENCHMARK(BM_BoxPutAppendOnly)->Arg(10)->Arg(200)->Iterations(kAppendPuts);
 
 // The same puts of text handed in as UTF-8 (head, the caller's bytes and the
 // CRC in one writev), the value made beforehand as for the QString put above.
 void BM_BoxPutUtf8AppendOnly(benchmark::State& state) {
-    QTemporaryDir dir;
-    BoxStore store;
-    store.init(dir.path());
-    auto box = store.openBox(u"bench"_s);
-    const BoxValue value = BoxValue::fromUtf8Text(jsonOfSize(state.range(0)).toUtf8());
-    QStringList keys;
-    for (int i = 0; i < kAppendPuts; ++i)
-        keys.append(QString(u"devicesData%1"_s).arg(i, 4, 10, QChar(u'0')));
-    int i = 0;
-    for (auto _ : state)
-        box->put(keys[i++], value);
-    state.SetBytesProcessed(state.iterations() * frameBytes(keys[0], value).size());
+    putAppendOnly(state, BoxValue::fromUtf8Text(jsonOfSize(state.range(0)).toUtf8()));
 }
 BENCHMARK(BM_BoxPutUtf8AppendOnly)->Arg(10)->Arg(200)->Iterations(kAppendPuts);
 
