@@ -49,7 +49,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("dark");
         QTest::addColumn<QSize>("size");
         for (const bool dark : {true, false})
-            for (const QSize size : {QSize(1280, 800), QSize(1920, 1080)})
+            for (const QSize size : {QSize(1280, 800), QSize(1366, 768), QSize(1920, 1080)})
                 QTest::addRow("%s-%dx%d", dark ? "dark" : "light", size.width(), size.height())
                     << dark << size;
     }
