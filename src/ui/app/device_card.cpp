@@ -276,11 +276,30 @@ void DeviceCard::placeMark() {
     m_mark->setGeometry(parts().mark);
 }
 
-void DeviceCard::paintEvent(QPaintEvent*) {
+// Everything of a card but its number, its "deleted" word and its focus ring
+// is the same for every card of one kind, size and state: drawn once and
+// shared, a grid of cards paints one face per state and copies it.
+QPixmap DeviceCard::face(const Geometry& g) const {
+    static QHash<quint64, QPixmap> cache;
+    const qreal dpr = devicePixelRatioF();
+    const bool dark = Theme::current().dark;
+    const quint64 state = (m_hover ? 1u : 0u) | (m_pressed ? 2u : 0u) | (m_busy ? 4u : 0u) |
+                          (m_deleted ? 8u : 0u) | (dark ? 16u : 0u);
+    const quint64 key = (quint64(static_cast<int>(m_type)) << 56) | (state << 48) |
+                        (quint64(qRound(dpr * 100) & 0xffff) << 32) |
+                        (quint64(width() & 0xffff) << 16) | quint64(height() & 0xffff);
+    auto it = cache.find(key);
+    if (it != cache.end())
+        return *it;
+    // Sizes left behind by a window resize are dropped now and then.
+    if (cache.size() > 64)
+        cache.clear();
+
     const DeviceKindStyle& style = DeviceKindStyle::of(m_type);
-    const Theme& theme = Theme::current();
-    const Geometry g = parts();
-    QPainter p(this);
+    QPixmap pix(size() * dpr);
+    pix.setDevicePixelRatio(dpr);
+    pix.fill(Qt::transparent);
+    QPainter p(&pix);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
 
@@ -310,8 +329,26 @@ void DeviceCard::paintEvent(QPaintEvent*) {
     p.setPen(Qt::white);
     p.setFont(IconFont::font(qRound(g.circle.height() * 0.6)));
     p.drawText(g.circle, Qt::AlignCenter, IconFont::text(style.icon));
+    p.restore();
 
-    // The pulsing "BUSY" is the busy mark, a child drawn over the strip.
+    // Border: pink at half opacity while busy, otherwise faint.
+    QColor edge = m_busy ? QColor(0xec, 0x48, 0x99, 128)
+                         : (dark ? QColor(255, 255, 255, 30) : QColor(0, 0, 0, 25));
+    p.setPen(QPen(edge, m_busy ? 2.0 : 1.0));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(shape);
+    p.end();
+    return *cache.insert(key, pix);
+}
+
+void DeviceCard::paintEvent(QPaintEvent*) {
+    const Geometry g = parts();
+    QPainter p(this);
+    p.drawPixmap(0, 0, face(g));
+    p.setRenderHint(QPainter::Antialiasing);
+
+    // The pulsing "BUSY" is the busy mark, a child drawn over the strip. The
+    // words sit well inside the strip, clear of the card's rounded corners.
     if (m_deleted) {
         p.setFont(g.font);
         p.setPen(QColor(0xf5, 0x9e, 0x0b));
@@ -321,16 +358,9 @@ void DeviceCard::paintEvent(QPaintEvent*) {
     p.setFont(g.font);
     p.setPen(Qt::white);
     p.drawText(g.strip.adjusted(0, 0, -14, 0), Qt::AlignRight | Qt::AlignVCenter, numberText());
-    p.restore();
 
-    // Border: pink at half opacity while busy, otherwise faint.
-    QColor edge = m_busy ? QColor(0xec, 0x48, 0x99, 128)
-                         : (theme.dark ? QColor(255, 255, 255, 30) : QColor(0, 0, 0, 25));
-    p.setPen(QPen(edge, m_busy ? 2.0 : 1.0));
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(shape);
     if (hasFocus()) {
-        p.setPen(QPen(theme.primary, 2));
+        p.setPen(QPen(Theme::current().primary, 2));
         p.drawRoundedRect(g.card.adjusted(-3, -3, 3, 3), kRadius + 3, kRadius + 3);
     }
 }

@@ -58,6 +58,7 @@ private:
     // The kind's picture at its drawn size and where its top-left lies.
     void paintPicture(QPainter& p, const Geometry& g) const;
     void paintStrip(QPainter& p, const Geometry& g) const;
+    QPixmap face(const Geometry& g) const;
     void placeMark();
 
     DeviceType m_type;
