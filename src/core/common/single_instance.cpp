@@ -5,11 +5,21 @@
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QLockFile>
+#include <QSocketNotifier>
 #include <QThread>
+#include <QTimer>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -17,16 +27,119 @@ namespace {
 
 constexpr char kShowRequest[] = "show\n";
 constexpr char kShowAnswer[] = "shown\n";
+constexpr qsizetype kLineMax = 64;
 // How long a later start waits for the running one: it may itself be in the
 // middle of starting (lock taken, socket not yet listening).
 constexpr int kAnswerWaitMs = 5000;
+// How long a connected peer may take to send its line or read the answer.
+constexpr int kPeerWaitMs = 1000;
+
+QString systemError() {
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// The address of a socket path; false when the path does not fit.
+bool addressOf(const QByteArray& path, sockaddr_un* address) {
+    std::memset(address, 0, sizeof(*address));
+    address->sun_family = AF_UNIX;
+    if (path.size() >= static_cast<qsizetype>(sizeof(address->sun_path)))
+        return false;
+    std::memcpy(address->sun_path, path.constData(), static_cast<size_t>(path.size()));
+    return true;
+}
+
+int localSocket(int flags = 0) {
+    return ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | flags, 0);
+}
+
+// Waits for fd to become readable (POLLIN) or writable (POLLOUT).
+bool waitFor(int fd, short events, int ms) {
+    pollfd p{fd, events, 0};
+    int r;
+    do {
+        r = ::poll(&p, 1, ms);
+    } while (r < 0 && errno == EINTR);
+    return r > 0 && (p.revents & events);
+}
+
+bool writeAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (!waitFor(fd, POLLOUT, kPeerWaitMs))
+                return false;
+            continue;
+        }
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// One line (up to kLineMax bytes, newline included) within the deadline.
+QByteArray readLine(int fd, const QDeadlineTimer& deadline) {
+    QByteArray line;
+    char c = 0;
+    while (line.size() < kLineMax && !line.endsWith('\n') &&
+           waitFor(fd, POLLIN, static_cast<int>(deadline.remainingTime()))) {
+        const ssize_t n = ::recv(fd, &c, 1, MSG_DONTWAIT);
+        if (n == 1)
+            line.append(c);
+        else if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK))
+            break;
+    }
+    return line;
+}
+
+// One later start connected to the running one: its line is read as it
+// arrives, without holding up the window; silent for too long, it is dropped.
+class Peer final : public QObject {
+public:
+    Peer(int fd, SingleInstance* instance, std::function<void()> onShow)
+        : QObject(instance), m_fd(fd), m_onShow(std::move(onShow)) {
+        m_readable = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+        connect(m_readable, &QSocketNotifier::activated, this, &Peer::read);
+        QTimer::singleShot(kPeerWaitMs, this, [this] { deleteLater(); });
+    }
+    ~Peer() override { ::close(m_fd); }
+
+private:
+    void read() {
+        char chunk[kLineMax];
+        const ssize_t n = ::recv(m_fd, chunk, sizeof(chunk), MSG_DONTWAIT);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
+            return;
+        if (n > 0)
+            m_line.append(chunk, n);
+        if (n > 0 && !m_line.contains('\n') && m_line.size() < kLineMax)
+            return;
+        if (m_line == kShowRequest) {
+            m_onShow();
+            writeAll(m_fd, kShowAnswer, sizeof(kShowAnswer) - 1);
+        }
+        // Once answered (or not understood) the peer is done with.
+        m_readable->setEnabled(false);
+        deleteLater();
+    }
+
+    int m_fd;
+    QSocketNotifier* m_readable = nullptr;
+    std::function<void()> m_onShow;
+    QByteArray m_line;
+};
 
 } // namespace
 
 SingleInstance::SingleInstance(const QString& dataDir, QObject* parent)
     : QObject(parent), m_dir(dataDir) {}
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance() {
+    closeServer();
+}
 
 QString SingleInstance::serverName(const QString& dataDir) {
     QString canonical = QFileInfo(dataDir).canonicalFilePath();
@@ -35,6 +148,10 @@ QString SingleInstance::serverName(const QString& dataDir) {
     const QByteArray hash =
         QCryptographicHash::hash(canonical.toUtf8(), QCryptographicHash::Sha256).toHex();
     return u"veltra-cashier-"_s + QString::fromLatin1(hash.left(32));
+}
+
+QString SingleInstance::socketPath(const QString& dataDir) {
+    return QDir(QDir::tempPath()).filePath(serverName(dataDir));
 }
 
 SingleInstance::Outcome SingleInstance::claim(QString* error, bool askToShow) {
@@ -57,53 +174,84 @@ SingleInstance::Outcome SingleInstance::claim(QString* error, bool askToShow) {
 }
 
 void SingleInstance::listen() {
-    const QString name = serverName(m_dir);
-    m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    // The lock is ours, so a socket file of that name is a crashed run's.
-    QLocalServer::removeServer(name);
-    if (!m_server->listen(name)) {
-        qCWarning(lcUi).noquote() << u"⚠️ single instance socket not listening: "_s +
-                                         m_server->errorString();
-        return;
+    const QString path = socketPath(m_dir);
+    const auto refuse = [&path](const QString& why) {
+        qCWarning(lcUi).noquote() << u"⚠️ single instance socket not listening: "_s + path +
+                                         u": "_s + why;
+    };
+    // Bound in a folder of the user's alone, made the user's alone, and only
+    // then moved to its name: no other user can connect to it in between.
+    QByteArray privateDir =
+        QFile::encodeName(QDir(QDir::tempPath()).filePath(u"veltra-cashier-XXXXXX"_s));
+    if (::mkdtemp(privateDir.data()) == nullptr)
+        return refuse(systemError());
+    const QByteArray bound = privateDir + "/socket";
+    const QByteArray target = QFile::encodeName(path);
+    sockaddr_un address;
+    if (!addressOf(target, &address) || !addressOf(bound, &address)) {
+        ::rmdir(privateDir.constData());
+        return refuse(u"the path is too long"_s);
     }
-    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::answer);
+    const int fd = localSocket(SOCK_NONBLOCK);
+    const bool ok = fd >= 0 &&
+                    ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0 &&
+                    ::chmod(bound.constData(), S_IRUSR | S_IWUSR) == 0 && ::listen(fd, 8) == 0 &&
+                    // The lock is ours, so a socket of that name is a crashed run's.
+                    ::rename(bound.constData(), target.constData()) == 0;
+    const QString why = ok ? QString() : systemError();
+    ::unlink(bound.constData());
+    ::rmdir(privateDir.constData());
+    if (!ok) {
+        if (fd >= 0)
+            ::close(fd);
+        return refuse(why);
+    }
+    m_serverFd = fd;
+    m_socketPath = path;
+    m_incoming = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(m_incoming, &QSocketNotifier::activated, this, &SingleInstance::answer);
 }
 
 void SingleInstance::answer() {
-    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            if (!socket->canReadLine())
-                return;
-            const QByteArray line = socket->readLine(64);
-            if (line == kShowRequest) {
-                qCInfo(lcUi).noquote() << u"🪟 another start asked for this window"_s;
-                Q_EMIT activationRequested();
-                socket->write(kShowAnswer);
-                socket->flush();
-            }
-            socket->disconnectFromServer();
+    for (;;) {
+        const int peer = ::accept4(m_serverFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (peer < 0)
+            return;
+        new Peer(peer, this, [this] {
+            qCInfo(lcUi).noquote() << u"🪟 another start asked for this window"_s;
+            Q_EMIT activationRequested();
         });
     }
 }
 
+void SingleInstance::closeServer() {
+    if (m_serverFd < 0)
+        return;
+    delete m_incoming;
+    m_incoming = nullptr;
+    ::close(m_serverFd);
+    m_serverFd = -1;
+    QFile::remove(m_socketPath);
+}
+
 SingleInstance::Outcome SingleInstance::askRunningToShow() const {
-    const QString name = serverName(m_dir);
+    sockaddr_un address;
+    if (!addressOf(QFile::encodeName(socketPath(m_dir)), &address))
+        return Outcome::Busy;
     const QDeadlineTimer deadline(kAnswerWaitMs);
     while (!deadline.hasExpired()) {
-        QLocalSocket socket;
-        socket.connectToServer(name);
-        if (socket.waitForConnected(500)) {
-            socket.write(kShowRequest);
-            socket.waitForBytesWritten(1000);
-            while (!socket.canReadLine() &&
-                   socket.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
-            }
-            if (socket.readLine(64) == kShowAnswer)
-                return Outcome::HandedOver;
+        const int fd = localSocket();
+        if (fd < 0)
             return Outcome::Busy;
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0) {
+            Outcome outcome = Outcome::Busy;
+            if (writeAll(fd, kShowRequest, sizeof(kShowRequest) - 1) &&
+                readLine(fd, deadline) == kShowAnswer)
+                outcome = Outcome::HandedOver;
+            ::close(fd);
+            return outcome;
         }
+        ::close(fd);
         QThread::msleep(100);
     }
     return Outcome::Busy;

@@ -5,13 +5,16 @@
 
 #include <memory>
 
-class QLocalServer;
 class QLockFile;
+class QSocketNotifier;
 
 // One running cashier per data folder. The first start holds a lock file in
 // the folder and listens on a local socket named after the folder; a later
 // start for the same folder finds the lock held, asks the running program to
 // bring its window to the front, and stops before it touches any data.
+// The socket is a Unix-domain socket of the user's alone (mode 0600) in the
+// temporary folder, spoken to directly: a network stack loaded for it would
+// cost every start more than the whole exchange.
 class SingleInstance final : public QObject {
     Q_OBJECT
 public:
@@ -34,6 +37,8 @@ public:
     // The local socket name for a folder: the same for every spelling of the
     // same folder, different for different folders.
     static QString serverName(const QString& dataDir);
+    // Where that socket lies.
+    static QString socketPath(const QString& dataDir);
 
 Q_SIGNALS:
     // A later start for the same folder asked this one to show its window.
@@ -42,9 +47,12 @@ Q_SIGNALS:
 private:
     void listen();
     void answer();
+    void closeServer();
     Outcome askRunningToShow() const;
 
     QString m_dir;
     std::unique_ptr<QLockFile> m_lock;
-    QLocalServer* m_server = nullptr;
+    int m_serverFd = -1;
+    QString m_socketPath; // set while this process listens there
+    QSocketNotifier* m_incoming = nullptr;
 };

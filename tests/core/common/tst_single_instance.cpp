@@ -1,0 +1,159 @@
+// The single-instance claim on a real lock file and a real local socket: a
+// later claim on the same folder reaches the running one, the socket is the
+// user's alone, a peer that never speaks holds nothing up, and the socket
+// goes with the claim.
+#include "core/common/single_instance.h"
+
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <future>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A later start, in its own thread: it waits for an answer the running
+// claim can only give from the event loop of this one.
+std::future<SingleInstance::Outcome> claimElsewhere(const QString& dir, bool askToShow = true) {
+    return std::async(std::launch::async, [dir, askToShow] {
+        SingleInstance later(dir);
+        return later.claim(nullptr, askToShow);
+    });
+}
+
+SingleInstance::Outcome waitWhileServing(std::future<SingleInstance::Outcome>& outcome) {
+    while (outcome.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
+        QCoreApplication::processEvents();
+    return outcome.get();
+}
+
+int connectTo(const QString& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    std::memcpy(address.sun_path, name.constData(), static_cast<size_t>(name.size()));
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
+class TestSingleInstance final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Sockets go to a temporary folder of this test's own, so what is left
+    // there is this test's doing.
+    void initTestCase() {
+        QVERIFY(m_tmp.isValid());
+        qputenv("TMPDIR", QFile::encodeName(m_tmp.path()));
+        QCOMPARE(QDir::tempPath(), m_tmp.path());
+    }
+
+    void laterClaimReachesTheRunningOne() {
+        QTemporaryDir home;
+        const QString dir = home.filePath(u"مقهى الأصدقاء (الفرع 2)"_s);
+        QVERIFY(QDir().mkpath(dir));
+        SingleInstance running(dir);
+        QCOMPARE(running.claim(), SingleInstance::Outcome::First);
+        QSignalSpy asked(&running, &SingleInstance::activationRequested);
+
+        // The same folder spelled another way.
+        auto later = claimElsewhere(dir + u"/./"_s);
+        QCOMPARE(waitWhileServing(later), SingleInstance::Outcome::HandedOver);
+        QCOMPARE(asked.size(), 1);
+
+        // A tool that only needs the folder is told it is busy, and the
+        // running one is not disturbed.
+        auto tool = claimElsewhere(dir, false);
+        QCOMPARE(waitWhileServing(tool), SingleInstance::Outcome::Busy);
+        QCOMPARE(asked.size(), 1);
+    }
+
+    void theSocketIsTheUsersAlone() {
+        QTemporaryDir dir;
+        SingleInstance running(dir.path());
+        QCOMPARE(running.claim(), SingleInstance::Outcome::First);
+        const QFileInfo socket(SingleInstance::socketPath(dir.path()));
+        QVERIFY(socket.exists());
+        QCOMPARE(socket.permissions() & ~(QFile::ReadUser | QFile::WriteUser),
+                 QFile::ReadOwner | QFile::WriteOwner);
+        QCOMPARE(socket.ownerId(), ::getuid());
+        // Nothing of the private folder it was made in is left behind.
+        QCOMPARE(QDir(QDir::tempPath()).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+                 QStringList{QFileInfo(dir.path()).fileName()});
+    }
+
+    void aSilentPeerHoldsNothingUp() {
+        QTemporaryDir dir;
+        SingleInstance running(dir.path());
+        QCOMPARE(running.claim(), SingleInstance::Outcome::First);
+        const int silent = connectTo(SingleInstance::socketPath(dir.path()));
+        QVERIFY(silent >= 0);
+        QCoreApplication::processEvents();
+
+        QElapsedTimer clock;
+        clock.start();
+        auto later = claimElsewhere(dir.path());
+        QCOMPARE(waitWhileServing(later), SingleInstance::Outcome::HandedOver);
+        QVERIFY2(clock.elapsed() < 900, "the later start waited for the silent peer");
+        ::close(silent);
+    }
+
+    void aStrangeLineIsNotObeyed() {
+        QTemporaryDir dir;
+        SingleInstance running(dir.path());
+        QCOMPARE(running.claim(), SingleInstance::Outcome::First);
+        QSignalSpy asked(&running, &SingleInstance::activationRequested);
+        const int peer = connectTo(SingleInstance::socketPath(dir.path()));
+        QVERIFY(peer >= 0);
+        QCOMPARE(::write(peer, "show me everything\n", 19), 19);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [peer] {
+                char c;
+                return ::recv(peer, &c, 1, MSG_DONTWAIT) == 0; // closed without answer
+            }(),
+            2000);
+        QCOMPARE(asked.size(), 0);
+        ::close(peer);
+    }
+
+    void theSocketGoesWithTheClaimAndACrashedOneIsReplaced() {
+        QTemporaryDir dir;
+        const QString path = SingleInstance::socketPath(dir.path());
+        {
+            SingleInstance running(dir.path());
+            QCOMPARE(running.claim(), SingleInstance::Outcome::First);
+            QVERIFY(QFileInfo::exists(path));
+        }
+        QVERIFY(!QFileInfo::exists(path));
+
+        // A crashed run left a socket file but no live lock holder.
+        QFile stale(path);
+        QVERIFY(stale.open(QIODevice::WriteOnly));
+        stale.close();
+        SingleInstance next(dir.path());
+        QCOMPARE(next.claim(), SingleInstance::Outcome::First);
+        QSignalSpy asked(&next, &SingleInstance::activationRequested);
+        auto later = claimElsewhere(dir.path());
+        QCOMPARE(waitWhileServing(later), SingleInstance::Outcome::HandedOver);
+        QCOMPARE(asked.size(), 1);
+    }
+
+private:
+    QTemporaryDir m_tmp;
+};
+
+QTEST_GUILESS_MAIN(TestSingleInstance)
+#include "tst_single_instance.moc"
