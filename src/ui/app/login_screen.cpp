@@ -130,6 +130,5 @@ void LoginScreen::paintEvent(QPaintEvent* event) {
     // The card's shadow, drawn on the page under it: 40 px soft, 12 px down.
     constexpr int kBlur = 40;
     QPainter p(this);
-    p.drawPixmap(m_card->geometry().topLeft() + QPoint(-kBlur, 12 - kBlur),
-                 SoftShadow::of(m_card->size(), 24, kBlur, QColor(0, 0, 0, 90)));
+    SoftShadow::paint(p, m_card->geometry().translated(0, 12), 24, kBlur, QColor(0, 0, 0, 90));
 }

@@ -1,16 +1,19 @@
 #pragma once
 
 #include <QColor>
-#include <QPixmap>
-#include <QSize>
+#include <QRect>
 
-// The soft shadow of a rounded rectangle, blurred once per size and kept.
+class QPainter;
+
+// The soft shadow of a rounded rectangle.
 // A QGraphicsDropShadowEffect blurs again on every repaint of what it shades,
 // a caret blinking in one of its fields included.
 namespace SoftShadow {
 
-// The shadow of a `size` rectangle with corner `radius`, spread by `blur`
-// pixels on every side: the pixmap is `blur` larger than `size` all round.
-QPixmap of(QSize size, qreal radius, int blur, const QColor& color);
+// Paints the shadow of `rect` with corner `radius`, spread by `blur` pixels
+// on every side. Only the corners are blurred (once per corner size and
+// kept); the sides between them repeat one line, so a larger rectangle
+// costs no more to shade.
+void paint(QPainter& painter, const QRect& rect, qreal radius, int blur, const QColor& color);
 
 } // namespace SoftShadow
