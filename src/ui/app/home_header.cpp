@@ -7,6 +7,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -15,15 +16,41 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The status chip: a green dot and "Online". It reflects nothing.
+// Plain text with the dot painted in the room its padding leaves: as rich
+// text it would lay out a whole document and look up a fallback font for
+// the dot, on the start's path.
+class OnlineChip final : public QLabel {
+public:
+    explicit OnlineChip(QWidget* parent) : QLabel(u"Online"_s, parent) {
+        setObjectName(u"onlineChip"_s);
+        setTextFormat(Qt::PlainText);
+        // Latin, left to right like its text: the padding that holds the dot
+        // stays on the left.
+        setLayoutDirection(Qt::LeftToRight);
+        setStyleSheet(u"QLabel#onlineChip { color: #10b981; font-weight: 600;"
+                      u" padding: 6px 14px 6px %1px; border-radius: 15px;"
+                      u" background: rgba(16,185,129,0.14);"
+                      u" border: 1px solid rgba(16,185,129,0.45); }"_s.arg(kTextLeft));
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QLabel::paintEvent(event);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x10, 0xb9, 0x81));
+        p.drawEllipse(QRectF(kDotLeft, height() / 2.0 - kDot / 2.0 + 1.5, kDot, kDot));
+    }
+
+private:
+    static constexpr qreal kDotLeft = 19.8;
+    static constexpr qreal kDot = 11;
+    static constexpr int kTextLeft = 34;
+};
+
 QWidget* onlineChip(QWidget* parent) {
-    auto* chip = new QLabel(parent);
-    chip->setObjectName(u"onlineChip"_s);
-    chip->setText(u"<span style='color:#10b981; font-size:14px;'>●</span>&nbsp; Online"_s);
-    chip->setTextFormat(Qt::RichText);
-    chip->setStyleSheet(u"QLabel#onlineChip { color: #10b981; font-weight: 600; padding: 6px 14px;"
-                        u" border-radius: 15px; background: rgba(16,185,129,0.14);"
-                        u" border: 1px solid rgba(16,185,129,0.45); }"_s);
-    return chip;
+    return new OnlineChip(parent);
 }
 
 } // namespace
