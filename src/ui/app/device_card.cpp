@@ -84,7 +84,6 @@ struct DeviceCard::Geometry {
     QFont font;      // the card number
     QFont busyFont;  // the busy word
     QRectF busyText; // where the busy word is laid out
-    QRect mark;      // the busy mark's rectangle, inside the strip
 };
 
 // The busy mark: the part of the strip under the word "BUSY", drawn in full
@@ -228,13 +227,20 @@ DeviceCard::Geometry DeviceCard::parts() const {
     g.busyFont = g.font;
     g.busyFont.setLetterSpacing(QFont::AbsoluteSpacing, 1.5);
     g.busyText = QRectF(g.circle.right() + 10, g.strip.top(), g.strip.width() / 2, stripH);
+    return g;
+}
+
+void DeviceCard::placeMark() {
+    // Only a busy card shows its mark: the word is measured for those alone.
+    if (!m_busy)
+        return;
+    const Geometry g = parts();
     const QRectF ink = QFontMetricsF(g.busyFont)
                            .boundingRect(g.busyText, Qt::AlignLeft | Qt::AlignVCenter, u"BUSY"_s);
     // Clear of the card's rounded edge and border at the bottom.
-    g.mark = ink.adjusted(-2, -1, 2, 1)
-                 .toAlignedRect()
-                 .intersected(g.strip.adjusted(kRadius, 1, 0, -3).toAlignedRect());
-    return g;
+    m_mark->setGeometry(ink.adjusted(-2, -1, 2, 1)
+                            .toAlignedRect()
+                            .intersected(g.strip.adjusted(kRadius, 1, 0, -3).toAlignedRect()));
 }
 
 void DeviceCard::paintPicture(QPainter& p, const Geometry& g) const {
@@ -270,10 +276,6 @@ void DeviceCard::paintStrip(QPainter& p, const Geometry& g) const {
         sg.setColorAt(1, QColor(10, 10, 18, 190));
     }
     p.fillRect(g.strip, sg);
-}
-
-void DeviceCard::placeMark() {
-    m_mark->setGeometry(parts().mark);
 }
 
 // Everything of a card but its number, its "deleted" word and its focus ring
