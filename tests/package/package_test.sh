@@ -31,10 +31,12 @@ fail() { echo "package: $*" >&2; exit 1; }
 [[ "$(dpkg-deb -f "$deb" Package)" == veltra-cashier ]] || fail "wrong package name"
 [[ "$(dpkg-deb -f "$deb" Version)" == "$version" ]] || fail "wrong version"
 depends="$(dpkg-deb -f "$deb" Depends)"
-for lib in libqt6widgets6 libqt6network6 libqt6multimedia6 libsodium23 libcups2 libcairo2 \
+for lib in libqt6widgets6 libqt6multimedia6 libsodium23 libcups2 libcairo2 \
     libpangocairo libisal2 libc6; do
     [[ "$depends" == *"$lib"* ]] || fail "Depends lacks $lib: $depends"
 done
+# The single-instance socket is spoken to directly: no network stack.
+[[ "$depends" != *libqt6network6* ]] || fail "Depends has libqt6network6: $depends"
 
 # Contents: only under /usr, owned by root, the four programs and the desktop files.
 dpkg-deb -c "$deb" >"$work/contents.txt"

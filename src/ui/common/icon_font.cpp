@@ -35,8 +35,8 @@ void IconFont::ensureLoaded() {
     if (loaded)
         return;
     loaded = true;
-    const QStringList fonts{u"NotoSansArabic-Regular"_s, u"NotoSansArabic-Bold"_s,
-                            u"NotoSans-Regular"_s, u"NotoSans-Bold"_s};
+    const QStringList fonts{u"VeltraSans-Regular"_s, u"VeltraSans-Bold"_s, u"NotoSans-Regular"_s,
+                            u"NotoSans-Bold"_s};
     for (const QString& f : fonts)
         if (addPackagedFont(f) < 0)
             qCWarning(lcUi).noquote() << "⚠️ font not loaded:" << f;

@@ -80,7 +80,7 @@ void Theme::apply(bool dark) {
     IconFont::ensureLoaded();
     const Theme& t = current();
     QFont font;
-    font.setFamilies({u"Noto Sans Arabic"_s, u"Noto Sans"_s});
+    font.setFamilies({u"Veltra Sans"_s});
     font.setPixelSize(15);
     QApplication::setFont(font);
 

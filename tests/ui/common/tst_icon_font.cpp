@@ -35,7 +35,8 @@ private Q_SLOTS:
     void packagedAssetsArePresent_data() {
         QTest::addColumn<QString>("path");
         for (const char* p : {"pc.png", "arabia.png", "table.png", "re.png", "logo.png",
-                              "fonts/NotoSansArabic-Regular.ttf", "fonts/NotoSansArabic-Bold.ttf"})
+                              "fonts/VeltraSans-Regular.ttf", "fonts/VeltraSans-Bold.ttf",
+                              "fonts/NotoSans-Regular.ttf", "fonts/NotoSans-Bold.ttf"})
             QTest::newRow(p) << QString(u":/assets/"_s + QLatin1String(p));
     }
     void packagedAssetsArePresent() {
@@ -45,7 +46,35 @@ private Q_SLOTS:
 
     void screenFontsAreRegistered() {
         IconFont::ensureLoaded();
-        QVERIFY(QFontDatabase::families().contains(u"Noto Sans Arabic"_s));
+        QVERIFY(QFontDatabase::families().contains(u"Veltra Sans"_s));
+        QVERIFY(QFontDatabase::families().contains(u"Noto Sans"_s));
+    }
+
+    // Every screen text is drawn from the one font: Arabic, Latin, digits and
+    // the punctuation the screens use, so none needs a second font loaded.
+    void theScreenFontHoldsArabicAndLatin_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("arabic") << u"ملء الشاشة، إعدادات؛ الفاتورة (نسخة) ١٢٣"_s;
+        QTest::newRow("latin") << u"VELTRA GAMING - Gaming Cafe Manager: PlayStation, BUSY"_s;
+        QTest::newRow("digits and signs") << u"0123456789 .,:;-+/%()[]#&*@'\"?!×–—•"_s;
+        QTest::newRow("latin accents") << u"Café Señor Über Ça"_s;
+    }
+    void theScreenFontHoldsArabicAndLatin() {
+        QFETCH(QString, text);
+        IconFont::ensureLoaded();
+        const QRawFont regular = QRawFont::fromFont(QFont(u"Veltra Sans"_s));
+        QFont boldFont(u"Veltra Sans"_s);
+        boldFont.setBold(true);
+        const QRawFont bold = QRawFont::fromFont(boldFont);
+        QVERIFY(regular.isValid() && bold.isValid());
+        QCOMPARE(regular.familyName(), u"Veltra Sans"_s);
+        QCOMPARE(bold.familyName(), u"Veltra Sans"_s);
+        for (const QChar c : text) {
+            if (c.isSpace())
+                continue;
+            QVERIFY2(regular.supportsCharacter(c), qPrintable(QString(c)));
+            QVERIFY2(bold.supportsCharacter(c), qPrintable(QString(c)));
+        }
     }
 };
 
