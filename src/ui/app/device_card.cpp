@@ -164,8 +164,8 @@ DeviceCard::DeviceCard(DeviceType type, const QString& deviceName, QWidget* pare
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_Hover);
-    m_mark = new BusyMark(this);
-    m_mark->hide();
+    // The busy mark is made when the card first turns busy: most cards
+    // never do before the screen is first drawn.
 }
 
 QString DeviceCard::numberText() const {
@@ -176,8 +176,11 @@ void DeviceCard::setBusy(bool busy) {
     if (busy == m_busy)
         return;
     m_busy = busy;
+    if (busy && !m_mark)
+        m_mark = new BusyMark(this);
     placeMark();
-    m_mark->setVisible(busy);
+    if (m_mark)
+        m_mark->setVisible(busy);
     update();
 }
 
@@ -376,7 +379,8 @@ void DeviceCard::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         m_pressed = true;
         update();
-        m_mark->update();
+        if (m_mark)
+            m_mark->update();
     }
 }
 
@@ -384,7 +388,8 @@ void DeviceCard::mouseReleaseEvent(QMouseEvent* event) {
     const bool wasPressed = m_pressed;
     m_pressed = false;
     update();
-    m_mark->update();
+    if (m_mark)
+        m_mark->update();
     if (wasPressed && event->button() == Qt::LeftButton &&
         rect().contains(event->position().toPoint()))
         Q_EMIT clicked(m_name);
