@@ -3,7 +3,8 @@
 #include "core/common/log.h"
 
 #include <QDebug>
-#include <QRegularExpression>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -25,6 +26,36 @@ int compareDigits(QStringView a, QStringView b) {
     if (a.size() != b.size())
         return a.size() < b.size() ? -1 : 1;
     return a.compare(b);
+}
+
+// A device name of the form "<ASCII letters><ASCII blanks><ASCII digits>",
+// blanks optional, once trimmed: "Pc 12", "table3".
+struct NameParts {
+    QStringView letters;
+    QStringView digits;
+};
+
+std::optional<NameParts> splitName(QStringView name) {
+    const auto letter = [](QChar c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+    };
+    const auto blank = [](QChar c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); };
+    const auto digit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    name = name.trimmed();
+    qsizetype i = 0;
+    while (i < name.size() && letter(name[i]))
+        ++i;
+    if (i == 0)
+        return std::nullopt;
+    const QStringView letters = name.first(i);
+    while (i < name.size() && blank(name[i]))
+        ++i;
+    const qsizetype start = i;
+    while (i < name.size() && digit(name[i]))
+        ++i;
+    if (i == start || i != name.size())
+        return std::nullopt;
+    return NameParts{letters, name.sliced(start)};
 }
 
 int sign(int v) {
@@ -152,15 +183,14 @@ int DeviceRegistry::ensureDefaultDevices() {
 }
 
 int DeviceRegistry::naturalSort(const QString& a, const QString& b) {
-    static const QRegularExpression pattern(u"^([a-zA-Z]+)\\s*([0-9]+)$"_s);
-    const auto ma = pattern.match(a.trimmed());
-    const auto mb = pattern.match(b.trimmed());
-    if (!ma.hasMatch() || !mb.hasMatch())
+    const std::optional<NameParts> pa = splitName(a);
+    const std::optional<NameParts> pb = splitName(b);
+    if (!pa || !pb)
         return sign(a.toLower().compare(b.toLower()));
-    const int letters = ma.captured(1).toLower().compare(mb.captured(1).toLower());
+    const int letters = pa->letters.toString().toLower().compare(pb->letters.toString().toLower());
     if (letters != 0)
         return sign(letters);
-    return compareDigits(ma.capturedView(2), mb.capturedView(2));
+    return compareDigits(pa->digits, pb->digits);
 }
 
 bool DeviceRegistry::transferSession(const QString& from, const QString& to,

@@ -247,6 +247,15 @@ private Q_SLOTS:
         QTest::newRow("untrimmed text compare") << u" Zed"_s << u"Abc"_s << -1;
         QTest::newRow("huge numbers")
             << u"Pc 99999999999999999999"_s << u"Pc 100000000000000000000"_s << -1;
+        QTest::newRow("tab as the blank") << u"Pc\t3"_s << u"Pc 3"_s << 0;
+        QTest::newRow("two blanks") << u"Pc  12"_s << u"Pc 3"_s << 1;
+        // Outside the pattern (compared as text): a no-break space, Arabic-Indic
+        // digits, a letter beyond ASCII, no letters, no digits.
+        QTest::newRow("no-break space as text") << u"Pc\u00a012"_s << u"Pc 3"_s << 1;
+        QTest::newRow("arabic-indic digits as text") << u"Pc ١٢"_s << u"Pc 3"_s << 1;
+        QTest::newRow("accented letter as text") << u"Pé 12"_s << u"Pé 3"_s << -1;
+        QTest::newRow("digits alone as text") << u"12"_s << u"3"_s << -1;
+        QTest::newRow("letters alone as text") << u"Pc"_s << u"Pc 3"_s << -1;
     }
     void naturalSort() {
         QFETCH(QString, a);
