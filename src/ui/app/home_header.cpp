@@ -15,6 +15,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The buttons' icons are drawn at the size they are shown, not shrunk from a
+// large glyph.
+constexpr int kIconSize = 22;
+
 // The status chip: a green dot and "Online". It reflects nothing.
 // Plain text with the dot painted in the room its padding leaves: as rich
 // text it would lay out a whole document and look up a fallback font for
@@ -78,17 +82,17 @@ HomeHeader::HomeHeader(QWidget* parent) : QWidget(parent) {
     row->addWidget(onlineChip(this), 0, Qt::AlignVCenter);
 
     auto* settings =
-        new QPushButton(IconFont::icon(icons::Settings, t.primary), u"إعدادات"_s, this);
+        new QPushButton(IconFont::icon(icons::Settings, t.primary, kIconSize), u"إعدادات"_s, this);
     settings->setObjectName(u"settingsButton"_s);
     settings->setToolTip(u"الإعدادات"_s);
-    settings->setIconSize(QSize(22, 22));
+    settings->setIconSize(QSize(kIconSize, kIconSize));
     settings->setCursor(Qt::PointingHandCursor);
     settings->setFocusPolicy(Qt::NoFocus);
     row->addWidget(settings, 0, Qt::AlignVCenter);
 
     m_fullScreen = new QPushButton(this);
     m_fullScreen->setObjectName(u"fullScreenButton"_s);
-    m_fullScreen->setIconSize(QSize(22, 22));
+    m_fullScreen->setIconSize(QSize(kIconSize, kIconSize));
     m_fullScreen->setCursor(Qt::PointingHandCursor);
     m_fullScreen->setFocusPolicy(Qt::NoFocus);
     row->addWidget(m_fullScreen, 0, Qt::AlignVCenter);
@@ -102,10 +106,10 @@ void HomeHeader::setFullScreen(bool fullScreen) {
     if (fullScreen) {
         m_fullScreen->setText(u"خروج"_s);
         m_fullScreen->setToolTip(u"الخروج من الشاشة الكاملة (F11)"_s);
-        m_fullScreen->setIcon(IconFont::icon(icons::FullscreenExit, Theme::warning()));
+        m_fullScreen->setIcon(IconFont::icon(icons::FullscreenExit, Theme::warning(), kIconSize));
     } else {
         m_fullScreen->setText(u"ملء الشاشة"_s);
         m_fullScreen->setToolTip(u"الشاشة الكاملة (F11)"_s);
-        m_fullScreen->setIcon(IconFont::icon(icons::Fullscreen, Theme::info()));
+        m_fullScreen->setIcon(IconFont::icon(icons::Fullscreen, Theme::info(), kIconSize));
     }
 }

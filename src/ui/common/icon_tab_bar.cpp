@@ -30,7 +30,9 @@ void IconTabBar::recolor(int current) {
 void IconTabBar::paintIcon(int index) {
     if (index < 0 || index >= count() || index >= m_glyphs.size())
         return;
-    setTabIcon(index, IconFont::icon(m_glyphs[index], index == currentIndex()
-                                                          ? QColor(Qt::white)
-                                                          : Theme::current().mutedText));
+    // Drawn at the size the tab shows, not shrunk from a large glyph.
+    setTabIcon(index, IconFont::icon(m_glyphs[index],
+                                     index == currentIndex() ? QColor(Qt::white)
+                                                             : Theme::current().mutedText,
+                                     iconSize().height()));
 }
