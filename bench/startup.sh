@@ -4,7 +4,8 @@
 # and optionally another build of the program (BEFORE=<its veltra-cashier>),
 # started in turn so that all of them see the same load. Prints each case's
 # median and range over the rounds, and the ratios to the bare window, for
-# the wall time and for the process's CPU time by the first frame.
+# the wall time (also as the median of each round's own ratio) and for the
+# process's CPU time by the first frame.
 # Usage: bench/startup.sh [rounds, default 15]   (after a default-preset build)
 #        BEFORE=/other/build/src/veltra-cashier bench/startup.sh
 set -euo pipefail
@@ -46,6 +47,9 @@ start_ms() {
     kill -TERM "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
     rm -rf "$dir"/safe_data_*
+    # The stopped program's last save is on disk before the next start, so
+    # no start waits behind another's write-back.
+    sync
     if [[ -z "$first" ]]; then
         echo "-1 -1"
     else
@@ -79,6 +83,15 @@ for ((r = 0; r < rounds; ++r)); do
         cpus[$c]+="${t#* } "
     done
 done
+# ratio_median <case>: the median over the rounds of each round's ratio to
+# the bare window in that round (steadier than a ratio of medians when the
+# machine's speed drifts during the run)
+ratio_median() {
+    # shellcheck disable=SC2086
+    paste <(printf '%s\n' ${times[$1]}) <(printf '%s\n' ${times[bare]}) |
+        awk '{ printf "%.4f\n", $1 / $2 }' | sort -n | awk '{ v[NR] = $1 } END {
+        printf "%.2f", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
 # shellcheck disable=SC2086
 bare_median="$(median ${times[bare]})"
 # shellcheck disable=SC2086
@@ -91,7 +104,8 @@ for c in "${cases[@]}"; do
     # shellcheck disable=SC2086
     sorted="$(printf '%s\n' ${times[$c]} | sort -n | tr '\n' ' ')"
     awk -v c="$c" -v m="$m" -v b="$bare_median" -v mc="$mc" -v bc="$bare_cpu" -v all="$sorted" \
-        'BEGIN { printf "%-14s median %5.0f ms %5.2f x bare | CPU %4.0f ms %5.2f x bare   (%s)\n",
-                 c, m, m / b, mc, mc / bc, all }'
+        -v rr="$(ratio_median "$c")" \
+        'BEGIN { printf "%-14s median %5.0f ms %5.2f x bare (per round %s x) | CPU %4.0f ms %5.2f x bare   (%s)\n",
+                 c, m, m / b, rr, mc, mc / bc, all }'
 done
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
