@@ -3,6 +3,8 @@
 #include "ui/common/icon_font.h"
 #include "ui/common/theme.h"
 
+#include <QEvent>
+
 IconTabBar::IconTabBar(QWidget* parent) : QTabBar(parent) {
     setDrawBase(false);
     setIconSize(QSize(20, 20));
@@ -17,6 +19,24 @@ int IconTabBar::addIconTab(char16_t glyph, const QString& text) {
     if (index != currentIndex())
         paintIcon(index);
     return index;
+}
+
+QSize IconTabBar::tabSizeHint(int index) const {
+    // What the style's size depends on besides the font and the style: the
+    // text, whether the tab is selected, and whether it is first or last.
+    const QString key = tabText(index) + u'\n' + QChar(u'0' + (index == currentIndex())) +
+                        QChar(u'0' + (index == 0)) + QChar(u'0' + (index == count() - 1));
+    auto it = m_sizes.constFind(key);
+    if (it == m_sizes.constEnd())
+        it = m_sizes.insert(key, QTabBar::tabSizeHint(index));
+    return *it;
+}
+
+void IconTabBar::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange ||
+        event->type() == QEvent::LayoutDirectionChange)
+        m_sizes.clear();
+    QTabBar::changeEvent(event);
 }
 
 void IconTabBar::recolor(int current) {
