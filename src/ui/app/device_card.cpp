@@ -65,6 +65,34 @@ QPixmap scaledPicture(DeviceType type, const QSize& size, qreal dpr) {
     return *it;
 }
 
+// The key of a picture drawn for the cards of one kind and size at one device
+// pixel ratio, in one state (eight bits of the caller's choosing).
+quint64 cardKey(DeviceType type, QSize cardSize, qreal dpr, quint64 state) {
+    return (quint64(static_cast<int>(type)) << 56) | ((state & 0xff) << 48) |
+           (quint64(qRound(dpr * 100) & 0xffff) << 32) |
+           (quint64(cardSize.width() & 0xffff) << 16) | quint64(cardSize.height() & 0xffff);
+}
+
+// The pixmap kept under key, drawn by draw (antialiased, on a transparent
+// pixmap of size at dpr) the first time. Sizes left behind by a window resize
+// are dropped now and then: past limit the cache starts again.
+template <typename Draw>
+QPixmap drawnOnce(QHash<quint64, QPixmap>& cache, qsizetype limit, quint64 key, QSize size,
+                  qreal dpr, Draw&& draw) {
+    if (const auto it = cache.constFind(key); it != cache.constEnd())
+        return *it;
+    if (cache.size() > limit)
+        cache.clear();
+    QPixmap pix(size * dpr);
+    pix.setDevicePixelRatio(dpr);
+    pix.fill(Qt::transparent);
+    QPainter p(&pix);
+    p.setRenderHint(QPainter::Antialiasing);
+    draw(p);
+    p.end();
+    return *cache.insert(key, pix);
+}
+
 } // namespace
 
 void DeviceCard::preloadPicture(DeviceType type) {
@@ -120,37 +148,23 @@ private:
     // mark of the same kind, size and state: a pulse frame is then one copy
     // per card.
     QPixmap frame(int level) const {
-        static QHash<QString, QPixmap> cache;
+        static QHash<quint64, QPixmap> cache;
         const qreal dpr = devicePixelRatioF();
-        const QString key = QStringLiteral("%1:%2x%3:%4%5:%6@%7")
-                                .arg(static_cast<int>(m_card->m_type))
-                                .arg(m_card->width())
-                                .arg(m_card->height())
-                                .arg(int(m_card->m_hover))
-                                .arg(int(m_card->m_pressed))
-                                .arg(level)
-                                .arg(dpr);
-        auto it = cache.find(key);
-        if (it != cache.end())
-            return *it;
-        // Sizes left behind by a window resize are dropped now and then.
-        if (cache.size() > 4 * DeviceCard::kPulseLevels)
-            cache.clear();
-        const DeviceCard::Geometry g = m_card->parts();
-        QPixmap pix(size() * dpr);
-        pix.setDevicePixelRatio(dpr);
-        pix.fill(Qt::transparent);
-        QPainter p(&pix);
-        p.translate(-pos());
-        p.setRenderHint(QPainter::Antialiasing);
-        m_card->paintPicture(p, g);
-        m_card->paintStrip(p, g);
-        // "BUSY" pulses between transparent and red.
-        p.setFont(g.busyFont);
-        p.setPen(QColor(0xff, 0x4d, 0x4d, 255 * level / (DeviceCard::kPulseLevels - 1)));
-        p.drawText(g.busyText, Qt::AlignLeft | Qt::AlignVCenter, u"BUSY"_s);
-        p.end();
-        return *cache.insert(key, pix);
+        const quint64 state =
+            (m_card->m_hover ? 1u : 0u) | (m_card->m_pressed ? 2u : 0u) | (quint64(level) << 2);
+        return drawnOnce(
+            cache, 4 * DeviceCard::kPulseLevels,
+            cardKey(m_card->m_type, m_card->size(), dpr, state), size(), dpr,
+            [this, level](QPainter& p) {
+                const DeviceCard::Geometry g = m_card->parts();
+                p.translate(-pos());
+                m_card->paintPicture(p, g);
+                m_card->paintStrip(p, g);
+                // "BUSY" pulses between transparent and red.
+                p.setFont(g.busyFont);
+                p.setPen(QColor(0xff, 0x4d, 0x4d, 255 * level / (DeviceCard::kPulseLevels - 1)));
+                p.drawText(g.busyText, Qt::AlignLeft | Qt::AlignVCenter, u"BUSY"_s);
+            });
     }
 
     DeviceCard* m_card;
@@ -290,22 +304,12 @@ QPixmap DeviceCard::face(const Geometry& g) const {
     const bool dark = Theme::current().dark;
     const quint64 state = (m_hover ? 1u : 0u) | (m_pressed ? 2u : 0u) | (m_busy ? 4u : 0u) |
                           (m_deleted ? 8u : 0u) | (dark ? 16u : 0u);
-    const quint64 key = (quint64(static_cast<int>(m_type)) << 56) | (state << 48) |
-                        (quint64(qRound(dpr * 100) & 0xffff) << 32) |
-                        (quint64(width() & 0xffff) << 16) | quint64(height() & 0xffff);
-    auto it = cache.find(key);
-    if (it != cache.end())
-        return *it;
-    // Sizes left behind by a window resize are dropped now and then.
-    if (cache.size() > 64)
-        cache.clear();
+    return drawnOnce(cache, 64, cardKey(m_type, size(), dpr, state), size(), dpr,
+                     [&](QPainter& p) { paintFace(p, g, dark); });
+}
 
+void DeviceCard::paintFace(QPainter& p, const Geometry& g, bool dark) const {
     const DeviceKindStyle& style = DeviceKindStyle::of(m_type);
-    QPixmap pix(size() * dpr);
-    pix.setDevicePixelRatio(dpr);
-    pix.fill(Qt::transparent);
-    QPainter p(&pix);
-    p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
 
     // Soft glow in the kind's accent colour.
@@ -342,8 +346,6 @@ QPixmap DeviceCard::face(const Geometry& g) const {
     p.setPen(QPen(edge, m_busy ? 2.0 : 1.0));
     p.setBrush(Qt::NoBrush);
     p.drawPath(shape);
-    p.end();
-    return *cache.insert(key, pix);
 }
 
 void DeviceCard::paintEvent(QPaintEvent*) {

@@ -58,7 +58,10 @@ private:
     // The kind's picture at its drawn size and where its top-left lies.
     void paintPicture(QPainter& p, const Geometry& g) const;
     void paintStrip(QPainter& p, const Geometry& g) const;
+    // Everything but the number, the "deleted" word and the focus ring,
+    // shared by the cards of one kind, size and state.
     QPixmap face(const Geometry& g) const;
+    void paintFace(QPainter& p, const Geometry& g, bool dark) const;
     void placeMark();
 
     DeviceType m_type;
