@@ -60,13 +60,6 @@ bool Batch::commit() {
     return true;
 }
 
-void Batch::finish(File& file, bool written) {
-    if (Done done = std::move(file.done)) {
-        file.done = nullptr;
-        done(written, file.error);
-    }
-}
-
 #else
 
 namespace {
@@ -151,13 +144,6 @@ Batch::~Batch() {
             m_calls->close(f.fd);
         m_calls->unlink(f.temp.constData());
         finish(f, false);
-    }
-}
-
-void Batch::finish(File& file, bool written) {
-    if (Done done = std::move(file.done)) {
-        file.done = nullptr;
-        done(written, file.error);
     }
 }
 
@@ -259,6 +245,14 @@ bool Batch::commit() {
 }
 
 #endif
+
+// Tells the file's caller its outcome, once.
+void Batch::finish(File& file, bool written) {
+    if (Done done = std::move(file.done)) {
+        file.done = nullptr;
+        done(written, file.error);
+    }
+}
 
 int removeStaleTempFiles(const QString& dir, int minAgeSeconds) {
     const QDir d(dir);
