@@ -186,46 +186,43 @@ void BoxNativeFile::write(const char* data, std::size_t n) {
 }
 
 void BoxNativeFile::writeGathered(const Piece* pieces, std::size_t count) {
-#ifdef _WIN32
-    for (std::size_t i = 0; i < count; ++i)
-        write(pieces[i].data, pieces[i].size);
-#else
+#ifndef _WIN32
     constexpr std::size_t kMaxPieces = 8;
-    if (count > kMaxPieces) {
-        for (std::size_t i = 0; i < count; ++i)
-            write(pieces[i].data, pieces[i].size);
+    if (count <= kMaxPieces) {
+        iovec iov[kMaxPieces];
+        int n = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (pieces[i].size == 0)
+                continue;
+            iov[n].iov_base = const_cast<char*>(pieces[i].data);
+            iov[n].iov_len = pieces[i].size;
+            ++n;
+        }
+        iovec* at = iov;
+        while (n > 0) {
+            const ssize_t put = ::writev(m_fd, at, n);
+            if (put < 0) {
+                if (errno == EINTR)
+                    continue;
+                fail(u"Cannot write to file"_s, m_path, lastOsError());
+            }
+            // The OS took part of it: go on after what it took.
+            std::size_t done = static_cast<std::size_t>(put);
+            while (n > 0 && done >= at->iov_len) {
+                done -= at->iov_len;
+                ++at;
+                --n;
+            }
+            if (n > 0) {
+                at->iov_base = static_cast<char*>(at->iov_base) + done;
+                at->iov_len -= done;
+            }
+        }
         return;
     }
-    iovec iov[kMaxPieces];
-    int n = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (pieces[i].size == 0)
-            continue;
-        iov[n].iov_base = const_cast<char*>(pieces[i].data);
-        iov[n].iov_len = pieces[i].size;
-        ++n;
-    }
-    iovec* at = iov;
-    while (n > 0) {
-        const ssize_t put = ::writev(m_fd, at, n);
-        if (put < 0) {
-            if (errno == EINTR)
-                continue;
-            fail(u"Cannot write to file"_s, m_path, lastOsError());
-        }
-        // The OS took part of it: go on after what it took.
-        std::size_t done = static_cast<std::size_t>(put);
-        while (n > 0 && done >= at->iov_len) {
-            done -= at->iov_len;
-            ++at;
-            --n;
-        }
-        if (n > 0) {
-            at->iov_base = static_cast<char*>(at->iov_base) + done;
-            at->iov_len -= done;
-        }
-    }
 #endif
+    for (std::size_t i = 0; i < count; ++i)
+        write(pieces[i].data, pieces[i].size);
 }
 
 void BoxNativeFile::truncate(qint64 size) {
