@@ -187,6 +187,8 @@ void SingleInstance::listen() {
         return refuse(systemError());
     const QByteArray bound = privateDir + "/socket";
     const QByteArray target = QFile::encodeName(path);
+    // Later starts connect by the final name, so it must fit an address too;
+    // the address kept for bind is the private one.
     sockaddr_un address;
     if (!addressOf(target, &address) || !addressOf(bound, &address)) {
         ::rmdir(privateDir.constData());
