@@ -46,7 +46,9 @@ DeviceGridHeader::DeviceGridHeader(DeviceType type, QWidget* parent) : QWidget(p
     chipRow->addWidget(IconFont::label(icons::Devices, 18, accent, chip));
     m_active = new QLabel(chip);
     m_active->setObjectName(u"activeCount"_s);
-    m_active->setStyleSheet(u"font-weight: 700;"_s);
+    // 600 draws with the same bold face as 700 here, and is the weight the
+    // tabs and buttons already loaded: one font less to set up at start.
+    m_active->setStyleSheet(u"font-weight: 600;"_s);
     chipRow->addWidget(m_active);
     row->addWidget(chip, 0, Qt::AlignVCenter);
     setActiveCount(0);
