@@ -6,6 +6,9 @@
 #include "ui/app/device_card.h"
 #include "ui/app/device_grid.h"
 #include "ui/app/home_screen.h"
+#include "ui/app/my_app.h"
+#include "ui/app/start_gate.h"
+#include "ui/common/gradient_page.h"
 #include "ui/common/page_stack.h"
 #include "ui/sessions/device_details.h"
 
@@ -135,6 +138,47 @@ private Q_SLOTS:
         }
         // It does pulse.
         QVERIFY(markPaints >= cards.size());
+    }
+
+    // A repaint of the home screen paints nothing under it: the page is
+    // opaque, so neither the start gate that holds it nor the window behind
+    // them paints those pixels first. While a page fades in, what lies under
+    // it shows through and is painted.
+    void homeRepaintPaintsNothingUnderIt() {
+        testsupport::UiFixture f;
+        f.auth->login(u"ali"_s);
+        MyApp app(f.ctx());
+        app.resize(1280, 800);
+        app.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&app));
+        auto* gate = qobject_cast<StartGate*>(app.pages()->top());
+        QVERIFY(gate);
+        HomeScreen* home = nullptr;
+        QTRY_VERIFY(home = qobject_cast<HomeScreen*>(gate->content()));
+        settle();
+
+        PaintCounter paints;
+        home->update();
+        settle();
+        QVERIFY(paints.count(home) >= 1);
+        QCOMPARE(paints.count(gate), 0);
+        QCOMPARE(paints.count(app.pages()), 0);
+        QCOMPARE(paints.count(&app), 0);
+
+        auto* page = new GradientPage;
+        app.pages()->push(page, true);
+        paints.clear();
+        page->update();
+        settle();
+        QVERIFY(paints.count(page) >= 1);
+        QVERIFY(paints.count(&app) + paints.count(app.pages()) >= 1);
+        // Faded in, it covers what lies under it again.
+        QTRY_VERIFY(!page->graphicsEffect());
+        paints.clear();
+        page->update();
+        settle();
+        QVERIFY(paints.count(page) >= 1);
+        QCOMPARE(paints.count(&app) + paints.count(app.pages()), 0);
     }
 
     void hiddenPagesDoNotPulse() {
