@@ -21,6 +21,7 @@
 #include "ui/app/start_notice.h"
 #include "ui/common/after_first_paint.h"
 #include "ui/common/first_frame_probe.h"
+#include "ui/common/font_warmup.h"
 
 #include <QApplication>
 #include <QDir>
@@ -71,6 +72,9 @@ int main(int argc, char* argv[]) {
         return answerOnTerminal(StartOptions::parse(QCoreApplication::arguments()));
     }
 
+    // The fonts' configuration is read on a thread of its own while the
+    // window system and the data start; the first screen waits for it.
+    FontWarmup fonts;
     // 1-2. The UI layer and its window system.
     QApplication app(argc, argv);
     appidentity::apply();
@@ -148,6 +152,7 @@ int main(int argc, char* argv[]) {
     AppContext ctx{&state, &SoundService::instance(), &AuthService::instance(),
                    &PrinterService::instance()};
     ctx.journal = &journal;
+    fonts.wait();
     MyApp window(ctx);
     window.setCloseBoxes([] { BoxStore::instance().closeAll(); });
     AfterFirstPaint::call(&window, [store] {
