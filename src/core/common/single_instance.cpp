@@ -2,20 +2,23 @@
 
 #include "core/common/log.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QSocketNotifier>
+#include <QSysInfo>
 #include <QThread>
 #include <QTimer>
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -139,6 +142,7 @@ SingleInstance::SingleInstance(const QString& dataDir, QObject* parent)
 
 SingleInstance::~SingleInstance() {
     closeServer();
+    releaseLock();
 }
 
 QString SingleInstance::serverName(const QString& dataDir) {
@@ -155,22 +159,69 @@ QString SingleInstance::socketPath(const QString& dataDir) {
 }
 
 SingleInstance::Outcome SingleInstance::claim(QString* error, bool askToShow) {
-    m_lock = std::make_unique<QLockFile>(QDir(m_dir).filePath(lockFileName));
-    // A live holder keeps the lock however long it runs; a lock left by a
-    // crashed run is recognised by its dead process id and taken over.
-    m_lock->setStaleLockTime(0);
-    if (m_lock->tryLock(0)) {
+    switch (takeLock()) {
+    case LockOutcome::Taken:
         listen();
         return Outcome::First;
-    }
-    if (m_lock->error() == QLockFile::LockFailedError)
+    case LockOutcome::Held:
         return askToShow ? askRunningToShow() : Outcome::Busy;
-    if (error) {
-        *error = m_lock->error() == QLockFile::PermissionError
-                     ? u"the lock file cannot be created"_s
-                     : u"the lock file cannot be used"_s;
+    case LockOutcome::CannotCreate:
+        if (error)
+            *error = u"the lock file cannot be created"_s;
+        return Outcome::Failed;
+    case LockOutcome::CannotUse:
+        break;
     }
+    if (error)
+        *error = u"the lock file cannot be used"_s;
     return Outcome::Failed;
+}
+
+// The lock is the system's lock on the open lock file: held while this
+// process runs, let go by the system however the process ends, so a crashed
+// run's file keeps nobody out. Nothing is flushed to disk for it.
+SingleInstance::LockOutcome SingleInstance::takeLock() {
+    const QByteArray path = QFile::encodeName(QDir(m_dir).filePath(lockFileName));
+    // The holder before us removes the file while it still holds the lock: a
+    // lock taken on a file no longer at that path is tried again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0)
+            return LockOutcome::CannotCreate;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const bool held = errno == EWOULDBLOCK;
+            ::close(fd);
+            return held ? LockOutcome::Held : LockOutcome::CannotUse;
+        }
+        struct stat opened {};
+        struct stat named {};
+        if (::fstat(fd, &opened) == 0 && ::stat(path.constData(), &named) == 0 &&
+            opened.st_dev == named.st_dev && opened.st_ino == named.st_ino) {
+            // Who holds it, for a person looking at the folder, in the lines
+            // Qt's own lock files use.
+            const QByteArray who = QByteArray::number(QCoreApplication::applicationPid()) + '\n' +
+                                   QCoreApplication::applicationName().toUtf8() + '\n' +
+                                   QSysInfo::machineHostName().toUtf8() + '\n';
+            if (::ftruncate(fd, 0) != 0 ||
+                ::write(fd, who.constData(), static_cast<size_t>(who.size())) < 0)
+                qCWarning(lcUi).noquote() << u"⚠️ lock file not written: "_s + systemError();
+            m_lockFd = fd;
+            m_lockPath = path;
+            return LockOutcome::Taken;
+        }
+        ::close(fd);
+    }
+    return LockOutcome::CannotUse;
+}
+
+void SingleInstance::releaseLock() {
+    if (m_lockFd < 0)
+        return;
+    // Removed while still held, so no later start takes a lock on a file
+    // that is about to go.
+    ::unlink(m_lockPath.constData());
+    ::close(m_lockFd);
+    m_lockFd = -1;
 }
 
 void SingleInstance::listen() {

@@ -3,9 +3,6 @@
 #include <QObject>
 #include <QString>
 
-#include <memory>
-
-class QLockFile;
 class QSocketNotifier;
 
 // One running cashier per data folder. The first start holds a lock file in
@@ -45,13 +42,17 @@ Q_SIGNALS:
     void activationRequested();
 
 private:
+    enum class LockOutcome { Taken, Held, CannotCreate, CannotUse };
+    LockOutcome takeLock();
+    void releaseLock();
     void listen();
     void answer();
     void closeServer();
     Outcome askRunningToShow() const;
 
     QString m_dir;
-    std::unique_ptr<QLockFile> m_lock;
+    int m_lockFd = -1;
+    QByteArray m_lockPath; // set while this process holds the lock
     int m_serverFd = -1;
     QString m_socketPath; // set while this process listens there
     QSocketNotifier* m_incoming = nullptr;

@@ -81,6 +81,42 @@ private Q_SLOTS:
         QCOMPARE(asked.size(), 1);
     }
 
+    // The lock: a file left by a run that crashed keeps nobody out, a live
+    // holder keeps everyone out, and the file goes when the holder stops.
+    void theLockIsHeldWhileTheHolderRuns() {
+        QTemporaryDir dir;
+        const QString lock = dir.filePath(SingleInstance::lockFileName);
+        QFile left(lock);
+        QVERIFY(left.open(QIODevice::WriteOnly));
+        left.write("999999\nveltra-cashier\nelsewhere\n");
+        left.close();
+        {
+            SingleInstance running(dir.path());
+            QCOMPARE(running.claim(), SingleInstance::Outcome::First);
+            QVERIFY(QFileInfo::exists(lock));
+            SingleInstance second(dir.path());
+            QCOMPARE(second.claim(nullptr, false), SingleInstance::Outcome::Busy);
+            // The one refused leaves the holder's file alone.
+            QVERIFY(QFileInfo::exists(lock));
+        }
+        QVERIFY(!QFileInfo::exists(lock));
+        SingleInstance next(dir.path());
+        QCOMPARE(next.claim(nullptr, false), SingleInstance::Outcome::First);
+    }
+
+    void aFolderThatTakesNoFileIsReported() {
+        if (::geteuid() == 0)
+            QSKIP("root writes into a read-only folder");
+        QTemporaryDir dir;
+        QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+        SingleInstance refused(dir.path());
+        QString error;
+        QCOMPARE(refused.claim(&error), SingleInstance::Outcome::Failed);
+        QCOMPARE(error, u"the lock file cannot be created"_s);
+        QVERIFY(QFile::setPermissions(dir.path(),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+
     void theSocketIsTheUsersAlone() {
         QTemporaryDir dir;
         SingleInstance running(dir.path());
