@@ -28,22 +28,29 @@ prepare() {
 }
 
 # start_ms <folder or -> <program>: milliseconds from the launch to the first
-# painted frame, and the process's CPU milliseconds by then ("wall cpu")
+# painted frame, and the process's CPU milliseconds by then ("wall cpu").
+# The program's output comes through a pipe that is read as it is written:
+# waiting costs nothing, where polling a log file would spend the machine's
+# time on starting grep and sleep beside the start being measured. Both
+# figures are the program's own (the probe's line), so when the line is read
+# does not matter.
 start_ms() {
-    local dir="$1" program="$2" log="$work/log" t0 pid first=""
+    local dir="$1" program="$2" fifo="$work/out" t0 pid line first=""
     [[ "$dir" == - ]] && dir="$work/bare"
     mkdir -p "$dir/config"
-    # Emptied here, not by the launch: the wait below must not read the last run's line.
-    : >"$log"
+    rm -f "$fifo"
+    mkfifo "$fifo"
     t0="$(date +%s%3N)"
     (cd "$dir" && XDG_CONFIG_HOME="$dir/config" QT_LOGGING_RULES='veltra.startup.debug=true' \
-        exec "$program" >"$log" 2>&1) &
+        exec "$program" >"$fifo" 2>&1) &
     pid=$!
-    for _ in $(seq 1000); do
-        first="$(grep -m1 -o 'first frame: [A-Za-z]* [0-9]* cpu ms: [0-9]*' "$log" || true)"
-        [[ -n "$first" ]] && break
-        sleep 0.01
-    done
+    # Read to the end, so that the stopping program's last lines find a reader.
+    while IFS= read -r -t 10 line; do
+        if [[ -z "$first" && "$line" =~ first\ frame:\ [A-Za-z]*\ [0-9]*\ cpu\ ms:\ [0-9]* ]]; then
+            first="${BASH_REMATCH[0]}"
+            kill -TERM "$pid" 2>/dev/null || true
+        fi
+    done <"$fifo"
     kill -TERM "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
     rm -rf "$dir"/safe_data_*
