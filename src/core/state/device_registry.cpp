@@ -187,7 +187,8 @@ int DeviceRegistry::naturalSort(const QString& a, const QString& b) {
     const std::optional<NameParts> pb = splitName(b);
     if (!pa || !pb)
         return sign(a.toLower().compare(b.toLower()));
-    const int letters = pa->letters.toString().toLower().compare(pb->letters.toString().toLower());
+    // ASCII letters only: folding their case is lower-casing them.
+    const int letters = pa->letters.compare(pb->letters, Qt::CaseInsensitive);
     if (letters != 0)
         return sign(letters);
     return compareDigits(pa->digits, pb->digits);
