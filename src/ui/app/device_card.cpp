@@ -43,15 +43,19 @@ const QPixmap& originalPicture(DeviceType type) {
     return *it;
 }
 
+// The key of a picture drawn for the cards of one kind at one size and device
+// pixel ratio, in one state (eight bits of the caller's choosing).
+quint64 cardKey(DeviceType type, QSize size, qreal dpr, quint64 state) {
+    return (quint64(static_cast<int>(type)) << 56) | ((state & 0xff) << 48) |
+           (quint64(qRound(dpr * 100) & 0xffff) << 32) | (quint64(size.width() & 0xffff) << 16) |
+           quint64(size.height() & 0xffff);
+}
+
 // The picture scaled to one drawn size, shared by every card of that kind and
 // size: a card repaints without scaling the picture again.
 QPixmap scaledPicture(DeviceType type, const QSize& size, qreal dpr) {
-    static QHash<QString, QPixmap> cache;
-    const QString key = QStringLiteral("%1:%2x%3@%4")
-                            .arg(static_cast<int>(type))
-                            .arg(size.width())
-                            .arg(size.height())
-                            .arg(dpr);
+    static QHash<quint64, QPixmap> cache;
+    const quint64 key = cardKey(type, size, dpr, 0);
     auto it = cache.find(key);
     if (it == cache.end()) {
         // A window resize leaves sizes behind that no card uses any more.
@@ -63,14 +67,6 @@ QPixmap scaledPicture(DeviceType type, const QSize& size, qreal dpr) {
         it = cache.insert(key, pix);
     }
     return *it;
-}
-
-// The key of a picture drawn for the cards of one kind and size at one device
-// pixel ratio, in one state (eight bits of the caller's choosing).
-quint64 cardKey(DeviceType type, QSize cardSize, qreal dpr, quint64 state) {
-    return (quint64(static_cast<int>(type)) << 56) | ((state & 0xff) << 48) |
-           (quint64(qRound(dpr * 100) & 0xffff) << 32) |
-           (quint64(cardSize.width() & 0xffff) << 16) | quint64(cardSize.height() & 0xffff);
 }
 
 // The pixmap kept under key, drawn by draw (antialiased, on a transparent
