@@ -8,9 +8,14 @@
 // text a screen may show, so it is Arabic where the cashier can see it.
 class PrintError : public QException {
 public:
-    explicit PrintError(QString message);
+    // A printer that told its own state (paper out, cover open) fails with
+    // the cause alone; the run names the printer around it.
+    enum class Kind { Failure, PrinterState };
+
+    explicit PrintError(QString message, Kind kind = Kind::Failure);
 
     QString message() const { return m_message; }
+    Kind kind() const { return m_kind; }
     const char* what() const noexcept override { return m_utf8.constData(); }
 
     void raise() const override { throw *this; }
@@ -19,6 +24,7 @@ public:
 private:
     QString m_message;
     QByteArray m_utf8;
+    Kind m_kind = Kind::Failure;
 };
 
 // A hand-over that has already failed with `message`.

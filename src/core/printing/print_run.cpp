@@ -2,16 +2,18 @@
 
 #include "core/common/log.h"
 #include "core/printing/print_error.h"
+#include "core/printing/printer_status.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-QString reasonOf(const QFuture<void>& handed) {
+QString reasonOf(const QFuture<void>& handed, PrintError::Kind* kind) {
     try {
         QFuture<void> copy = handed;
         copy.waitForFinished();
     } catch (const PrintError& e) {
+        *kind = e.kind();
         return e.message();
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());
@@ -54,7 +56,7 @@ void PrintRun::attempt() {
     try {
         handed = m_sink->print(job.pdf, job.jobName, job.target);
     } catch (const PrintError& e) {
-        fail(e.message());
+        fail(e.message(), e.kind());
         return;
     }
     if (handed.isFinished() || !m_context) {
@@ -67,24 +69,28 @@ void PrintRun::attempt() {
 }
 
 void PrintRun::handle(const QFuture<void>& handed) {
-    const QString reason = reasonOf(handed);
+    PrintError::Kind kind = PrintError::Kind::Failure;
+    const QString reason = reasonOf(handed, &kind);
     if (reason.isEmpty()) {
         ++m_index;
         m_tries = 0;
         attempt();
         return;
     }
-    if (m_jobs.at(m_index).retryOnce && m_tries < 2) {
+    // A printer that said what is wrong with it is not asked again.
+    if (m_jobs.at(m_index).retryOnce && m_tries < 2 && kind == PrintError::Kind::Failure) {
         attempt();
         return;
     }
-    fail(reason);
+    fail(reason, kind);
 }
 
-void PrintRun::fail(const QString& reason) {
+void PrintRun::fail(const QString& reason, PrintError::Kind kind) {
     const PrintJob& job = m_jobs.at(m_index);
     qCWarning(lcPrinting).noquote() << QString(u"❌ تعذرت الطباعة على طابعة "_s + job.printerWord +
                                                u" ("_s + job.target.describe() + u"): "_s + reason);
-    m_promise.setException(PrintError(failureMessage(job.printerWord, reason)));
+    m_promise.setException(PrintError(kind == PrintError::Kind::PrinterState
+                                          ? PrinterStatus::message(reason, job.printerWord)
+                                          : failureMessage(job.printerWord, reason)));
     m_promise.finish();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/printing/print_error.h"
 #include "core/printing/print_sink.h"
 
 #include <QFuture>
@@ -39,7 +40,7 @@ private:
     PrintRun(std::shared_ptr<PrintSink> sink, QList<PrintJob> jobs, QObject* context);
     void attempt();
     void handle(const QFuture<void>& handed);
-    void fail(const QString& reason);
+    void fail(const QString& reason, PrintError::Kind kind = PrintError::Kind::Failure);
 
     std::shared_ptr<PrintSink> m_sink;
     QList<PrintJob> m_jobs;

@@ -3,6 +3,7 @@
 #include "core/common/log.h"
 #include "core/printing/print_error.h"
 #include "core/printing/printer_address.h"
+#include "core/printing/printer_routes.h"
 #include "core/printing/printing_stack.h"
 #include "core/state/order_item.h"
 #include "core/storage/preferences.h"
@@ -156,6 +157,7 @@ void PrinterService::_loadPrinterSettings() {
         s.shishaPrinterQueue = text(kShishaQueue, defaults.shishaPrinterQueue);
         s.cashierPrinterQueue = text(kCashierQueue, defaults.cashierPrinterQueue);
         s.backupPrinterQueue = text(kBackupQueue, defaults.backupPrinterQueue);
+        s.connections = PrinterConnections::load(prefs);
         m_settings = s;
 
         const QString stored = text(kMapping, u"{}"_s);
@@ -196,6 +198,7 @@ QFuture<void> PrinterService::_savePrinterSettings() {
         prefs.setString(kShishaQueue, m_settings.shishaPrinterQueue);
         prefs.setString(kCashierQueue, m_settings.cashierPrinterQueue);
         prefs.setString(kBackupQueue, m_settings.backupPrinterQueue);
+        m_settings.connections.save(prefs);
 
         QString json = u"{}"_s;
         try {
@@ -262,6 +265,13 @@ QByteArray PrinterService::_createUnifiedReceipt(const QList<OrderItem>& items,
                                                  const std::optional<QImage>& logo,
                                                  const QString& deviceName, const QString& title,
                                                  bool showTotal) const {
+    return PrintingStack::receiptPdf(_receiptContent(items, logo, deviceName, title, showTotal));
+}
+
+ReceiptLayout::Content PrinterService::_receiptContent(const QList<OrderItem>& items,
+                                                       const std::optional<QImage>& logo,
+                                                       const QString& deviceName,
+                                                       const QString& title, bool showTotal) const {
     ReceiptLayout::Content content;
     content.lines.reserve(items.size());
     for (const OrderItem& item : items)
@@ -271,7 +281,7 @@ QByteArray PrinterService::_createUnifiedReceipt(const QList<OrderItem>& items,
     content.title = title;
     content.showTotal = showTotal;
     content.now = m_clock();
-    return PrintingStack::receiptPdf(content);
+    return content;
 }
 
 QFuture<void> PrinterService::printOrdersByCategory(const QList<OrderItem>& items,
@@ -329,14 +339,25 @@ void PrinterService::_printToSpecificPrinter(const QList<OrderItem>& items,
 void PrinterService::_printKitchenReceipt(const QList<OrderItem>& items, const QString& printerWord,
                                           const std::optional<QImage>& logo,
                                           const QString& deviceName, QList<PrintJob>& jobs) {
+    const std::optional<Route> route = routeByWord(m_settings, printerWord);
+    const QString key = route ? QString::fromLatin1(route->key) : QString();
+    if (route) {
+        if (std::optional<PrintJob> job = PrinterRoutes::thermalJob(
+                m_settings, key, printerWord,
+                _receiptContent(items, logo, deviceName, QString(u"طلب "_s + printerWord), false),
+                false)) {
+            jobs.append(*job);
+            return;
+        }
+    }
     const QByteArray document =
         _createUnifiedReceipt(items, logo, deviceName, u"طلب "_s + printerWord);
     // The cashier's word has no address here: its receipts always take the
     // named job.
-    const std::optional<Route> route = routeByWord(m_settings, printerWord);
     const QString address = route ? route->address.value_or(QString()) : QString();
 
-    if (m_settings.useNetworkPrinters && !address.isEmpty()) {
+    if (m_settings.useNetworkPrinters && !address.isEmpty() &&
+        PrinterRoutes::ippAllowed(m_settings, key)) {
         _printToNetworkPrinter(document, address, printerWord, jobs);
         return;
     }
@@ -350,9 +371,10 @@ void PrinterService::_printKitchenReceipt(const QList<OrderItem>& items, const Q
 
 QFuture<void> PrinterService::printCashierBill(const QList<OrderItem>& items,
                                                const std::optional<QImage>& logo,
-                                               const QString& deviceName) {
+                                               const QString& deviceName, bool settling) {
     return _printOnCashier(items, logo, deviceName, u"حساب الطاولة"_s, true,
-                           QString(u"حساب الكاشير - "_s + deviceName));
+                           QString(u"حساب الكاشير - "_s + deviceName),
+                           settling && m_settings.connections.drawerOnBill);
 }
 
 QFuture<void> PrinterService::printCashierReceipt(const QList<OrderItem>& items,
@@ -360,20 +382,29 @@ QFuture<void> PrinterService::printCashierReceipt(const QList<OrderItem>& items,
                                                   const QString& deviceName, const QString& title,
                                                   bool showTotal) {
     return _printOnCashier(items, logo, deviceName, title, showTotal,
-                           deviceName.isEmpty() ? title : QString(title + u" - "_s + deviceName));
+                           deviceName.isEmpty() ? title : QString(title + u" - "_s + deviceName),
+                           false);
 }
 
 QFuture<void> PrinterService::_printOnCashier(const QList<OrderItem>& items,
                                               const std::optional<QImage>& logo,
                                               const QString& deviceName, const QString& title,
-                                              bool showTotal, const QString& jobName) {
+                                              bool showTotal, const QString& jobName,
+                                              bool openDrawer) {
     if (!m_settings.printCashierReceipts || items.isEmpty())
         return finishedFuture();
     QList<PrintJob> jobs;
     try {
+        if (std::optional<PrintJob> job = PrinterRoutes::thermalJob(
+                m_settings, u"cashier"_s, kCashierWord,
+                _receiptContent(items, logo, deviceName, title, showTotal), openDrawer)) {
+            job->jobName = jobName;
+            return _handOver({*job});
+        }
         const QByteArray document =
             _createUnifiedReceipt(items, logo, deviceName, title, showTotal);
-        if (m_settings.useNetworkPrinters && !m_settings.cashierPrinterIp.isEmpty()) {
+        if (m_settings.useNetworkPrinters && !m_settings.cashierPrinterIp.isEmpty() &&
+            PrinterRoutes::ippAllowed(m_settings, u"cashier"_s)) {
             _printToNetworkPrinter(document, m_settings.cashierPrinterIp, kCashierWord, jobs);
         } else {
             PrintJob job;
@@ -421,15 +452,21 @@ QFuture<void> PrinterService::printTestReceipt(const QString& printerKey,
         OrderItem line;
         line.name = u"هذه طباعة تجريبية، الطابعة تعمل"_s;
         line.quantity = 1;
-        job.pdf = _createUnifiedReceipt({line}, std::nullopt, QString(),
-                                        u"طباعة تجريبية - طابعة "_s + route->word);
+        const QString title = u"طباعة تجريبية - طابعة "_s + route->word;
+        // A thermal printer is asked its state and printed to like any receipt.
+        if (std::optional<PrintJob> thermal = PrinterRoutes::thermalJob(
+                settings, printerKey, route->word,
+                _receiptContent({line}, std::nullopt, QString(), title, false), false))
+            return _handOver({*thermal});
+        job.pdf = _createUnifiedReceipt({line}, std::nullopt, QString(), title);
     } catch (const std::exception& e) {
         return failedPrint(errorText(e));
     }
     // The cashier's address serves the bill, so its test goes the same way.
     const QString address =
         printerKey == u"cashier"_s ? settings.cashierPrinterIp : route->address.value_or(QString());
-    if (settings.useNetworkPrinters && !address.isEmpty()) {
+    if (settings.useNetworkPrinters && !address.isEmpty() &&
+        PrinterRoutes::ippAllowed(settings, printerKey)) {
         QList<PrintJob> jobs;
         _printToNetworkPrinter(job.pdf, address, route->word, jobs);
         jobs.first().jobName = QString(u"طباعة تجريبية - طابعة "_s + route->word);
@@ -438,6 +475,18 @@ QFuture<void> PrinterService::printTestReceipt(const QString& printerKey,
     job.jobName = QString(u"طباعة تجريبية - طابعة "_s + route->word);
     job.target.queue = route->queue;
     return _handOver({job});
+}
+
+QFuture<void> PrinterService::openCashDrawer() {
+    ensureInitialized();
+    return _handOver({PrinterRoutes::drawerJob(m_settings, kCashierWord)});
+}
+
+QFuture<void> PrinterService::openCashDrawerForWalkIn() {
+    ensureInitialized();
+    if (!m_settings.connections.drawerOnWalkIn || !m_settings.connections.cashier.isThermal())
+        return finishedFuture();
+    return openCashDrawer();
 }
 
 QFuture<QStringList> PrinterService::availableQueues() {

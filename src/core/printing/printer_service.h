@@ -4,6 +4,7 @@
 #include "core/printing/print_run.h"
 #include "core/printing/print_sink.h"
 #include "core/printing/printer_settings.h"
+#include "core/printing/receipt_layout.h"
 
 #include <QDateTime>
 #include <QFuture>
@@ -65,9 +66,11 @@ public:
                                         const QHash<QString, QString>& itemCategories,
                                         const std::optional<QImage>& logo,
                                         const QString& deviceName);
-    // The bill with its totals, on the cashier's printer.
+    // The bill with its totals, on the cashier's printer. A bill `settling`
+    // a device being emptied opens the cash drawer first, when the cashier's
+    // printer is thermal and its card says so.
     QFuture<void> printCashierBill(const QList<OrderItem>& items, const std::optional<QImage>& logo,
-                                   const QString& deviceName);
+                                   const QString& deviceName, bool settling = false);
     // Another receipt of the cashier's (the day report, a copy of a bill)
     // under its own title, on the cashier's printer; like the bill, nothing
     // is printed while the cashier's receipts are off.
@@ -78,6 +81,12 @@ public:
     // A short sample receipt (printer name, date, a line of text) on one
     // printer ("kitchen", ...), sent where `settings` say, saved or not.
     QFuture<void> printTestReceipt(const QString& printerKey, const PrinterSettings& settings);
+    // Opens the cash drawer on the cashier's thermal printer; fails saying so
+    // when the cashier's printer is not thermal.
+    QFuture<void> openCashDrawer();
+    // The same after a walk-in basket is saved, when the cashier's card says
+    // so; otherwise nothing.
+    QFuture<void> openCashDrawerForWalkIn();
     // The queues the system's printing service knows.
     QFuture<QStringList> availableQueues();
 
@@ -85,6 +94,12 @@ public:
     QByteArray _createUnifiedReceipt(const QList<OrderItem>& items,
                                      const std::optional<QImage>& logo, const QString& deviceName,
                                      const QString& title, bool showTotal = false) const;
+
+    // The content every receipt is drawn from, PDF or thermal.
+    ReceiptLayout::Content _receiptContent(const QList<OrderItem>& items,
+                                           const std::optional<QImage>& logo,
+                                           const QString& deviceName, const QString& title,
+                                           bool showTotal) const;
 
     // Test seams: where documents go (default: the system printing service),
     // and the clock printed on receipts.
@@ -113,7 +128,7 @@ private:
     // A receipt of the cashier's printer under its title and job name.
     QFuture<void> _printOnCashier(const QList<OrderItem>& items, const std::optional<QImage>& logo,
                                   const QString& deviceName, const QString& title, bool showTotal,
-                                  const QString& jobName);
+                                  const QString& jobName, bool openDrawer);
 
     PrinterSettings m_settings;
     CategoryMapping m_mapping;

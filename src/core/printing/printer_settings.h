@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/printing/printer_connection.h"
+
 #include <QString>
 
 // The printers' addresses, queues and switches as stored in the preferences.
@@ -21,6 +23,8 @@ struct PrinterSettings {
     QString shishaPrinterQueue;
     QString cashierPrinterQueue;
     QString backupPrinterQueue;
+    // How each printer's receipts travel, and the cash drawer's switches.
+    PrinterConnections connections;
 
     friend bool operator==(const PrinterSettings&, const PrinterSettings&) = default;
 };

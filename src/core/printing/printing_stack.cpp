@@ -2,6 +2,7 @@
 
 #include "core/common/log.h"
 #include "core/common/stack_library.h"
+#include "core/printing/escpos_print_sink.h"
 #include "core/printing/print_error.h"
 
 using namespace Qt::StringLiterals;
@@ -36,6 +37,14 @@ QByteArray receiptPdf(const ReceiptLayout::Content& content) {
     return pdf;
 }
 
+QImage receiptRaster(const ReceiptLayout::Content& content, int dots) {
+    QImage picture;
+    QString error;
+    if (!entry().receiptRaster(content, dots, &picture, &error))
+        throw PrintError(error);
+    return picture;
+}
+
 std::unique_ptr<PrintSink> makeSystemSink() {
     return std::unique_ptr<PrintSink>(entry().makeSystemSink());
 }
@@ -46,7 +55,7 @@ void preload() {
 
 } // namespace PrintingStack
 
-SystemPrintSink::SystemPrintSink() = default;
+SystemPrintSink::SystemPrintSink() : m_thermal(std::make_unique<EscPosPrintSink>()) {}
 SystemPrintSink::~SystemPrintSink() = default;
 
 PrintSink* SystemPrintSink::_sink(QString* error) {
@@ -62,6 +71,8 @@ PrintSink* SystemPrintSink::_sink(QString* error) {
 
 QFuture<void> SystemPrintSink::print(const QByteArray& pdf, const std::optional<QString>& jobName,
                                      const PrintTarget& target) {
+    if (target.isThermal())
+        return m_thermal->print(pdf, jobName, target);
     QString error;
     if (PrintSink* sink = _sink(&error))
         return sink->print(pdf, jobName, target);

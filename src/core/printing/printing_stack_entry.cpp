@@ -4,6 +4,7 @@
 #include "core/printing/print_error.h"
 #include "core/printing/printing_stack.h"
 #include "core/printing/receipt_layout.h"
+#include "core/printing/receipt_raster.h"
 
 namespace {
 
@@ -21,7 +22,19 @@ bool receiptPdf(const ReceiptLayout::Content& content, QByteArray* pdf, QString*
     }
 }
 
-const PrintingStack::Entry kEntry{PrintingStack::kVersion, makeSystemSink, receiptPdf};
+bool receiptRaster(const ReceiptLayout::Content& content, int dots, QImage* picture,
+                   QString* error) {
+    try {
+        *picture = ReceiptRaster::render(ReceiptLayout::build(content), dots);
+        return true;
+    } catch (const PrintError& e) {
+        *error = e.message();
+        return false;
+    }
+}
+
+const PrintingStack::Entry kEntry{PrintingStack::kVersion, makeSystemSink, receiptPdf,
+                                  receiptRaster};
 
 } // namespace
 

@@ -515,23 +515,7 @@ void drawTexts(cairo_t* cr, const QList<const ReceiptElement*>& texts) {
 
 } // namespace
 
-QByteArray ReceiptLayout::toPdf() const {
-    QByteArray out;
-    cairo_surface_t* surface =
-        cairo_pdf_surface_create_for_stream(appendBytes, &out, pageWidth, pageHeight);
-    const QByteArray title = m_title.toUtf8();
-    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, title.constData());
-    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "Veltra Cashier");
-    cairo_t* cr = cairo_create(surface);
-
-    // Content taller than the page is drawn smaller, centred, so the one page
-    // still carries every line and the total.
-    const double scale = fitScale();
-    if (scale < 1.0) {
-        cairo_translate(cr, (pageWidth - pageWidth * scale) / 2.0, 0.0);
-        cairo_scale(cr, scale, scale);
-    }
-
+void ReceiptLayout::draw(cairo_t* cr) const {
     // Shapes first, text on top: no text on a receipt lies under a shape, so
     // the picture is the same, and the page needs far fewer drawing operations.
     QList<const ReceiptElement*> texts;
@@ -565,6 +549,26 @@ QByteArray ReceiptLayout::toPdf() const {
         cairo_fill(cr);
     }
     drawTexts(cr, texts);
+}
+
+QByteArray ReceiptLayout::toPdf() const {
+    QByteArray out;
+    cairo_surface_t* surface =
+        cairo_pdf_surface_create_for_stream(appendBytes, &out, pageWidth, pageHeight);
+    const QByteArray title = m_title.toUtf8();
+    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, title.constData());
+    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "Veltra Cashier");
+    cairo_t* cr = cairo_create(surface);
+
+    // Content taller than the page is drawn smaller, centred, so the one page
+    // still carries every line and the total.
+    const double scale = fitScale();
+    if (scale < 1.0) {
+        cairo_translate(cr, (pageWidth - pageWidth * scale) / 2.0, 0.0);
+        cairo_scale(cr, scale, scale);
+    }
+
+    draw(cr);
 
     cairo_show_page(cr);
     const cairo_status_t status = cairo_status(cr);

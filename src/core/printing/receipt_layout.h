@@ -9,6 +9,8 @@
 
 #include <optional>
 
+using cairo_t = struct _cairo;
+
 // The receipt for an 80 mm roll: one page, right to left, laid out top to
 // bottom into a list of elements, then drawn as PDF with cairo.
 class ReceiptLayout {
@@ -38,6 +40,9 @@ public:
 
     // One-page PDF document.
     QByteArray toPdf() const;
+    // Draws the elements in page points at the origin, unscaled: the one
+    // drawing both the PDF and the thermal printer's picture come from.
+    void draw(cairo_t* cr) const;
 
     // The fixed cost of any receipt: an empty page of the same size that
     // sets the three fonts (one letter each, so they are embedded); with

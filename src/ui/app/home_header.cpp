@@ -81,6 +81,15 @@ HomeHeader::HomeHeader(QWidget* parent) : QWidget(parent) {
     row->addStretch(1);
     row->addWidget(onlineChip(this), 0, Qt::AlignVCenter);
 
+    auto* drawer = new QPushButton(IconFont::icon(icons::Payments, Theme::success(), kIconSize),
+                                   u"درج النقود"_s, this);
+    drawer->setObjectName(u"cashDrawerButton"_s);
+    drawer->setToolTip(u"فتح درج النقود (F9)"_s);
+    drawer->setIconSize(QSize(kIconSize, kIconSize));
+    drawer->setCursor(Qt::PointingHandCursor);
+    drawer->setFocusPolicy(Qt::NoFocus);
+    row->addWidget(drawer, 0, Qt::AlignVCenter);
+
     auto* settings =
         new QPushButton(IconFont::icon(icons::Settings, t.primary, kIconSize), u"إعدادات"_s, this);
     settings->setObjectName(u"settingsButton"_s);
@@ -99,6 +108,7 @@ HomeHeader::HomeHeader(QWidget* parent) : QWidget(parent) {
     setFullScreen(false);
 
     connect(settings, &QPushButton::clicked, this, &HomeHeader::settingsClicked);
+    connect(drawer, &QPushButton::clicked, this, &HomeHeader::cashDrawerClicked);
     connect(m_fullScreen, &QPushButton::clicked, this, &HomeHeader::fullScreenClicked);
 }
 

@@ -16,6 +16,7 @@ public:
 
 Q_SIGNALS:
     void settingsClicked();
+    void cashDrawerClicked();
     void fullScreenClicked();
 
 private:

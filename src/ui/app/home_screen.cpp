@@ -1,6 +1,7 @@
 #include "ui/app/home_screen.h"
 
 #include "core/common/log.h"
+#include "core/printing/printer_service.h"
 #include "core/sound/sound_service.h"
 #include "ui/app/device_grid.h"
 #include "ui/app/home_header.h"
@@ -10,6 +11,7 @@
 #include "ui/common/message_bar.h"
 #include "ui/common/page_stack.h"
 #include "ui/common/theme.h"
+#include "ui/printing/cash_drawer.h"
 #include "ui/reservations/reservation_tab.h"
 #include "ui/sessions/direct_sale_tab.h"
 #include "ui/settings/settings_screen.h"
@@ -87,6 +89,7 @@ HomeScreen::HomeScreen(const AppContext& ctx, QWidget* parent) : GradientPage(pa
 
     connect(m_tabs, &QTabBar::currentChanged, this, &HomeScreen::selectTab);
     connect(m_header, &HomeHeader::settingsClicked, this, &HomeScreen::_openSettings);
+    connect(m_header, &HomeHeader::cashDrawerClicked, this, &HomeScreen::_openCashDrawer);
     connect(m_header, &HomeHeader::fullScreenClicked, this, &HomeScreen::_toggleFullScreen);
 }
 
@@ -211,7 +214,16 @@ void HomeScreen::_openSettings() {
         stack->push(new SettingsScreen(m_ctx));
 }
 
+void HomeScreen::_openCashDrawer() {
+    CashDrawer::openByHand(m_ctx.printer ? *m_ctx.printer : PrinterService::instance(), this);
+}
+
 void HomeScreen::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F9) {
+        _openCashDrawer();
+        event->accept();
+        return;
+    }
     if (event->key() == Qt::Key_F11) {
         qCInfo(lcUi).noquote() << "F11 detected";
         if (!m_toggling)

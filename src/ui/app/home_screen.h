@@ -11,7 +11,8 @@ class IconTabBar;
 class WindowManager;
 
 // The main screen: header, five tabs (PCs, consoles, tables, reservations,
-// direct sale) whose pages all stay alive, F11 / Backspace / 1-4 shortcuts.
+// direct sale) whose pages all stay alive, F11 / Backspace / 1-4 shortcuts,
+// and F9 (or the header's "cashDrawerButton") opens the cash drawer.
 // Only the shown tab's page is made before the first frame; the others follow
 // one per turn of the event loop once it is painted (so the reservation
 // reminders start within moments of the start), or when first asked for.
@@ -36,6 +37,7 @@ public:
     void _goToPreviousTab();
     void _toggleFullScreen();
     void _openSettings();
+    void _openCashDrawer();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

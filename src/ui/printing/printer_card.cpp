@@ -5,6 +5,7 @@
 #include "ui/common/theme.h"
 #include "ui/common/toggle_switch.h"
 #include "ui/common/widget_helpers.h"
+#include "ui/printing/printer_connection_panel.h"
 
 #include "core/printing/printer_address.h"
 
@@ -208,6 +209,8 @@ PrinterCard::PrinterCard(const Printer& printer, QWidget* parent)
     m_queue->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     details->addWidget(captioned(u"طابعة النظام"_s, m_queue, m_details));
     fillQueues();
+    m_connection = new PrinterConnectionPanel(k, printer.color, m_details);
+    details->addWidget(m_connection);
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(10);
@@ -235,6 +238,9 @@ PrinterCard::PrinterCard(const Printer& printer, QWidget* parent)
     connect(m_address, &QLineEdit::textEdited, this, &PrinterCard::addressEdited);
     connect(manage, &QPushButton::clicked, this, &PrinterCard::manageRequested);
     connect(m_test, &QPushButton::clicked, this, &PrinterCard::testPrintRequested);
+    connect(m_connection, &PrinterConnectionPanel::connectionEdited, this,
+            &PrinterCard::connectionEdited);
+    connect(m_connection, &PrinterConnectionPanel::drawerEdited, this, &PrinterCard::drawerEdited);
     connect(m_queue, &QComboBox::activated, this, [this](int index) {
         m_chosenQueue = m_queue->itemData(index).toString();
         Q_EMIT queueChosen(m_chosenQueue);
@@ -281,6 +287,7 @@ void PrinterCard::display(const State& state) {
         m_chosenQueue = state.queue;
         fillQueues();
     }
+    m_connection->display(state.connection, state.drawerOnBill, state.drawerOnWalkIn);
 
     m_categoriesTitle->setText(u"الأقسام المخصصة ("_s + QString::number(state.categories.size()) +
                                u")"_s);

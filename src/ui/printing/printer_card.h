@@ -1,11 +1,13 @@
 #pragma once
 
+#include "core/printing/printer_connection.h"
 #include "ui/common/card.h"
 
 #include <QColor>
 #include <QList>
 #include <QStringList>
 
+class PrinterConnectionPanel;
 class ToggleSwitch;
 class QComboBox;
 class QLabel;
@@ -24,7 +26,7 @@ class QVBoxLayout;
 // "printerChip_<key>_<category>", "printerNoCategories_<key>",
 // "printerName_<key>", "printerAddress_<key>", "printerQueue_<key>" (the
 // system queue, "الطابعة الافتراضية" first), "printerManage_<key>",
-// "printerTestPrint_<key>".
+// "printerTestPrint_<key>", and those of its PrinterConnectionPanel.
 class PrinterCard final : public Card {
     Q_OBJECT
 public:
@@ -48,6 +50,10 @@ public:
         // The system queue; empty for the default printer.
         QString queue;
         QStringList categories;
+        PrinterConnection connection;
+        // The cashier's card only: when the cash drawer opens.
+        bool drawerOnBill = true;
+        bool drawerOnWalkIn = true;
     };
 
     // The label of the default-queue choice.
@@ -70,6 +76,8 @@ Q_SIGNALS:
     void queueChosen(const QString& queue);
     void manageRequested();
     void testPrintRequested();
+    void connectionEdited(const PrinterConnection& connection);
+    void drawerEdited(bool onBill, bool onWalkIn);
 
 private:
     Printer m_printer;
@@ -81,6 +89,7 @@ private:
     QLineEdit* m_address = nullptr;
     QComboBox* m_queue = nullptr;
     QPushButton* m_test = nullptr;
+    PrinterConnectionPanel* m_connection = nullptr;
     QStringList m_queues;
     QString m_chosenQueue;
     QStringList m_shownCategories;

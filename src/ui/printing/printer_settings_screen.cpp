@@ -3,6 +3,7 @@
 #include "core/common/log.h"
 #include "core/printing/print_error.h"
 #include "core/printing/printer_address.h"
+#include "core/printing/printer_routes.h"
 #include "core/printing/printer_service.h"
 #include "core/state/app_state.h"
 #include "ui/common/card.h"
@@ -150,7 +151,7 @@ PrinterSettingsScreen::PrinterSettingsScreen(const AppContext& ctx, QWidget* par
 
     for (qsizetype i = 0; i < PrinterCard::printers().size(); ++i) {
         const PrinterCard::Printer& printer = PrinterCard::printers().at(i);
-        m_printers.append({true, printer.fixedName, QString(), QString(), {}});
+        m_printers.append({true, printer.fixedName, QString(), QString(), {}, {}, true, true});
         auto* card = new PrinterCard(printer, content);
         m_cards.append(card);
         column->addWidget(card);
@@ -167,6 +168,12 @@ PrinterSettingsScreen::PrinterSettingsScreen(const AppContext& ctx, QWidget* par
         connect(card, &PrinterCard::manageRequested, this,
                 [this, i] { _showCategoriesDialog(int(i)); });
         connect(card, &PrinterCard::testPrintRequested, this, [this, i] { testPrint(int(i)); });
+        connect(card, &PrinterCard::connectionEdited, this,
+                [this, i](const PrinterConnection& c) { m_printers[i].connection = c; });
+        connect(card, &PrinterCard::drawerEdited, this, [this, i](bool onBill, bool onWalkIn) {
+            m_printers[i].drawerOnBill = onBill;
+            m_printers[i].drawerOnWalkIn = onWalkIn;
+        });
     }
     // Until loaded the backup printer is off, the others on.
     m_printers[Backup].enabled = false;
@@ -247,6 +254,9 @@ void PrinterSettingsScreen::_loadSettings() {
         m_printers[i].address = addressOf(s, i);
         m_printers[i].enabled = switchOf(s, i);
         m_printers[i].queue = queueOf(s, i);
+        m_printers[i].connection = s.connections.of(PrinterCard::printers().at(i).key);
+        m_printers[i].drawerOnBill = s.connections.drawerOnBill;
+        m_printers[i].drawerOnWalkIn = s.connections.drawerOnWalkIn;
         // The names are labels for the cashier only; they are never stored.
         m_printers[i].name = PrinterCard::printers().at(i).fixedName;
     }
@@ -315,7 +325,10 @@ PrinterSettings PrinterSettingsScreen::workingSettings() const {
         addressOf(s, i) = m_printers.at(i).address;
         switchOf(s, i) = m_printers.at(i).enabled;
         queueOf(s, i) = m_printers.at(i).queue;
+        s.connections.of(PrinterCard::printers().at(i).key) = m_printers.at(i).connection;
     }
+    s.connections.drawerOnBill = m_printers.at(Cashier).drawerOnBill;
+    s.connections.drawerOnWalkIn = m_printers.at(Cashier).drawerOnWalkIn;
     s.useNetworkPrinters = m_useNetwork;
     return s;
 }
@@ -395,7 +408,11 @@ std::optional<QString> PrinterSettingsScreen::invalidAddress(std::optional<int> 
         if (only && *only != i)
             continue;
         const QString& address = m_printers.at(i).address;
-        if (!address.isEmpty() && !PrinterAddress::isValid(address))
+        // A thermal printer on the network takes "host" or "host:port" only.
+        const bool thermal =
+            m_printers.at(i).connection.kind == PrinterConnection::Kind::EscPosNetwork;
+        if (!address.isEmpty() &&
+            (thermal ? !PrinterRoutes::thermalAddress(address) : !PrinterAddress::isValid(address)))
             return QString(u"عنوان "_s + PrinterCard::printers().at(i).title + u" غير صالح: "_s +
                            address);
     }

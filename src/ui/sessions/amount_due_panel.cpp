@@ -119,7 +119,8 @@ void AmountDuePanel::refresh() {
 void AmountDuePanel::printBill() {
     PrinterService& printer = m_ctx.printer ? *m_ctx.printer : PrinterService::instance();
     m_print->setEnabled(false);
-    ControlTab::printBill(printer, *m_ctx.state, m_name)
+    // Printed while the device is being emptied: the drawer opens for the payment.
+    ControlTab::printBill(printer, *m_ctx.state, m_name, true)
         .then(this,
               [this] {
                   m_print->setEnabled(true);

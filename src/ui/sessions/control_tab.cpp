@@ -201,10 +201,10 @@ void ControlTab::_reprintLastBill() {
 }
 
 QFuture<void> ControlTab::printBill(PrinterService& printer, AppState& state,
-                                    const QString& deviceName) {
+                                    const QString& deviceName, bool settling) {
     const QList<OrderItem> items = billItems(state, deviceName);
     const std::optional<QImage> logo = printer.loadLogoFromAssets();
-    return printer.printCashierBill(items, logo, deviceName);
+    return printer.printCashierBill(items, logo, deviceName, settling);
 }
 
 void ControlTab::_printTableAccount() {

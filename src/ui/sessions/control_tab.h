@@ -43,7 +43,7 @@ public:
     // Prints the bill as it stands; the future fails with the printer's
     // message. Nothing is printed while cashier printing is switched off.
     static QFuture<void> printBill(PrinterService& printer, AppState& state,
-                                   const QString& deviceName);
+                                   const QString& deviceName, bool settling = false);
 
     void _printTableAccount();
     void _showTransferDialog();

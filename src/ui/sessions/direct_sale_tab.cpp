@@ -13,6 +13,7 @@
 #include "ui/common/icons.h"
 #include "ui/common/message_bar.h"
 #include "ui/common/theme.h"
+#include "ui/printing/cash_drawer.h"
 #include "ui/sessions/order_dialog.h"
 
 #include <QHBoxLayout>
@@ -260,6 +261,8 @@ void DirectSaleTab::_showDirectSaleDialog() {
             return;
         m_ctx.state->addOrders(AppState::directSaleName(), *result);
         m_ctx.sound->playCashRegister();
+        CashDrawer::openForWalkIn(m_ctx.printer ? *m_ctx.printer : PrinterService::instance(),
+                                  window());
         MessageBar::show(
             this, u"تم إضافة "_s + QString::number(result->size()) + u" عنصر للبيع المباشر"_s,
             MessageBar::Kind::Success, 2000);

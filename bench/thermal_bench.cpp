@@ -1,0 +1,63 @@
+// A 60-line bill to ESC/POS bytes for an 80 mm thermal printer, side by side
+// with the same bill to PDF (what the system queue gets).
+#include "core/printing/escpos.h"
+#include "core/printing/receipt_layout.h"
+#include "core/printing/receipt_raster.h"
+
+#include <benchmark/benchmark.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+ReceiptLayout::Content bill60() {
+    ReceiptLayout::Content c;
+    c.lines.append({u"طاولة"_s, 4500.0, 1, u"عدد الأشخاص: 3 | الوقت: 01:30:00"_s});
+    for (int i = 1; i < 59; ++i)
+        c.lines.append({u"صنف رقم "_s + QString::number(i), 250.0 * (i % 7 + 1), i % 4 + 1,
+                        i % 5 == 0 ? std::optional<QString>(u"بدون سكر"_s) : std::nullopt});
+    c.lines.append({u"ملاحظة"_s, 2000.0, 1, u"2 * 1000 بيبسي"_s});
+    c.deviceName = u"Table 3"_s;
+    c.title = u"حساب الطاولة"_s;
+    c.showTotal = true;
+    c.now = QDateTime(QDate(2024, 3, 5), QTime(18, 7, 9));
+    return c;
+}
+
+void BM_Bill60LinesPdf(benchmark::State& state) {
+    const ReceiptLayout::Content content = bill60();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ReceiptLayout::build(content).toPdf());
+}
+BENCHMARK(BM_Bill60LinesPdf)->Unit(benchmark::kMillisecond);
+
+void BM_Bill60LinesEscPos(benchmark::State& state) {
+    const ReceiptLayout::Content content = bill60();
+    qsizetype bytes = 0;
+    for (auto _ : state) {
+        const QByteArray job =
+            EscPos::receipt(ReceiptRaster::render(ReceiptLayout::build(content), 576), true);
+        bytes = job.size();
+        benchmark::DoNotOptimize(job);
+    }
+    state.counters["bytes"] = double(bytes);
+}
+BENCHMARK(BM_Bill60LinesEscPos)->Unit(benchmark::kMillisecond);
+
+void BM_Bill60LinesPictureOnly(benchmark::State& state) {
+    const ReceiptLayout layout = ReceiptLayout::build(bill60());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ReceiptRaster::render(layout, 576));
+}
+BENCHMARK(BM_Bill60LinesPictureOnly)->Unit(benchmark::kMillisecond);
+
+void BM_Bill60LinesEncodeOnly(benchmark::State& state) {
+    const QImage picture = ReceiptRaster::render(ReceiptLayout::build(bill60()), 576);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(EscPos::receipt(picture, true));
+}
+BENCHMARK(BM_Bill60LinesEncodeOnly)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,138 @@
+#include "core/printing/escpos_fd_transport.h"
+
+#include "core/printing/print_error.h"
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <poll.h>
+#include <unistd.h>
+#endif
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kTimedOut = u"انتهت مهلة الاتصال بالطابعة"_s;
+const QString kBroken = u"انقطع الاتصال بالطابعة أثناء الطباعة"_s;
+
+} // namespace
+
+#ifdef Q_OS_UNIX
+
+namespace {
+
+int msecLeft(const QDeadlineTimer& deadline) {
+    return int(std::clamp<qint64>(deadline.remainingTime(), 0, 60'000));
+}
+
+// Waits for `events` on fd; false when the deadline passed first.
+bool waitFor(int fd, short events, const QDeadlineTimer& deadline) {
+    for (;;) {
+        pollfd p{fd, events, 0};
+        const int n = ::poll(&p, 1, msecLeft(deadline));
+        if (n > 0)
+            return true;
+        if (n == 0)
+            return false;
+        if (errno != EINTR)
+            return true; // the call that follows reports the error
+    }
+}
+
+} // namespace
+
+EscPosFdTransport::~EscPosFdTransport() {
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+void EscPosFdTransport::send(const QByteArray& data, const QDeadlineTimer& deadline) {
+    qsizetype done = 0;
+    while (done < data.size()) {
+        if (!waitFor(m_fd, POLLOUT, deadline))
+            throw PrintError(kTimedOut);
+        const ssize_t n = ::write(m_fd, data.constData() + done, size_t(data.size() - done));
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+            continue;
+        if (n <= 0)
+            throw PrintError(kBroken);
+        done += n;
+    }
+}
+
+void EscPosFdTransport::sendAll(const QByteArray& data, std::chrono::milliseconds stallLimit) {
+    // The limit runs from the last byte the printer took, so a long receipt
+    // on a slow printer is not cut short, while one that takes nothing fails.
+    QDeadlineTimer stall(stallLimit);
+    qsizetype done = 0;
+    while (done < data.size()) {
+        if (!waitFor(m_fd, POLLOUT, stall))
+            throw PrintError(kTimedOut);
+        const ssize_t n = ::write(m_fd, data.constData() + done, size_t(data.size() - done));
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+            continue;
+        if (n <= 0)
+            throw PrintError(kBroken);
+        done += n;
+        stall.setRemainingTime(stallLimit);
+    }
+    // Until the peer has taken the last bytes the receipt may still be lost.
+    qint64 left = unsent();
+    while (left > 0) {
+        if (stall.hasExpired())
+            throw PrintError(kTimedOut);
+        ::usleep(5000);
+        const qint64 now = unsent();
+        if (now < left)
+            stall.setRemainingTime(stallLimit);
+        left = now;
+    }
+}
+
+std::optional<unsigned char> EscPosFdTransport::readByte(const QDeadlineTimer& deadline) {
+    for (;;) {
+        if (!waitFor(m_fd, POLLIN, deadline))
+            return std::nullopt;
+        unsigned char b = 0;
+        const ssize_t n = ::read(m_fd, &b, 1);
+        if (n == 1)
+            return b;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+            if (deadline.hasExpired())
+                return std::nullopt;
+            continue;
+        }
+        return std::nullopt; // closed, or no way back from the printer
+    }
+}
+
+void EscPosFdTransport::discardInput() {
+    char buffer[64];
+    for (int i = 0; i < 16; ++i) {
+        pollfd p{m_fd, POLLIN, 0};
+        if (::poll(&p, 1, 0) <= 0 || !(p.revents & POLLIN))
+            return;
+        if (::read(m_fd, buffer, sizeof buffer) <= 0)
+            return;
+    }
+}
+
+#else
+
+EscPosFdTransport::~EscPosFdTransport() = default;
+
+void EscPosFdTransport::send(const QByteArray&, const QDeadlineTimer&) {
+    throw PrintError(kBroken);
+}
+
+void EscPosFdTransport::sendAll(const QByteArray&, std::chrono::milliseconds) {
+    throw PrintError(kBroken);
+}
+
+std::optional<unsigned char> EscPosFdTransport::readByte(const QDeadlineTimer&) {
+    return std::nullopt;
+}
+
+void EscPosFdTransport::discardInput() {}
+
+#endif

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QImage>
+
+class ReceiptLayout;
+
+// The receipt as a thermal printer prints it: the layout drawn by the same
+// code as the PDF, scaled so the roll's width spans `dots` dots, turned to
+// black and white and trimmed to its content. The roll has no page, so a long
+// receipt keeps its size rather than being shrunk onto one page.
+namespace ReceiptRaster {
+
+// Light fills (table headers, the total's box) print white; rules, borders
+// and text print black.
+inline constexpr int blackBelow = 200;
+
+// A one-bit picture whose colour 1 is black; throws PrintError when cairo
+// cannot draw it.
+QImage render(const ReceiptLayout& layout, int dots);
+
+} // namespace ReceiptRaster

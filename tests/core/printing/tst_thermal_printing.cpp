@@ -1,0 +1,545 @@
+#include "core/printing/escpos.h"
+#include "core/printing/escpos_print_sink.h"
+#include "core/printing/print_error.h"
+#include "core/printing/printer_service.h"
+#include "core/printing/printer_status.h"
+#include "core/printing/printing_stack.h"
+#include "core/printing/recording_print_sink.h"
+#include "core/state/order_item.h"
+#include "core/storage/preferences.h"
+#include "support/escpos_capture.h"
+#include "support/fake_escpos_printer.h"
+#include "support/test_support.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+using testsupport::EscPosCapture;
+using testsupport::FakeEscPosPrinter;
+using Command = EscPosCapture::Command;
+using Kind = PrinterConnection::Kind;
+
+namespace {
+
+OrderItem item(const QString& name, double price = 1000.0, qint64 quantity = 1,
+               std::optional<QString> notes = std::nullopt) {
+    OrderItem i;
+    i.name = name;
+    i.price = price;
+    i.quantity = quantity;
+    i.notes = notes;
+    return i;
+}
+
+// The failure text of a finished future; empty when it succeeded.
+QString failureText(QFuture<void> future) {
+    try {
+        future.waitForFinished();
+    } catch (const PrintError& e) {
+        return e.message();
+    }
+    return QString();
+}
+
+// A 60-line bill of Arabic items, names with spaces and punctuation.
+QList<OrderItem> longBill() {
+    const QStringList names{u"قهوة تركية"_s,     u"شاي بالنعناع"_s,    u"عصير برتقال طازج"_s,
+                            u"أركيلة تفاحتين"_s, u"برغر لحم (كبير)"_s, u"بطاطا مقلية، حارة"_s};
+    QList<OrderItem> items;
+    for (int i = 0; i < 60; ++i)
+        items.append(item(names.at(i % names.size()) + u" "_s + QString::number(i + 1),
+                          250.0 * (i % 7 + 1), i % 4 + 1,
+                          i % 9 == 0 ? std::optional<QString>(u"بدون سكر"_s) : std::nullopt));
+    return items;
+}
+
+void savePicture(const QImage& picture, const QString& name) {
+    picture.convertToFormat(QImage::Format_RGB32)
+        .save(testsupport::artifactsDir(u"thermal"_s) + u"/"_s + name + u".png"_s);
+}
+
+} // namespace
+
+class TestThermalPrinting final : public QObject {
+    Q_OBJECT
+
+    PrinterService& service() { return PrinterService::instance(); }
+
+    void apply(const PrinterSettings& s, const CategoryMapping& m = {}) {
+        auto f = service().updatePrinterSettings(s, m);
+        QTRY_VERIFY_WITH_TIMEOUT(f.isFinished(), 5000);
+        QCOMPARE(failureText(f), QString());
+    }
+
+    // Waits on the event loop (never blocking it) for a print to finish.
+    QString finish(QFuture<void> f, int timeoutMs = 15000) {
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(f.isFinished(), timeoutMs); }();
+        return f.isFinished() ? failureText(f) : u"<not finished>"_s;
+    }
+
+    static PrinterSettings thermalOnNetwork() {
+        PrinterSettings s;
+        s.useNetworkPrinters = true;
+        for (const QString& key : PrinterConnections::keys())
+            s.connections.of(key).kind = Kind::EscPosNetwork;
+        return s;
+    }
+
+    QImage expected(const QList<OrderItem>& items, const QString& device, const QString& title,
+                    bool total, int dots) {
+        return PrintingStack::receiptRaster(
+            service()._receiptContent(items, std::nullopt, device, title, total), dots);
+    }
+
+    // Reset first (after the status queries), the picture, feed and cut last.
+    static void checkFrame(const EscPosCapture& c, bool drawer) {
+        QCOMPARE(c.unknownBytes, 0);
+        QCOMPARE(c.statusQueries, QList<int>({2, 4}));
+        const qsizetype reset = c.commands.indexOf(Command::Reset);
+        QVERIFY(reset >= 0);
+        for (qsizetype i = 0; i < reset; ++i)
+            QCOMPARE(c.commands.at(i), Command::StatusQuery);
+        QCOMPARE(c.count(Command::DrawerPulse), drawer ? 1 : 0);
+        if (drawer)
+            QCOMPARE(c.commands.at(reset + 1), Command::DrawerPulse);
+        QVERIFY(c.endsWithCut());
+        QCOMPARE(c.commands.at(c.commands.size() - 2), Command::Feed);
+        for (int rows : c.bandRows)
+            QVERIFY(rows > 0 && rows <= EscPos::bandRows);
+    }
+
+private Q_SLOTS:
+    void init() {
+        Preferences::setInstance(makeMemoryPreferences());
+        service().setPrintSink(std::make_unique<EscPosPrintSink>());
+        service().setClock([] { return QDateTime(QDate(2024, 3, 5), QTime(18, 7, 9)); });
+        service().resetAndReload();
+    }
+
+    void rasterRoundTrip_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<QList<int>>("bands");
+        QTest::newRow("one row") << 576 << 1 << QList<int>{1};
+        QTest::newRow("one band") << 576 << 128 << QList<int>{128};
+        QTest::newRow("band and a row") << 512 << 129 << QList<int>{128, 1};
+        QTest::newRow("three bands") << 576 << 300 << QList<int>{128, 128, 44};
+        QTest::newRow("odd width") << 13 << 5 << QList<int>{5};
+    }
+    void rasterRoundTrip() {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(QList<int>, bands);
+        QImage picture(width, height, QImage::Format_Mono);
+        picture.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+        QRandomGenerator random(width * 1000 + height);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                picture.setPixel(x, y, random.bounded(2));
+        // Garbage past the width must not print.
+        if (width % 8)
+            for (int y = 0; y < height; ++y)
+                picture.scanLine(y)[width / 8] |= uchar(0xFF >> (width % 8));
+        const EscPosCapture c = EscPosCapture::decode(EscPos::receipt(picture, false));
+        QCOMPARE(c.bandRows, bands);
+        QCOMPARE(c.picture.width(), (width + 7) / 8 * 8);
+        QString why;
+        QVERIFY2(testsupport::samePicture(c.picture.copy(0, 0, width, height), picture, &why),
+                 qPrintable(why));
+        for (int y = 0; y < height; ++y)
+            for (int x = width; x < c.picture.width(); ++x)
+                QCOMPARE(c.picture.pixelIndex(x, y), 0);
+        QCOMPARE(c.commands.first(), Command::Reset);
+        QVERIFY(c.endsWithCut());
+    }
+
+    void statusAnswers_data() {
+        QTest::addColumn<int>("cause"); // -1: no answer
+        QTest::addColumn<int>("paper");
+        QTest::addColumn<int>("fault");
+        using F = PrinterStatus::Fault;
+        QTest::newRow("ready") << 0x12 << 0x12 << int(F::None);
+        QTest::newRow("paper near end only") << 0x12 << 0x1E << int(F::None);
+        QTest::newRow("paper end sensor") << 0x12 << 0x72 << int(F::PaperOut);
+        QTest::newRow("stopped at paper end") << 0x32 << -1 << int(F::PaperOut);
+        QTest::newRow("cover open") << 0x16 << 0x12 << int(F::CoverOpen);
+        QTest::newRow("cover open and paper out") << 0x16 << 0x72 << int(F::PaperOut);
+        QTest::newRow("error") << 0x52 << 0x12 << int(F::Error);
+        QTest::newRow("no answer") << -1 << -1 << int(F::None);
+        QTest::newRow("not a status byte") << 0xFF << 0xFF << int(F::None);
+    }
+    void statusAnswers() {
+        QFETCH(int, cause);
+        QFETCH(int, paper);
+        QFETCH(int, fault);
+        auto answer = [](int v) {
+            return v < 0 ? std::nullopt : std::optional<unsigned char>(uchar(v));
+        };
+        QCOMPARE(int(PrinterStatus::fromAnswers(answer(cause), answer(paper))), fault);
+    }
+
+    void settingsStoredBesideTheOthers() {
+        PrinterSettings s;
+        s.kitchenPrinterIp = u"192.168.1.60:9101"_s;
+        s.connections.kitchen.kind = Kind::EscPosNetwork;
+        s.connections.barista = {Kind::EscPosNetwork, QString(), PrinterConnection::dots72mm};
+        s.connections.cashier = {Kind::EscPosUsb, u"/dev/usb/lp0"_s, PrinterConnection::dots80mm};
+        s.connections.shisha.kind = Kind::Queue;
+        s.connections.drawerOnWalkIn = false;
+        apply(s);
+        const Preferences& prefs = Preferences::instance();
+        QCOMPARE(prefs.getString(u"kitchen_printer_connection"_s), u"escpos_network"_s);
+        QCOMPARE(prefs.getString(u"cashier_printer_connection"_s), u"escpos_usb"_s);
+        QCOMPARE(prefs.getString(u"cashier_printer_device"_s), u"/dev/usb/lp0"_s);
+        QCOMPARE(prefs.getInt(u"barista_printer_dots"_s), qint64(512));
+        QCOMPARE(prefs.getString(u"shisha_printer_connection"_s), u"queue"_s);
+        QCOMPARE(prefs.getString(u"backup_printer_connection"_s), u"ipp"_s);
+        QCOMPARE(prefs.getBool(u"cash_drawer_on_walk_in"_s), false);
+        // The existing keys keep their meaning.
+        QCOMPARE(prefs.getString(u"kitchen_printer_ip"_s), u"192.168.1.60:9101"_s);
+        service().resetAndReload();
+        QCOMPARE(service().settings(), s);
+    }
+
+    void unknownStoredValuesFallBack() {
+        Preferences& prefs = Preferences::instance();
+        prefs.setString(u"kitchen_printer_connection"_s, u"serial"_s);
+        prefs.setInt(u"kitchen_printer_dots"_s, 1000);
+        service().resetAndReload();
+        QCOMPARE(service().settings().connections.kitchen.kind, Kind::Ipp);
+        QCOMPARE(service().settings().connections.kitchen.dots, PrinterConnection::dots80mm);
+    }
+
+    // Network printing off: the thermal kind on the network goes to the queue
+    // as a PDF, as an address does; the queue kind never uses the address.
+    void addressKindsFollowTheNetworkSwitch_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("network");
+        QTest::addColumn<QString>("uri");
+        QTest::newRow("thermal, network off") << int(Kind::EscPosNetwork) << false << QString();
+        QTest::newRow("queue, network on") << int(Kind::Queue) << true << QString();
+        QTest::newRow("ipp, network on")
+            << int(Kind::Ipp) << true << u"ipp://192.168.1.60/ipp/print"_s;
+        QTest::newRow("ipp, network off") << int(Kind::Ipp) << false << QString();
+    }
+    void addressKindsFollowTheNetworkSwitch() {
+        QFETCH(int, kind);
+        QFETCH(bool, network);
+        QFETCH(QString, uri);
+        auto sink = std::make_unique<RecordingPrintSink>();
+        RecordingPrintSink* recorded = sink.get();
+        service().setPrintSink(std::move(sink));
+        PrinterSettings s;
+        s.useNetworkPrinters = network;
+        s.kitchenPrinterIp = u"192.168.1.60"_s;
+        s.kitchenPrinterQueue = u"Kitchen"_s;
+        s.connections.kitchen.kind = Kind(kind);
+        apply(s, {{u"وجبات"_s, u"kitchen"_s}});
+        QCOMPARE(finish(service().printOrdersByCategory(
+                     {item(u"برغر"_s)}, {{u"برغر"_s, u"وجبات"_s}}, std::nullopt, u"Pc 1"_s)),
+                 QString());
+        QCOMPARE(recorded->jobs().size(), 1);
+        QVERIFY(recorded->jobs().first().pdf.startsWith("%PDF"));
+        QCOMPARE(recorded->jobs().first().target.uri, uri);
+        QVERIFY(!recorded->jobs().first().target.isThermal());
+    }
+
+    // A kitchen and a barista printer on two ports each get their own
+    // receipt, drawn exactly as the layout draws it, and cut.
+    void categoryReceiptsToTwoPrinters_data() {
+        QTest::addColumn<int>("kitchenDots");
+        QTest::addColumn<int>("baristaDots");
+        QTest::newRow("80 mm") << 576 << 576;
+        QTest::newRow("72 mm barista") << 576 << 512;
+    }
+    void categoryReceiptsToTwoPrinters() {
+        QFETCH(int, kitchenDots);
+        QFETCH(int, baristaDots);
+        FakeEscPosPrinter kitchen, barista;
+        QVERIFY(kitchen.listening() && barista.listening());
+        PrinterSettings s = thermalOnNetwork();
+        s.kitchenPrinterIp = kitchen.address();
+        s.baristaPrinterIp = barista.address();
+        s.connections.kitchen.dots = kitchenDots;
+        s.connections.barista.dots = baristaDots;
+        apply(s, {{u"وجبات"_s, u"kitchen"_s}, {u"مشروبات ساخنة"_s, u"barista"_s}});
+
+        const OrderItem burger = item(u"برغر لحم (كبير)"_s, 7500, 2, u"بدون بصل، مع صوص"_s);
+        const OrderItem coffee = item(u"قهوة تركية"_s, 2000, 3);
+        const OrderItem fries = item(u"بطاطا مقلية"_s, 1500, 1);
+        const QString failure =
+            finish(service().printOrdersByCategory({burger, coffee, fries},
+                                                   {{burger.name, u"وجبات"_s},
+                                                    {coffee.name, u"مشروبات ساخنة"_s},
+                                                    {fries.name, u"وجبات"_s}},
+                                                   std::nullopt, u"Pc 3"_s));
+        QCOMPARE(failure, QString());
+        QVERIFY(kitchen.waitForClosed(1) && barista.waitForClosed(1));
+
+        struct Case {
+            FakeEscPosPrinter* printer;
+            QList<OrderItem> items;
+            QString title;
+            int dots;
+            QString png;
+        };
+        for (const Case& c : {Case{&kitchen,
+                                   {burger, fries},
+                                   u"طلب المطبخ"_s,
+                                   kitchenDots,
+                                   u"kitchen-"_s + QString::number(kitchenDots)},
+                              Case{&barista,
+                                   {coffee},
+                                   u"طلب الباريستا"_s,
+                                   baristaDots,
+                                   u"barista-"_s + QString::number(baristaDots)}}) {
+            const EscPosCapture capture = EscPosCapture::decode(c.printer->received());
+            checkFrame(capture, false);
+            QCOMPARE(c.printer->connections(), 1);
+            savePicture(capture.picture, c.png);
+            const QImage drawn = expected(c.items, u"Pc 3"_s, c.title, false, c.dots);
+            QCOMPARE(drawn.width(), c.dots);
+            QString why;
+            QVERIFY2(testsupport::samePicture(capture.picture, drawn, &why), qPrintable(why));
+        }
+    }
+
+    // The drawer opens with a bill for a device being emptied on the
+    // cashier's printer, and never with a kitchen order.
+    void drawer_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("drawerOnBill");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("bill when emptying") << u"settle"_s << true << true;
+        QTest::newRow("bill when emptying, switched off") << u"settle"_s << false << false;
+        QTest::newRow("bill printed from the control tab") << u"bill"_s << true << false;
+        QTest::newRow("copy of a bill") << u"copy"_s << true << false;
+        QTest::newRow("kitchen order on the cashier's printer") << u"order"_s << true << false;
+    }
+    void drawer() {
+        QFETCH(QString, action);
+        QFETCH(bool, drawerOnBill);
+        QFETCH(bool, opens);
+        FakeEscPosPrinter cashier, kitchen;
+        PrinterSettings s = thermalOnNetwork();
+        s.cashierPrinterIp = cashier.address();
+        s.kitchenPrinterIp = kitchen.address();
+        s.connections.drawerOnBill = drawerOnBill;
+        apply(s, {{u"وجبات"_s, u"kitchen"_s}, {u"مشروبات"_s, u"cashier"_s}});
+        const QList<OrderItem> items{item(u"برغر"_s), item(u"كولا"_s)};
+        QFuture<void> f;
+        if (action == u"settle"_s || action == u"bill"_s)
+            f = service().printCashierBill(items, std::nullopt, u"Table 2"_s,
+                                           action == u"settle"_s);
+        else if (action == u"copy"_s)
+            f = service().printCashierReceipt(items, std::nullopt, u"Table 2"_s,
+                                              u"حساب الطاولة (نسخة)"_s, true);
+        else
+            f = service().printOrdersByCategory(
+                items, {{u"برغر"_s, u"وجبات"_s}, {u"كولا"_s, u"مشروبات"_s}}, std::nullopt,
+                u"Table 2"_s);
+        QCOMPARE(finish(f), QString());
+        QVERIFY(cashier.waitForClosed(1));
+        const EscPosCapture c = EscPosCapture::decode(cashier.received());
+        checkFrame(c, opens);
+        if (action == u"order"_s) {
+            QVERIFY(kitchen.waitForClosed(1));
+            checkFrame(EscPosCapture::decode(kitchen.received()), false);
+        }
+        if (action == u"settle"_s) {
+            QString why;
+            QVERIFY2(
+                testsupport::samePicture(
+                    c.picture, expected(items, u"Table 2"_s, u"حساب الطاولة"_s, true, 576), &why),
+                qPrintable(why));
+        }
+    }
+
+    void drawerByHand() {
+        FakeEscPosPrinter cashier({FakeEscPosPrinter::kCoverOpen, FakeEscPosPrinter::kPaperOut});
+        PrinterSettings s = thermalOnNetwork();
+        s.cashierPrinterIp = cashier.address();
+        apply(s);
+        // Paper out or the cover open does not keep the drawer shut.
+        QCOMPARE(finish(service().openCashDrawer()), QString());
+        QVERIFY(cashier.waitForClosed(1));
+        const EscPosCapture c = EscPosCapture::decode(cashier.received());
+        QCOMPARE(c.commands, QList<Command>({Command::Reset, Command::DrawerPulse}));
+    }
+
+    void drawerForWalkIn_data() {
+        QTest::addColumn<bool>("on");
+        QTest::newRow("on") << true;
+        QTest::newRow("off") << false;
+    }
+    void drawerForWalkIn() {
+        QFETCH(bool, on);
+        FakeEscPosPrinter cashier;
+        PrinterSettings s = thermalOnNetwork();
+        s.cashierPrinterIp = cashier.address();
+        s.connections.drawerOnWalkIn = on;
+        apply(s);
+        QCOMPARE(finish(service().openCashDrawerForWalkIn()), QString());
+        if (on)
+            QVERIFY(cashier.waitForClosed(1));
+        QCOMPARE(cashier.connections(), on ? 1 : 0);
+        QCOMPARE(EscPosCapture::decode(cashier.received()).count(Command::DrawerPulse), on ? 1 : 0);
+    }
+
+    void drawerNeedsAThermalCashierPrinter() {
+        apply(PrinterSettings());
+        QCOMPARE(finish(service().openCashDrawer()),
+                 u"تعذرت الطباعة على طابعة الكاشير: درج النقود يُفتح من طابعة كاشير حرارية فقط"_s);
+        // Nothing is asked of a cashier printer that cannot open it.
+        QCOMPARE(finish(service().openCashDrawerForWalkIn()), QString());
+    }
+
+    // A printer that reports a fault gets nothing and the cashier sees why.
+    void printerFault_data() {
+        QTest::addColumn<int>("cause");
+        QTest::addColumn<int>("paper");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("paper out")
+            << 0x12 << int(FakeEscPosPrinter::kPaperOut) << u"نفد الورق في طابعة المطبخ"_s;
+        QTest::newRow("stopped at paper end")
+            << int(FakeEscPosPrinter::kPaperStopped) << 0x12 << u"نفد الورق في طابعة المطبخ"_s;
+        QTest::newRow("cover open")
+            << int(FakeEscPosPrinter::kCoverOpen) << 0x12 << u"الغطاء مفتوح في طابعة المطبخ"_s;
+        QTest::newRow("error") << int(FakeEscPosPrinter::kError) << 0x12
+                               << u"عطل في طابعة المطبخ"_s;
+        QTest::newRow("status not answered") << -1 << -1 << QString();
+    }
+    void printerFault() {
+        QFETCH(int, cause);
+        QFETCH(int, paper);
+        QFETCH(QString, message);
+        auto answer = [](int v) {
+            return v < 0 ? std::nullopt : std::optional<unsigned char>(uchar(v));
+        };
+        FakeEscPosPrinter kitchen({answer(cause), answer(paper)});
+        PrinterSettings s = thermalOnNetwork();
+        s.kitchenPrinterIp = kitchen.address();
+        apply(s, {{u"وجبات"_s, u"kitchen"_s}});
+        QCOMPARE(finish(service().printOrdersByCategory(
+                     {item(u"برغر"_s)}, {{u"برغر"_s, u"وجبات"_s}}, std::nullopt, u"Pc 1"_s)),
+                 message);
+        QVERIFY(kitchen.waitForClosed(1));
+        const EscPosCapture c = EscPosCapture::decode(kitchen.received());
+        QCOMPARE(c.has(Command::Raster), message.isEmpty());
+        QCOMPARE(c.has(Command::Cut), message.isEmpty());
+        // The card's test print asks first too.
+        if (!message.isEmpty()) {
+            QCOMPARE(finish(service().printTestReceipt(u"kitchen"_s, s)), message);
+            QVERIFY(kitchen.waitForClosed(2));
+            QVERIFY(!EscPosCapture::decode(kitchen.received()).has(Command::Raster));
+        }
+    }
+
+    // A peer that accepts and never reads, and a closed port, fail within
+    // the limit while the event loop keeps running.
+    void deadPrinter_data() {
+        QTest::addColumn<bool>("silent");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("accepts, never answers") << true << u"انتهت مهلة الاتصال بالطابعة"_s;
+        QTest::newRow("closed port") << false << u"تعذر الاتصال بالطابعة"_s;
+    }
+    void deadPrinter() {
+        QFETCH(bool, silent);
+        QFETCH(QString, reason);
+        FakeEscPosPrinter::Script script;
+        script.silent = true;
+        std::optional<FakeEscPosPrinter> peer;
+        if (silent)
+            peer.emplace(script);
+        PrinterSettings s = thermalOnNetwork();
+        s.kitchenPrinterIp =
+            silent ? peer->address()
+                   : u"127.0.0.1:"_s + QString::number(FakeEscPosPrinter::closedPort());
+        apply(s, {{u"وجبات"_s, u"kitchen"_s}});
+        // A long bill: more than a printer's receive window.
+        QList<OrderItem> items = longBill();
+        QHash<QString, QString> categories;
+        for (const OrderItem& i : items)
+            categories.insert(i.name, u"وجبات"_s);
+        QElapsedTimer clock;
+        clock.start();
+        QFuture<void> printed =
+            service().printOrdersByCategory(items, categories, std::nullopt, u"Pc 1"_s);
+        // From here on the receipt is drawn; only the hand-over is waited for.
+        const qint64 drawn = clock.elapsed();
+        int ticks = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, this, [&ticks] { ++ticks; });
+        ticker.start(50);
+        const QString failure = finish(printed, 20000);
+        const qint64 took = clock.elapsed();
+        QCOMPARE(failure, u"تعذرت الطباعة على طابعة المطبخ: "_s + reason);
+        // Bounded: the status limit, then the limit with no byte taken.
+        const qint64 bound =
+            (EscPosPrintSink::defaultStatusLimit + EscPosPrintSink::defaultTimeLimit).count() +
+            3000;
+        QVERIFY2(took < bound, qPrintable(QString::number(took)));
+        // The loop turned all along, not only once it was over.
+        QVERIFY2(ticks >= (took - drawn) / 50 / 2 - 1, qPrintable(QString::number(ticks)));
+    }
+
+    // A USB printer: the bytes go into its device file (a file standing in).
+    void usbDeviceFile() {
+        QTemporaryDir dir;
+        const QString device = dir.filePath(u"lp0"_s);
+        {
+            QFile f(device);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        PrinterSettings s;
+        s.connections.cashier = {Kind::EscPosUsb, device, PrinterConnection::dots80mm};
+        apply(s);
+        const QList<OrderItem> bill = longBill();
+        QCOMPARE(finish(service().printCashierBill(bill, std::nullopt, u"Arabia 4"_s, true)),
+                 QString());
+        QFile f(device);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const EscPosCapture c = EscPosCapture::decode(f.readAll());
+        QCOMPARE(c.unknownBytes, 0);
+        // An ordinary file cannot answer, so it is not asked.
+        QVERIFY(c.statusQueries.isEmpty());
+        QCOMPARE(c.commands.mid(0, 2), QList<Command>({Command::Reset, Command::DrawerPulse}));
+        QVERIFY(c.endsWithCut());
+        savePicture(c.picture, u"long-bill"_s);
+        QString why;
+        QVERIFY2(testsupport::samePicture(
+                     c.picture, expected(bill, u"Arabia 4"_s, u"حساب الطاولة"_s, true, 576), &why),
+                 qPrintable(why));
+        // A long bill keeps its size on the roll: far taller than a page.
+        QVERIFY(c.picture.height() > 2 * 576);
+    }
+
+    void usbPrinterRemoved() {
+        QTemporaryDir dir;
+        PrinterSettings s;
+        const QString device = dir.filePath(u"lp9"_s);
+        s.connections.cashier = {Kind::EscPosUsb, device, PrinterConnection::dots80mm};
+        apply(s);
+        QCOMPARE(finish(service().printCashierBill({item(u"كولا"_s)}, std::nullopt, u"Pc 2"_s)),
+                 u"تعذرت الطباعة على طابعة الكاشير: الطابعة غير موصولة ("_s + device + u")"_s);
+        // Nothing was made in its place.
+        QVERIFY(!QFile::exists(device));
+    }
+
+    void badThermalAddressIsRefused() {
+        PrinterSettings s = thermalOnNetwork();
+        s.kitchenPrinterIp = u"ipp://192.168.1.60/ipp/print"_s;
+        apply(s, {{u"وجبات"_s, u"kitchen"_s}});
+        QCOMPARE(
+            finish(service().printOrdersByCategory({item(u"برغر"_s)}, {{u"برغر"_s, u"وجبات"_s}},
+                                                   std::nullopt, u"Pc 1"_s)),
+            u"تعذرت الطباعة على طابعة المطبخ: عنوان الطابعة غير صالح: ipp://192.168.1.60/ipp/print"_s);
+    }
+};
+
+QTEST_MAIN(TestThermalPrinting)
+#include "tst_thermal_printing.moc"
