@@ -45,6 +45,18 @@ OrderItem item(const QString& name, double price = 1000.0, qint64 quantity = 1) 
     return i;
 }
 
+PrintTarget queueTarget(const QString& queue) {
+    PrintTarget t;
+    t.queue = queue;
+    return t;
+}
+
+PrintTarget uriTarget(const QString& uri) {
+    PrintTarget t;
+    t.uri = uri;
+    return t;
+}
+
 QString pdfText(const QByteArray& pdf) {
     return pdfprobe::text(pdf);
 }
@@ -463,15 +475,14 @@ private Q_SLOTS:
         auto f = service().printCashierBill({item(u"Tea"_s)}, std::nullopt, u"Pc 2"_s);
         QCOMPARE(failureText(f), QString());
         QCOMPARE(m_sink->jobs().size(), 1);
-        QCOMPARE(m_sink->jobs()[0].target, (PrintTarget{u"Front_desk"_s, QString()}));
+        QCOMPARE(m_sink->jobs()[0].target, (queueTarget(u"Front_desk"_s)));
 
         s.useNetworkPrinters = true;
         applySettings(s, CategoryMapping());
         f = service().printCashierBill({item(u"Tea"_s)}, std::nullopt, u"Pc 2"_s);
         QCOMPARE(failureText(f), QString());
         QCOMPARE(m_sink->jobs().size(), 1);
-        QCOMPARE(m_sink->jobs()[0].target,
-                 (PrintTarget{QString(), u"ipp://10.0.0.7:631/printers/bills"_s}));
+        QCOMPARE(m_sink->jobs()[0].target, (uriTarget(u"ipp://10.0.0.7:631/printers/bills"_s)));
     }
 
     // An address stored before addresses were checked is refused at print
@@ -510,13 +521,13 @@ private Q_SLOTS:
         QTest::addColumn<PrintTarget>("target");
         QTest::newRow("barista queue")
             << u"barista"_s << false << u"طباعة تجريبية - طابعة الباريستا"_s
-            << PrintTarget{u"bar-80mm"_s, QString()};
+            << queueTarget(u"bar-80mm"_s);
         QTest::newRow("kitchen address")
             << u"kitchen"_s << true << u"طباعة تجريبية - طابعة المطبخ"_s
-            << PrintTarget{QString(), u"ipp://10.0.0.8/ipp/print"_s};
+            << uriTarget(u"ipp://10.0.0.8/ipp/print"_s);
         QTest::newRow("cashier address")
             << u"cashier"_s << true << u"طباعة تجريبية - طابعة الكاشير"_s
-            << PrintTarget{QString(), u"ipp://10.0.0.9/ipp/print"_s};
+            << uriTarget(u"ipp://10.0.0.9/ipp/print"_s);
         QTest::newRow("backup default queue")
             << u"backup"_s << false << u"طباعة تجريبية - طابعة احتياطية"_s << PrintTarget{};
     }
