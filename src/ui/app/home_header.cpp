@@ -81,8 +81,9 @@ HomeHeader::HomeHeader(QWidget* parent) : QWidget(parent) {
     row->addStretch(1);
     row->addWidget(onlineChip(this), 0, Qt::AlignVCenter);
 
+    // Icon only: the header must still fit the smallest screens.
     auto* drawer = new QPushButton(IconFont::icon(icons::Payments, Theme::success(), kIconSize),
-                                   u"درج النقود"_s, this);
+                                   QString(), this);
     drawer->setObjectName(u"cashDrawerButton"_s);
     drawer->setToolTip(u"فتح درج النقود (F9)"_s);
     drawer->setIconSize(QSize(kIconSize, kIconSize));

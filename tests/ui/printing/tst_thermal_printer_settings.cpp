@@ -185,9 +185,7 @@ private Q_SLOTS:
         QCOMPARE(test->text(), u"جارٍ الطباعة…"_s);
         // Typed while the printer keeps the print waiting.
         auto* name = o.find<QLineEdit>(u"printerName_barista"_s);
-        name->setFocus();
-        name->selectAll();
-        QTest::keyClicks(name, u"باريستا الطابق الثاني"_s);
+        testsupport::typeInto(name, u"باريستا الطابق الثاني"_s);
         QCOMPARE(name->text(), u"باريستا الطابق الثاني"_s);
         QVERIFY(!test->isEnabled());
         QVERIFY(clock.elapsed() < 1000);
