@@ -5,6 +5,7 @@
 #include "core/printing/printer_address.h"
 #include "core/printing/printer_routes.h"
 #include "core/printing/printing_stack.h"
+#include "core/printing/receipt_header.h"
 #include "core/state/order_item.h"
 #include "core/storage/preferences.h"
 
@@ -280,6 +281,9 @@ ReceiptLayout::Content PrinterService::_receiptContent(const QList<OrderItem>& i
     content.deviceName = deviceName;
     content.title = title;
     content.showTotal = showTotal;
+    const ReceiptHeader header = ReceiptHeader::from(Preferences::instance());
+    content.brand = header.name;
+    content.phone = header.phone;
     content.now = m_clock();
     return content;
 }

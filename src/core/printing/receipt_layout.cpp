@@ -258,7 +258,9 @@ ReceiptLayout ReceiptLayout::build(const Content& content) {
         b.logo(*content.logo);
         b.space(4);
     }
-    b.centred(u"brand"_s, u"VELTRA GAME"_s, ReceiptFont::Bold, 22, 0x0D47A1, 1.0);
+    b.centred(u"brand"_s, content.brand, ReceiptFont::Bold, 22, 0x0D47A1, 1.0);
+    if (!content.phone.isEmpty())
+        b.centred(u"phone"_s, u"هاتف: "_s + content.phone, ReceiptFont::Medium, 11, 0x424242);
     b.space(2);
     if (!content.deviceName.isEmpty())
         b.centred(u"device"_s, u"الطاولة: "_s + content.deviceName, ReceiptFont::Medium, 13,

@@ -24,6 +24,9 @@ public:
         QString deviceName;
         QString title;
         bool showTotal = false;
+        // The lounge's name at the top, and its phone under it when given.
+        QString brand = QStringLiteral("VELTRA GAME");
+        QString phone;
         // When the receipt is made; printed on the date and printed-at lines.
         QDateTime now;
     };

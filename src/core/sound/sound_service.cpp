@@ -51,6 +51,9 @@ void SoundService::playPrint() {
 void SoundService::playCashRegister() {
     play(u"sounds/cash_register.mp3"_s);
 }
+void SoundService::playReminder() {
+    play(u"sounds/reminder.mp3"_s);
+}
 
 void SoundService::setSoundEnabled(bool enabled) {
     m_soundEnabled = enabled;

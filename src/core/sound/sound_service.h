@@ -24,6 +24,8 @@ public:
     void playError();
     void playPrint();
     void playCashRegister();
+    // A reservation's reminder: a chime to be heard across the room.
+    void playReminder();
 
     bool soundEnabled() const { return m_soundEnabled; }
     void setSoundEnabled(bool enabled);

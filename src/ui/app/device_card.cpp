@@ -3,6 +3,7 @@
 #include "ui/app/busy_pulse.h"
 #include "ui/app/device_kind_style.h"
 #include "ui/common/icon_font.h"
+#include "ui/common/icons.h"
 #include "ui/common/theme.h"
 
 #include <QHash>
@@ -108,6 +109,9 @@ struct DeviceCard::Geometry {
     QFont font;      // the card number
     QFont busyFont;  // the busy word
     QRectF busyText; // where the busy word is laid out
+    QRectF session;  // the clock and amount panel above the strip
+    QFont clockFont;
+    QFont amountFont;
 };
 
 // The busy mark: the part of the strip under the word "BUSY", drawn in full
@@ -174,6 +178,7 @@ DeviceCard::DeviceCard(DeviceType type, const QString& deviceName, QWidget* pare
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_Hover);
+    followNumber();
     // The busy mark is made when the card first turns busy: most cards
     // never do before the screen is first drawn.
 }
@@ -206,7 +211,37 @@ void DeviceCard::setNumber(int number) {
     if (number == m_number)
         return;
     m_number = number;
+    followNumber();
     update();
+}
+
+void DeviceCard::followNumber() {
+    // "Pc 3" on card 03 needs no name; "Pc كبار الزوار", or "Pc 20" on
+    // card 17, does.
+    m_showName = m_name != QString(deviceTypePrefix(m_type) + u' ' + QString::number(m_number));
+}
+
+void DeviceCard::setSession(const QString& clock, const QString& amount, bool running) {
+    if (clock == m_clock && amount == m_amount && running == m_running)
+        return;
+    const bool wasShown = !m_clock.isEmpty() || !m_amount.isEmpty();
+    m_clock = clock;
+    m_amount = amount;
+    m_running = running;
+    const bool shown = !m_clock.isEmpty() || !m_amount.isEmpty();
+    if (!wasShown && !shown)
+        return;
+    // A second of play repaints the panel alone, and only where it is seen.
+    const QRect r = parts().session.toAlignedRect().adjusted(-1, -1, 1, 1);
+    if (!visibleRegion().intersects(r))
+        return;
+    update(r);
+}
+
+QRect DeviceCard::sessionRect() const {
+    if (!m_busy || (m_clock.isEmpty() && m_amount.isEmpty()))
+        return {};
+    return parts().session.toAlignedRect();
 }
 
 int DeviceCard::pulseLevel(qreal pulse) {
@@ -240,6 +275,16 @@ DeviceCard::Geometry DeviceCard::parts() const {
     g.busyFont = g.font;
     g.busyFont.setLetterSpacing(QFont::AbsoluteSpacing, 1.5);
     g.busyText = QRectF(g.circle.right() + 10, g.strip.top(), g.strip.width() / 2, stripH);
+    g.clockFont = font();
+    g.clockFont.setBold(true);
+    g.clockFont.setPixelSize(qRound(qBound<qreal>(15, g.card.height() * 0.13, 26)));
+    g.amountFont = font();
+    g.amountFont.setBold(true);
+    g.amountFont.setPixelSize(qRound(qBound<qreal>(12, g.card.height() * 0.095, 19)));
+    const qreal sessionH =
+        QFontMetricsF(g.clockFont).height() + QFontMetricsF(g.amountFont).height() + 10;
+    g.session =
+        QRectF(g.card.left() + 10, g.strip.top() - 6 - sessionH, g.card.width() - 20, sessionH);
     return g;
 }
 
@@ -357,6 +402,10 @@ void DeviceCard::paintEvent(QPaintEvent*) {
         p.setPen(QColor(0xf5, 0x9e, 0x0b));
         p.drawText(g.busyText, Qt::AlignLeft | Qt::AlignVCenter, u"محذوف"_s);
     }
+    if (m_showName)
+        paintName(p, g);
+    if (m_busy)
+        paintSession(p, g);
     // Card number at the right end.
     p.setFont(g.font);
     p.setPen(Qt::white);
@@ -366,6 +415,67 @@ void DeviceCard::paintEvent(QPaintEvent*) {
         p.setPen(QPen(Theme::current().primary, 2));
         p.drawRoundedRect(g.card.adjusted(-3, -3, 3, 3), kRadius + 3, kRadius + 3);
     }
+}
+
+void DeviceCard::paintSession(QPainter& p, const Geometry& g) const {
+    if (m_clock.isEmpty() && m_amount.isEmpty())
+        return;
+    p.save();
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(8, 8, 16, 185));
+    p.drawRoundedRect(g.session, 10, 10);
+    const QFontMetricsF clockMetrics(g.clockFont);
+    QRectF clockRow(g.session.left(), g.session.top() + 4, g.session.width(),
+                    clockMetrics.height());
+    const QRectF amountRow(g.session.left(), clockRow.bottom() + 1, g.session.width(),
+                           g.session.bottom() - 5 - clockRow.bottom());
+    if (!m_clock.isEmpty()) {
+        // The clock's digits read left to right whatever the page's direction;
+        // a paused clock says so with its icon and a dimmer colour.
+        const QString glyph = IconFont::text(m_running ? icons::Timer : icons::Pause);
+        const QFont iconFont = IconFont::font(qRound(clockMetrics.height() * 0.8));
+        const qreal iconW = QFontMetricsF(iconFont).horizontalAdvance(glyph);
+        const qreal textW = clockMetrics.horizontalAdvance(m_clock);
+        const qreal left = g.session.center().x() - (iconW + 6 + textW) / 2;
+        const QColor colour = m_running ? QColor(Qt::white) : QColor(0xcb, 0xd5, 0xe1);
+        p.setPen(m_running ? QColor(0x4a, 0xde, 0x80) : colour);
+        p.setFont(iconFont);
+        p.drawText(QRectF(left, clockRow.top(), iconW, clockRow.height()), Qt::AlignCenter, glyph);
+        p.setPen(colour);
+        p.setFont(g.clockFont);
+        p.drawText(QRectF(left + iconW + 6, clockRow.top(), textW + 2, clockRow.height()),
+                   Qt::AlignLeft | Qt::AlignVCenter, m_clock);
+    }
+    if (!m_amount.isEmpty()) {
+        p.setPen(QColor(0xfb, 0xbf, 0x24));
+        p.setFont(g.amountFont);
+        const QRectF row = m_clock.isEmpty() ? g.session : amountRow;
+        p.drawText(
+            row, Qt::AlignCenter,
+            QFontMetricsF(g.amountFont).elidedText(m_amount, Qt::ElideLeft, row.width() - 8));
+    }
+    p.restore();
+}
+
+void DeviceCard::paintName(QPainter& p, const Geometry& g) const {
+    QFont f = g.font;
+    f.setPixelSize(qRound(qBound<qreal>(12, g.card.height() * 0.09, 16)));
+    const QFontMetricsF fm(f);
+    const qreal room = g.card.width() - 24;
+    const QString text = fm.elidedText(m_name, Qt::ElideRight, room - 16);
+    const qreal w = qMin(room, fm.horizontalAdvance(text) + 16);
+    const qreal h = fm.height() + 6;
+    // At the top corner where a line of this page's direction begins.
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const QRectF chip(rtl ? g.card.right() - 12 - w : g.card.left() + 12, g.card.top() + 10, w, h);
+    p.save();
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(8, 8, 16, 175));
+    p.drawRoundedRect(chip, h / 2, h / 2);
+    p.setPen(Qt::white);
+    p.setFont(f);
+    p.drawText(chip, Qt::AlignCenter, text);
+    p.restore();
 }
 
 void DeviceCard::resizeEvent(QResizeEvent* event) {

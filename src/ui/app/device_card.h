@@ -6,7 +6,9 @@
 #include <QWidget>
 
 // One device on the grid: the kind's picture, a bottom strip with the kind
-// icon, the pulsing "BUSY" mark and the card number. Emits clicked().
+// icon, the pulsing "BUSY" mark and the card number; on a busy card the play
+// clock and the amount due above the strip; the device's own name at the top
+// when the number alone would not say which device it is. Emits clicked().
 // Object name "deviceCard:<device name>".
 // The pulsing word is a small opaque child ("busyMark") repainted alone on
 // each frame of the shared BusyPulse; the card itself repaints only when what
@@ -24,6 +26,17 @@ public:
     QString numberText() const;
     void setBusy(bool busy);
     void setNumber(int number);
+    // What a busy card says of its session: the play clock ("" when nothing
+    // was played) and the amount due ("" when nothing is owed); a stopped
+    // clock is drawn paused. Repaints only that panel, only on a change.
+    void setSession(const QString& clock, const QString& amount, bool running);
+    QString sessionClock() const { return m_clock; }
+    QString sessionAmount() const { return m_amount; }
+    // The name written at the top of the card, "" when the card's number
+    // already says it (a default name "<kind> <number>").
+    QString shownName() const { return m_showName ? m_name : QString(); }
+    // Where the session panel is drawn (empty while it shows nothing).
+    QRect sessionRect() const;
     // 0..1, the busy mark's opacity; only drawn while busy.
     void setPulse(qreal pulse);
     // Starts decoding the kind's picture on a worker thread, so that a grid
@@ -63,6 +76,9 @@ private:
     QPixmap face(const Geometry& g) const;
     void paintFace(QPainter& p, const Geometry& g, bool dark) const;
     void placeMark();
+    void paintSession(QPainter& p, const Geometry& g) const;
+    void paintName(QPainter& p, const Geometry& g) const;
+    void followNumber();
 
     DeviceType m_type;
     QString m_name;
@@ -74,4 +90,8 @@ private:
     qreal m_pulse = 0;
     int m_pulseLevel = -1; // the last step drawn
     QWidget* m_mark = nullptr;
+    QString m_clock;
+    QString m_amount;
+    bool m_running = false;
+    bool m_showName = false;
 };

@@ -1,11 +1,13 @@
 #include "ui/app/device_grid.h"
 
+#include "core/state/amount_due.h"
 #include "core/state/app_state.h"
 #include "ui/app/device_card.h"
 #include "ui/app/device_grid_header.h"
 #include "ui/app/device_kind_style.h"
 #include "ui/common/message_bar.h"
 #include "ui/common/page_stack.h"
+#include "ui/sessions/amount_due_panel.h"
 #include "ui/sessions/device_details.h"
 
 #include <QEvent>
@@ -61,10 +63,32 @@ bool DeviceGrid::isBusy(const QString& name) const {
            !s.getNote(name).trimmed().isEmpty();
 }
 
-void DeviceGrid::stateChanged() {
-    // A tick changes play time only, which no card shows.
-    if (!m_ctx.state->tickingDevice().isEmpty())
+void DeviceGrid::showSession(DeviceCard* card) {
+    if (!card->isBusy()) {
+        card->setSession({}, {}, false);
         return;
+    }
+    AppState& s = *m_ctx.state;
+    const QString& name = card->deviceName();
+    const AppState::Micros elapsed = s.getElapsedTime(name);
+    const AmountDue due = AmountDue::of(s, name);
+    card->setSession(due.hasPlayTime ? DeviceDetails::_formatElapsedTime(elapsed) : QString(),
+                     due.anything() ? AmountDuePanel::amountText(due.total) : QString(),
+                     s.isRunning(name));
+}
+
+void DeviceGrid::stateChanged() {
+    // A tick changes that device's play time and nothing else: its card
+    // alone shows it.
+    if (const QString& ticking = m_ctx.state->tickingDevice(); !ticking.isEmpty()) {
+        if (!isVisible()) {
+            m_stale = true;
+            return;
+        }
+        if (DeviceCard* card = m_byName.value(ticking))
+            showSession(card);
+        return;
+    }
     if (!isVisible()) {
         m_stale = true;
         return;
@@ -93,12 +117,14 @@ void DeviceGrid::rebuild() {
     if (!same) {
         qDeleteAll(m_cards);
         m_cards.clear();
+        m_byName.clear();
         for (qsizetype i = 0; i < names.size(); ++i) {
             auto* card = new DeviceCard(m_type, names[i], m_canvas);
             card->setNumber(static_cast<int>(i) + 1);
             connect(card, &DeviceCard::clicked, this, &DeviceGrid::openDevice);
             card->show();
             m_cards.append(card);
+            m_byName.insert(names[i], card);
         }
         layoutCards();
     }
@@ -109,6 +135,7 @@ void DeviceGrid::rebuild() {
         const bool gone = deleted.contains(card->deviceName());
         card->setDeleted(gone);
         card->setBusy(!gone && isBusy(card->deviceName()));
+        showSession(card);
     }
 }
 

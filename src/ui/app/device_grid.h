@@ -3,6 +3,7 @@
 #include "core/state/device_type.h"
 #include "ui/app/app_context.h"
 
+#include <QHash>
 #include <QList>
 #include <QWidget>
 
@@ -11,9 +12,9 @@ class DeviceGridHeader;
 class QScrollArea;
 
 // The home screen's page for one kind of device: header with the active
-// count and a grid of device cards. Redraws on AppState::changed, except for
-// a clock's tick (play time is not shown here); while the page is hidden a
-// change only marks it for a redraw when it is shown again. A tap on a card
+// count and a grid of device cards. Redraws on AppState::changed; a clock's
+// tick only gives that device's card its new clock and amount due. While the
+// page is hidden a change only marks it for a redraw when it is shown again. A tap on a card
 // opens the device screen. The busy marks pulse with the shared BusyPulse.
 class DeviceGrid final : public QWidget {
     Q_OBJECT
@@ -36,6 +37,8 @@ private:
     void rebuild();
     void layoutCards();
     bool isBusy(const QString& name) const;
+    // The card's clock and amount due, read from the state.
+    void showSession(DeviceCard* card);
     void openDevice(const QString& name);
 
     AppContext m_ctx;
@@ -44,6 +47,7 @@ private:
     QScrollArea* m_scroll = nullptr;
     QWidget* m_canvas = nullptr;
     QList<DeviceCard*> m_cards;
+    QHash<QString, DeviceCard*> m_byName;
     bool m_stale = false;
     int m_columns = 2;
     int m_activeCount = 0;

@@ -5,6 +5,8 @@
 #include "core/storage/preferences.h"
 #include "ui/app/start_gate.h"
 #include "ui/app/window_placement.h"
+#include "ui/common/confirm_dialog.h"
+#include "ui/common/icons.h"
 #include "ui/common/page_stack.h"
 #include "ui/common/theme.h"
 
@@ -44,7 +46,32 @@ MyApp::MyApp(const AppContext& ctx, QWidget* parent) : QMainWindow(parent), m_ct
     connect(qApp, &QCoreApplication::aboutToQuit, this, &MyApp::rememberPlacement);
 }
 
+QString MyApp::runningClocksQuestion(qsizetype running) {
+    const QString devices = running == 1    ? u"جهاز واحد"_s
+                            : running == 2  ? u"جهازين"_s
+                            : running <= 10 ? QString(QString::number(running) + u" أجهزة"_s)
+                                            : QString(QString::number(running) + u" جهازاً"_s);
+    return u"الوقت ما زال يُحسب على "_s + devices +
+           u". إذا أُغلق البرنامج يتوقف العدّ حتى يُفتح من جديد. هل تريد الإغلاق؟"_s;
+}
+
 void MyApp::closeEvent(QCloseEvent* event) {
+    // A closed program counts no play: the cashier decides, knowing how many run.
+    if (const qsizetype running = m_ctx.state->runningClocks().size(); running > 0) {
+        ConfirmDialog::Options options;
+        options.title = u"إغلاق البرنامج"_s;
+        options.message = runningClocksQuestion(running);
+        options.icon = icons::Warning;
+        options.iconColor = Theme::warning();
+        options.cancelText = u"إلغاء"_s;
+        options.confirmText = u"إغلاق البرنامج"_s;
+        options.destructive = true;
+        if (!ConfirmDialog::ask(this, options)) {
+            event->ignore();
+            return;
+        }
+        qCInfo(lcUi).noquote() << "closing with running clocks:" << running;
+    }
     rememberPlacement();
     QMainWindow::closeEvent(event);
 }

@@ -23,6 +23,10 @@ public:
     // final save closes the box itself, after writing.)
     void setCloseBoxes(std::function<void()> closeBoxes);
 
+    // The question asked before the window closes while clocks run: play
+    // time stops counting while the program is closed.
+    static QString runningClocksQuestion(qsizetype running);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 

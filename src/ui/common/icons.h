@@ -70,6 +70,7 @@ inline constexpr char16_t ShoppingCart = 0xe8cc;
 inline constexpr char16_t SmokingRooms = 0xeb4b;
 inline constexpr char16_t SportsEsports = 0xea28;
 inline constexpr char16_t Stop = 0xe047;
+inline constexpr char16_t Store = 0xe8d1;
 inline constexpr char16_t SwapHoriz = 0xe8d4;
 inline constexpr char16_t TableRestaurant = 0xeac6;
 inline constexpr char16_t Timer = 0xe425;

@@ -27,15 +27,15 @@ const QPixmap& picture() {
 } // namespace
 
 ReservationCard::ReservationCard(const Reservation& reservation, int number, QWidget* parent)
-    : QWidget(parent), m_reservation(reservation), m_number(number) {
-    setObjectName(QString(u"reservationCard:"_s + QString::number(number)));
-    setAccessibleName(reservation.name);
-    setToolTip(reservation.name);
+    : ReservationCard(parent) {
+    setReservation(reservation, number);
+}
+
+ReservationCard::ReservationCard(QWidget* parent) : QWidget(parent) {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
 
     m_delete = new QPushButton(IconFont::text(icons::Close), this);
-    m_delete->setObjectName(QString(u"reservationDelete:"_s + QString::number(number)));
     m_delete->setToolTip(u"حذف"_s);
     m_delete->setCursor(Qt::PointingHandCursor);
     m_delete->setFixedSize(kDeleteSize, kDeleteSize);
@@ -47,7 +47,52 @@ ReservationCard::ReservationCard(const Reservation& reservation, int number, QWi
             .arg(kDeleteSize / 2));
     connect(m_delete, &QPushButton::clicked, this, &ReservationCard::deleteRequested);
 
-    if (showsBusy()) {
+    m_arrive = new QPushButton(IconFont::text(icons::PlayArrow), this);
+    m_arrive->setToolTip(u"وصل الزبون: ابدأ الوقت على جهاز"_s);
+    m_arrive->setCursor(Qt::PointingHandCursor);
+    m_arrive->setFixedSize(kDeleteSize + 8, kDeleteSize + 8);
+    m_arrive->setFont(IconFont::font(20));
+    m_arrive->setStyleSheet(
+        QString(u"QPushButton { background: %1; color: white; border: none; border-radius: %2px;"
+                u" padding: 0; } QPushButton:hover { background: #15803d; }"_s)
+            .arg(Theme::success().name())
+            .arg((kDeleteSize + 8) / 2));
+    m_arrive->hide();
+    connect(m_arrive, &QPushButton::clicked, this, &ReservationCard::arriveRequested);
+    m_number = 0; // no booking yet: the first setReservation names the card
+}
+
+void ReservationCard::setReservation(const Reservation& reservation, int number,
+                                     qsizetype fullIndex) {
+    m_fullIndex = fullIndex;
+    const bool sameBooking = reservation == m_reservation;
+    if (number != m_number) {
+        m_number = number;
+        setObjectName(QString(u"reservationCard:"_s + QString::number(number)));
+        m_delete->setObjectName(QString(u"reservationDelete:"_s + QString::number(number)));
+        m_arrive->setObjectName(QString(u"reservationArrive:"_s + QString::number(number)));
+        update();
+    }
+    if (!sameBooking) {
+        m_reservation = reservation;
+        setAccessibleName(reservation.name);
+        setToolTip(reservation.name);
+        update();
+    }
+    followStatus();
+}
+
+void ReservationCard::followStatus() {
+    const ReservationStatus st = m_reservation.status;
+    m_arrive->setVisible(st == ReservationStatus::pending || st == ReservationStatus::confirmed ||
+                         st == ReservationStatus::inProgress);
+    if (!showsBusy()) {
+        if (m_fade)
+            m_fade->stop();
+        m_busyOpacity = 1.0;
+        return;
+    }
+    if (!m_fade) {
         m_fade = new QVariantAnimation(this);
         m_fade->setStartValue(0.3);
         m_fade->setEndValue(1.0);
@@ -58,9 +103,16 @@ ReservationCard::ReservationCard(const Reservation& reservation, int number, QWi
             update();
         });
         connect(m_fade, &QVariantAnimation::finished, this, &ReservationCard::fadeFinished);
+    }
+    if (m_fade->state() != QAbstractAnimation::Running) {
         m_busyOpacity = 0.3;
         m_fade->start();
     }
+}
+
+void ReservationCard::stopFade() {
+    if (m_fade)
+        m_fade->stop();
 }
 
 QString ReservationCard::numberText() const {
@@ -68,7 +120,7 @@ QString ReservationCard::numberText() const {
 }
 
 void ReservationCard::restartFade() {
-    if (!m_fade)
+    if (!m_fade || !showsBusy())
         return;
     m_fade->stop();
     m_busyOpacity = 0.3;
@@ -80,6 +132,7 @@ void ReservationCard::resizeEvent(QResizeEvent* event) {
     // The top corner at the end of the line: left in a right-to-left layout.
     const int x = layoutDirection() == Qt::RightToLeft ? 8 : width() - kDeleteSize - 8;
     m_delete->move(x, 8);
+    m_arrive->move(layoutDirection() == Qt::RightToLeft ? width() - m_arrive->width() - 8 : 8, 8);
 }
 
 void ReservationCard::paintEvent(QPaintEvent*) {

@@ -1,7 +1,10 @@
 #include "ui/reservations/reservation_tab.h"
 
+#include "core/common/log.h"
 #include "core/reservations/reservation_filter.h"
 #include "core/reservations/reservation_reminder.h"
+#include "core/sound/sound_service.h"
+#include "core/state/app_state.h"
 #include "core/storage/box/box_store.h"
 #include "ui/app/device_grid.h"
 #include "ui/common/confirm_dialog.h"
@@ -9,19 +12,25 @@
 #include "ui/common/icons.h"
 #include "ui/common/theme.h"
 #include "ui/common/widget_helpers.h"
+#include "ui/reservations/arrival_dialog.h"
+#include "ui/reservations/reminder_board.h"
 #include "ui/reservations/reservation_card.h"
 #include "ui/reservations/reservation_dialog.h"
 #include "ui/reservations/reservation_header.h"
 #include "ui/reservations/reservation_notice.h"
 #include "ui/reservations/reservation_style.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <climits>
 
 using namespace Qt::StringLiterals;
 
@@ -110,12 +119,23 @@ ReservationTab::ReservationTab(const AppContext& ctx, QWidget* parent)
           {},
           true}},
         8));
-    m_scroll = makeScrollArea(m_body, u"reservationsScroll"_s);
+    // A scroll of its own rather than a scroll area: years of bookings are
+    // taller than a widget may be, so the canvas stays the height of the
+    // view and the bar says which rows it shows.
+    m_scroll = new QWidget(m_body);
+    m_scroll->setObjectName(u"reservationsScroll"_s);
+    auto* scrollRow = new QHBoxLayout(m_scroll);
+    scrollRow->setContentsMargins(0, 0, 0, 0);
+    scrollRow->setSpacing(0);
     m_canvas = new QWidget(m_scroll);
     m_canvas->setObjectName(u"reservationsCanvas"_s);
     m_canvas->setAttribute(Qt::WA_TranslucentBackground);
     m_canvas->installEventFilter(this);
-    m_scroll->setWidget(m_canvas);
+    m_bar = new QScrollBar(Qt::Vertical, m_scroll);
+    m_bar->setObjectName(u"reservationsScrollBar"_s);
+    scrollRow->addWidget(m_canvas, 1);
+    scrollRow->addWidget(m_bar);
+    connect(m_bar, &QScrollBar::valueChanged, this, &ReservationTab::placeCards);
     m_body->addWidget(m_scroll);
     layout->addWidget(m_body, 1);
 
@@ -157,11 +177,16 @@ void ReservationTab::_startNotificationTimer() {
 void ReservationTab::_checkUpcomingReservations() {
     const auto notices = reservationreminder::check(m_reservations, LocalDateTime::now());
     for (const auto& n : notices)
-        _showNotification(n.title, n.message);
+        _showReminder(n.title, n.message);
 }
 
 void ReservationTab::_showNotification(const QString& title, const QString& message) {
     ReservationNotice::show(this, title, message);
+}
+
+void ReservationTab::_showReminder(const QString& title, const QString& message) {
+    if (ReminderBoard::add(this, title, message) && m_ctx.sound)
+        m_ctx.sound->playReminder();
 }
 
 void ReservationTab::selectFilter(const QString& key) {
@@ -192,55 +217,95 @@ void ReservationTab::refresh() {
     m_header->setCounters(reservationfilter::count(m_reservations, now));
 
     // Where each shown booking sits in the full list, so a card acts on that very one.
-    QList<qsizetype> fullIndexes;
+    m_shown.clear();
     for (qsizetype i = 0; i < m_reservations.size(); ++i)
         if (reservationfilter::keeps(m_filter, m_reservations.at(i), now))
-            fullIndexes.append(i);
-
-    // Old cards leave the tab now but are deleted later: the one whose button
-    // or tap led here may still be on the call stack.
-    for (ReservationCard* old : std::as_const(m_cards)) {
-        old->hide();
-        old->setParent(nullptr);
-        old->deleteLater();
-    }
-    m_cards.clear();
-    for (qsizetype n = 0; n < fullIndexes.size(); ++n) {
-        const qsizetype full = fullIndexes.at(n);
-        const Reservation& r = m_reservations.at(full);
-        auto* card = new ReservationCard(r, static_cast<int>(n) + 1, m_canvas);
-        connect(card, &ReservationCard::editRequested, this,
-                [this, r, full] { _editReservation(r, full); });
-        connect(card, &ReservationCard::deleteRequested, this,
-                [this, r, full] { _deleteReservation(r, full); });
-        // The fade has run: redraw while the booking is still in progress.
-        connect(card, &ReservationCard::fadeFinished, this, [this, card] {
-            if (card->showsBusy() && isVisible())
-                card->restartFade();
-        });
-        card->show();
-        m_cards.append(card);
-    }
-    m_body->setCurrentIndex(m_cards.isEmpty() ? 0 : 1);
+            m_shown.append(i);
+    m_body->setCurrentIndex(m_shown.isEmpty() ? 0 : 1);
     layoutCards();
+}
+
+QList<ReservationCard*> ReservationTab::cards() const {
+    return m_cards.mid(0, m_usedCards);
+}
+
+ReservationCard* ReservationTab::makeCard() {
+    auto* card = new ReservationCard(m_canvas);
+    // The card answers for whichever booking it shows when it is tapped.
+    connect(card, &ReservationCard::editRequested, this,
+            [this, card] { _editReservation(card->reservation(), card->fullIndex()); });
+    connect(card, &ReservationCard::deleteRequested, this,
+            [this, card] { _deleteReservation(card->reservation(), card->fullIndex()); });
+    connect(card, &ReservationCard::arriveRequested, this,
+            [this, card] { _arriveReservation(card->reservation(), card->fullIndex()); });
+    // The fade has run: redraw while the booking is still in progress.
+    connect(card, &ReservationCard::fadeFinished, this, [this, card] {
+        if (card->showsBusy() && isVisible())
+            card->restartFade();
+    });
+    return card;
 }
 
 void ReservationTab::layoutCards() {
     m_columns = DeviceGrid::columnsForWidth(window()->width());
-    const int usable = m_scroll->viewport()->width() - 2 * kMargin;
-    const int cellW = qMax(60, (usable - kSpacing * (m_columns - 1)) / m_columns);
-    const int cellH = qRound(cellW / kWidthPerHeight);
+    const int usable = m_canvas->width() - 2 * kMargin;
+    m_cellW = qMax(60, (usable - kSpacing * (m_columns - 1)) / m_columns);
+    m_cellH = qRound(m_cellW / kWidthPerHeight);
+    const qint64 rows = (m_shown.size() + m_columns - 1) / m_columns;
+    const qint64 total = 2 * kMargin + rows * m_cellH + qMax<qint64>(0, rows - 1) * kSpacing;
+    const int view = m_canvas->height();
+    const QSignalBlocker quiet(m_bar);
+    m_bar->setRange(0, static_cast<int>(qBound(qint64(0), total - view, qint64(INT_MAX))));
+    m_bar->setPageStep(qMax(1, view));
+    m_bar->setSingleStep(qMax(1, (m_cellH + kSpacing) / 3));
+    m_bar->setVisible(total > view);
+    placeCards();
+}
+
+void ReservationTab::placeCards() {
+    // The rows in sight, and one more below for a smooth scroll.
+    const int rowH = m_cellH + kSpacing;
+    const int top = m_bar->value();
+    const int height = qMax(m_canvas->height(), m_cellH);
+    const qsizetype firstRow = qMax(0, (top - kMargin) / rowH);
+    const qsizetype lastRow = qMax<qsizetype>(0, (top + height - kMargin) / rowH) + 1;
+    const qsizetype first = qMin(m_shown.size(), firstRow * m_columns);
+    const qsizetype end = qMin(m_shown.size(), (lastRow + 1) * m_columns);
+
+    const int usable = m_canvas->width() - 2 * kMargin;
     const bool rtl = layoutDirection() == Qt::RightToLeft;
-    for (qsizetype i = 0; i < m_cards.size(); ++i) {
-        const int row = static_cast<int>(i) / m_columns;
-        const int col = static_cast<int>(i) % m_columns;
-        int x = kMargin + col * (cellW + kSpacing);
+    m_firstSlot = first;
+    m_usedCards = end - first;
+    while (m_cards.size() < m_usedCards)
+        m_cards.append(makeCard());
+    const bool shown = isVisible();
+    for (qsizetype k = 0; k < m_usedCards; ++k) {
+        const qsizetype n = first + k;
+        const qsizetype full = m_shown.at(n);
+        ReservationCard* card = m_cards.at(k);
+        card->setReservation(m_reservations.at(full), static_cast<int>(n) + 1, full);
+        const int row = static_cast<int>(n) / m_columns;
+        const int col = static_cast<int>(n) % m_columns;
+        int x = kMargin + col * (m_cellW + kSpacing);
         if (rtl)
-            x = kMargin + usable - (x - kMargin) - cellW;
-        m_cards[i]->setGeometry(x, kMargin + row * (cellH + kSpacing), cellW, cellH);
+            x = kMargin + usable - (x - kMargin) - m_cellW;
+        card->setGeometry(x, kMargin + row * rowH - top, m_cellW, m_cellH);
+        card->show();
+        if (!shown)
+            card->stopFade();
     }
-    const int rows = (static_cast<int>(m_cards.size()) + m_columns - 1) / m_columns;
-    m_canvas->setMinimumHeight(2 * kMargin + rows * cellH + qMax(0, rows - 1) * kSpacing);
+    for (qsizetype k = m_usedCards; k < m_cards.size(); ++k)
+        m_cards.at(k)->hide();
+}
+
+void ReservationTab::scrollToShown(qsizetype n) {
+    if (n < 1 || n > m_shown.size())
+        return;
+    const int row = static_cast<int>(n - 1) / m_columns;
+    const int rowH = m_cellH + kSpacing;
+    // The row in the middle of the view, as far as the ends allow.
+    m_bar->setValue(kMargin + row * rowH - (m_canvas->height() - m_cellH) / 2);
+    placeCards();
 }
 
 void ReservationTab::resizeEvent(QResizeEvent* event) {
@@ -257,6 +322,11 @@ void ReservationTab::showEvent(QShowEvent* event) {
 bool ReservationTab::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_canvas && event->type() == QEvent::Resize)
         layoutCards();
+    // The wheel over the cards scrolls the grid.
+    if (watched == m_canvas && event->type() == QEvent::Wheel && m_bar->isVisible()) {
+        QCoreApplication::sendEvent(m_bar, event);
+        return true;
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -319,4 +389,28 @@ void ReservationTab::_deleteReservation(const Reservation& reservation, qsizetyp
     refresh();
     _saveReservations();
     _showNotification(u"تم الحذف"_s, QString(u"تم حذف حجز "_s + reservation.name));
+}
+
+void ReservationTab::_arriveReservation(const Reservation& reservation, qsizetype fullIndex) {
+    ArrivalDialog dialog(*m_ctx.state, reservation, this);
+    if (dialog.exec() != QDialog::Accepted || dialog.chosen().isEmpty())
+        return;
+    const qsizetype at = indexOf(reservation, fullIndex);
+    if (at < 0)
+        return;
+    const QString device = dialog.chosen();
+    AppState& state = *m_ctx.state;
+    // The party's size is the session's customer count.
+    if (reservation.count > 0)
+        state.setCustomerCount(device, reservation.count);
+    state.startTimer(device);
+    Reservation& r = m_reservations[at];
+    r.status = ReservationStatus::completed;
+    r.assignedDevice = device;
+    r.actualStartTime = LocalDateTime::now();
+    qCInfo(lcReservations).noquote() << QString(u"▶️ وصل صاحب الحجز "_s + r.name +
+                                                u" وبدأ الوقت على "_s + device);
+    refresh();
+    _saveReservations();
+    _showNotification(u"بدأ الوقت"_s, QString(u"بدأ وقت "_s + r.name + u" على "_s + device));
 }

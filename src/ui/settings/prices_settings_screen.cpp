@@ -8,11 +8,13 @@
 #include "ui/common/icon_font.h"
 #include "ui/common/icon_tab_bar.h"
 #include "ui/common/icons.h"
+#include "ui/common/message_bar.h"
 #include "ui/common/page_header.h"
 #include "ui/common/page_stack.h"
 #include "ui/common/result_dialog.h"
 #include "ui/common/theme.h"
 #include "ui/common/widget_helpers.h"
+#include "ui/settings/kind_price_card.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -107,7 +109,31 @@ PricesSettingsScreen::PricesSettingsScreen(const AppContext& ctx, QWidget* paren
 QWidget* PricesSettingsScreen::makePage(Kind kind, const QString& emptyText) {
     static const std::array<QString, 3> names{u"pcPricesPage"_s, u"consolePricesPage"_s,
                                               u"tablePricesPage"_s};
-    auto* scroll = makeScrollArea(m_stack, names[static_cast<size_t>(kind)]);
+    auto* holder = new QWidget(m_stack);
+    auto* column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    KindPage& kindPage = m_pages[kind];
+    const double pcPrice = m_ctx.state->pcPrice();
+    if (kind == Consoles) {
+        kindPage.all =
+            new KindPriceCard(kindPage.typeKey, u"سعر موحد لكل أجهزة PS4"_s,
+                              {{u"فردي"_s, makeField(u"kindSinglePrice_PS4"_s, 0.0, holder)},
+                               {u"زوجي"_s, makeField(u"kindMultiPrice_PS4"_s, 0.0, holder)}},
+                              holder);
+    } else {
+        kindPage.all = new KindPriceCard(
+            kindPage.typeKey, kind == Pcs ? u"سعر موحد لكل أجهزة PC"_s : u"سعر موحد لكل الطاولات"_s,
+            {{QString(), makeField(u"kindPrice_"_s + kindPage.typeKey, pcPrice, holder)}}, holder);
+    }
+    // Empty until the owner types: a filled field would look like a price in force.
+    for (QLineEdit* field : kindPage.all->fields())
+        field->clear();
+    connect(kindPage.all, &KindPriceCard::applyRequested, this,
+            [this, kind] { applyKindPrice(kind); });
+    column->addWidget(kindPage.all);
+    auto* scroll = makeScrollArea(holder, names[static_cast<size_t>(kind)]);
+    column->addWidget(scroll, 1);
     auto* content = new QWidget;
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -121,7 +147,28 @@ QWidget* PricesSettingsScreen::makePage(Kind kind, const QString& emptyText) {
     m_pages[kind].layout = layout;
     m_pages[kind].empty = empty;
     scroll->setWidget(content);
-    return scroll;
+    return holder;
+}
+
+void PricesSettingsScreen::applyKindPrice(Kind kind) {
+    KindPage& page = m_pages[kind];
+    const QList<QLineEdit*> prices = page.all->fields();
+    for (const QLineEdit* field : prices)
+        if (!isValidPrice(field->text())) {
+            ResultDialog::showError(this, kind == Consoles
+                                              ? u"يرجى إدخال سعرين صحيحين لكل أجهزة PS4"_s
+                                              : u"يرجى إدخال سعر صحيح لكل الأجهزة"_s);
+            return;
+        }
+    for (const QString& name : std::as_const(page.shown)) {
+        const QList<QLineEdit*> fields = page.fields.value(name);
+        for (qsizetype i = 0; i < fields.size() && i < prices.size(); ++i)
+            fields.at(i)->setText(prices.at(i)->text());
+    }
+    MessageBar::show(this,
+                     QString(u"تم وضع السعر في حقول "_s + QString::number(page.shown.size()) +
+                             u" جهاز. اضغط \"حفظ الأسعار\" لاعتماده."_s),
+                     MessageBar::Kind::Info);
 }
 
 void PricesSettingsScreen::rebuild() {

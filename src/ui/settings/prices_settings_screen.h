@@ -4,8 +4,8 @@
 #include "ui/common/gradient_page.h"
 
 #include <QHash>
-#include <optional>
 #include <QStringList>
+#include <optional>
 
 #include <array>
 
@@ -13,15 +13,18 @@ class QLineEdit;
 class QStackedWidget;
 class QVBoxLayout;
 class IconTabBar;
+class KindPriceCard;
 
 // The hourly price of every device in one form: a tab each for PCs, consoles
 // (a single and a multi price) and tables. Nothing is written until the whole
 // form is valid; then every price goes back to AppState and the page closes.
 //
 // Fields: "pcPrice_<name>", "singlePrice_<name>" / "multiPrice_<name>",
-// "tablePrice_<name>". A field lives until the page closes, so typed text
-// survives the redraws that every state change causes; a device added while
-// the page is open gets its field on the next redraw.
+// "tablePrice_<name>". Each page opens with one price for the whole kind
+// (KindPriceCard: "kindPrice_<kind>", "kindSinglePrice_PS4" /
+// "kindMultiPrice_PS4"), which fills every field of the page. A field lives until the page closes,
+// so typed text survives the redraws that every state change causes; a device added while the page
+// is open gets its field on the next redraw.
 class PricesSettingsScreen final : public GradientPage {
     Q_OBJECT
 public:
@@ -46,6 +49,7 @@ private:
         QStringList shown; // the devices listed on the last redraw
         QVBoxLayout* layout = nullptr;
         QWidget* empty = nullptr;
+        KindPriceCard* all = nullptr;
     };
 
     void rebuild();
@@ -55,6 +59,8 @@ private:
     // The first device whose fields do not hold a valid price, with its message.
     std::optional<QString> firstInvalid() const;
     QString textOf(Kind kind, const QString& name, int field) const;
+    // Writes the kind's one price into every device field of its page.
+    void applyKindPrice(Kind kind);
 
     AppContext m_ctx;
     IconTabBar* m_tabs = nullptr;

@@ -5,11 +5,13 @@
 #include "core/common/log.h"
 #include "core/journal/journal.h"
 #include "core/sound/sound_service.h"
+#include "core/storage/preferences.h"
 #include "ui/app/start_gate.h"
 #include "ui/common/confirm_dialog.h"
 #include "ui/common/gradient_tile.h"
 #include "ui/common/icon_font.h"
 #include "ui/common/icons.h"
+#include "ui/common/message_bar.h"
 #include "ui/common/page_header.h"
 #include "ui/common/page_stack.h"
 #include "ui/common/theme.h"
@@ -22,6 +24,7 @@
 #include "ui/journal/device_statistics_screen.h"
 #include "ui/printing/printer_settings_screen.h"
 #include "ui/settings/about_dialog.h"
+#include "ui/settings/lounge_info_dialog.h"
 #include "ui/settings/order_prices_menu_dialog.h"
 #include "ui/settings/prices_settings_screen.h"
 #include "ui/settings/settings_card.h"
@@ -117,6 +120,13 @@ SettingsScreen::SettingsScreen(const AppContext& ctx, QWidget* parent)
     auto* orderPrices = addCard(u"orderPrices"_s, icons::RestaurantMenu, kOrange,
                                 u"تعديل أسعار الطلبات"_s, u"إدارة الأقسام المخصصة والأصناف"_s);
     connect(orderPrices, &SettingsCard::clicked, this, &SettingsScreen::_openOrderPrices);
+    auto* lounge = addCard(u"lounge"_s, icons::Store, Theme::info(), u"بيانات الصالة"_s,
+                           u"اسم الصالة ورقم الهاتف على الإيصالات"_s);
+    connect(lounge, &SettingsCard::clicked, this, [this] {
+        LoungeInfoDialog dialog(Preferences::instance(), this);
+        if (dialog.exec() == QDialog::Accepted)
+            MessageBar::show(this, u"✅ تم حفظ بيانات الصالة"_s, MessageBar::Kind::Success);
+    });
     list->addWidget(divider(m_list));
     auto* reports = addCard(u"reports"_s, icons::Analytics, t.primary, u"التقارير الشهرية"_s,
                             u"الإيرادات والمصروفات الشهرية وصافي الربح"_s);

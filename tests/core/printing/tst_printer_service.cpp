@@ -1,6 +1,7 @@
 #include "core/printing/pdf_probe.h"
 #include "core/printing/print_error.h"
 #include "core/printing/printer_service.h"
+#include "core/printing/receipt_header.h"
 #include "core/printing/recording_print_sink.h"
 #include "core/state/order_item.h"
 #include "core/storage/preferences.h"
@@ -338,6 +339,36 @@ private Q_SLOTS:
         const QString text = pdfText(m_sink->jobs()[0].pdf);
         QVERIFY2(text.contains(u"Table2"_s), qPrintable(text));
         QVERIFY2(!text.contains(u"شكر"_s), "a category receipt has no totals block");
+    }
+
+    // The receipt prints the lounge's name and phone the owner stored, and
+    // the usual header while none is stored.
+    void receiptsCarryTheLoungesNameAndPhone() {
+        applySettings(PrinterSettings(), CategoryMapping{{u"food"_s, u"kitchen"_s}});
+        QCOMPARE(failureText(service().printCashierBill({item(u"Tea"_s)}, std::nullopt, u"Pc 1"_s)),
+                 QString());
+        QString text = pdfText(m_sink->jobs().last().pdf);
+        QVERIFY2(text.contains(u"VELTRAGAME"_s), qPrintable(text));
+
+        ReceiptHeader header;
+        header.name = u"  Star Lounge "_s;
+        header.phone = u"07701234567"_s;
+        header.store(Preferences::instance());
+        QCOMPARE(Preferences::instance().getString(u"lounge_name"_s),
+                 std::optional<QString>(u"Star Lounge"_s));
+        QCOMPARE(failureText(service().printOrdersByCategory(
+                     {item(u"Burger"_s)}, {{u"Burger"_s, u"food"_s}}, std::nullopt, u"Pc 1"_s)),
+                 QString());
+        text = pdfText(m_sink->jobs().last().pdf);
+        QVERIFY2(text.contains(u"StarLounge"_s), qPrintable(text));
+        QVERIFY2(text.contains(u"07701234567"_s), qPrintable(text));
+        QVERIFY2(!text.contains(u"VELTRA"_s), qPrintable(text));
+
+        // A blank name is the usual header again; no phone, no phone line.
+        ReceiptHeader{}.store(Preferences::instance());
+        QVERIFY(!Preferences::instance().getString(u"lounge_name"_s));
+        QVERIFY(!Preferences::instance().getString(u"lounge_phone"_s));
+        QCOMPARE(ReceiptHeader::from(Preferences::instance()), ReceiptHeader{});
     }
 
     void noItemsPrintNothing() {

@@ -307,6 +307,25 @@ private Q_SLOTS:
         QCOMPARE(one(layout, u"printedAt"_s).text, u"تم الطباعة: 18:07:09"_s);
     }
 
+    // The lounge's own name in the brand's place and its phone under it;
+    // nothing else moves but by the phone line's height.
+    void loungeNameAndPhone() {
+        const ReceiptLayout plain = ReceiptLayout::build(sampleBill());
+        QVERIFY(plain.withRole(u"phone"_s).isEmpty());
+        ReceiptLayout::Content c = sampleBill();
+        c.brand = u"صالة النجوم - Star"_s;
+        c.phone = u"0770 123 4567"_s;
+        const ReceiptLayout own = ReceiptLayout::build(c);
+        QCOMPARE(one(own, u"brand"_s).text, u"صالة النجوم - Star"_s);
+        QCOMPARE(one(own, u"brand"_s).fontSize, one(plain, u"brand"_s).fontSize);
+        QCOMPARE(one(own, u"phone"_s).text, u"هاتف: 0770 123 4567"_s);
+        const QStringList roles = columnRoles(own);
+        QCOMPARE(roles.indexOf(u"phone"_s), roles.indexOf(u"brand"_s) + 1);
+        const double shift = one(own, u"phone"_s).rect.height();
+        QVERIFY(qAbs(one(own, u"title"_s).rect.top() - one(plain, u"title"_s).rect.top() - shift) <
+                1e-6);
+    }
+
     // Right to left: item column at the right, widths 2 : 1 : 1.2.
     void tableGeometry() {
         const ReceiptLayout layout = ReceiptLayout::build(sampleKitchen());

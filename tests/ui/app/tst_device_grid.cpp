@@ -128,6 +128,97 @@ private Q_SLOTS:
         QCOMPARE(p.card(u"Pc 10"_s)->numberText(), u"10"_s);
     }
 
+    // A cashier reads each busy device's play time and charge from the grid,
+    // second by second, without opening it.
+    void busyCardShowsClockAndAmountDue() {
+        Page p(DeviceType::Arabia);
+        AppState& s = *p.f.state;
+        s.setSessionTimersEnabled(false);
+        s.updatePs4Prices(u"Arabia 2"_s, 2000.0, 3000.0);
+        s.setMode(u"Arabia 2"_s, u"multi"_s);
+        DeviceCard* card = p.card(u"Arabia 2"_s);
+        QCOMPARE(card->sessionClock(), QString());
+        QCOMPARE(card->sessionAmount(), QString());
+        QVERIFY(card->sessionRect().isEmpty());
+
+        s.startTimer(u"Arabia 2"_s);
+        // Running from zero: busy, nothing played or owed yet.
+        QVERIFY(card->isBusy());
+        QCOMPARE(card->sessionClock(), QString());
+        for (int i = 0; i < 59; ++i)
+            s.tickSession(u"Arabia 2"_s);
+        QCOMPARE(card->sessionClock(), u"00:59"_s);
+        QCOMPARE(card->sessionAmount(), u"49 د.ع"_s); // 59 / 3600 x 3000 = 49.17
+        s.tickSession(u"Arabia 2"_s);
+        QCOMPARE(card->sessionClock(), u"01:00"_s);
+        QCOMPARE(card->sessionAmount(), u"50 د.ع"_s);
+        for (int i = 0; i < 3600 + 300; ++i)
+            s.tickSession(u"Arabia 2"_s);
+        QCOMPARE(card->sessionClock(), u"01:06:00"_s);
+        QCOMPARE(card->sessionAmount(), u"3300 د.ع"_s);
+        QVERIFY(!card->sessionRect().isEmpty());
+
+        // Orders and a priced note are part of what is owed.
+        OrderItem tea;
+        tea.name = u"شاي، كبير"_s;
+        tea.price = 750.0;
+        tea.quantity = 2;
+        s.addOrders(u"Arabia 2"_s, {tea});
+        QCOMPARE(card->sessionAmount(), u"4800 د.ع"_s);
+        s.setNote(u"Arabia 2"_s, u"ماء 2*500"_s);
+        QCOMPARE(card->sessionAmount(), u"5800 د.ع"_s);
+
+        // Stopped, the time stays on the card; a card with orders only shows the amount.
+        s.stopTimer(u"Arabia 2"_s);
+        QCOMPARE(card->sessionClock(), u"01:06:00"_s);
+        s.addOrders(u"Arabia 5"_s, {tea});
+        QCOMPARE(p.card(u"Arabia 5"_s)->sessionClock(), QString());
+        QCOMPARE(p.card(u"Arabia 5"_s)->sessionAmount(), u"1500 د.ع"_s);
+
+        // Emptied: the card says nothing any more.
+        s.resetDevice(u"Arabia 2"_s);
+        QVERIFY(!card->isBusy());
+        QCOMPARE(card->sessionClock(), QString());
+        QCOMPARE(card->sessionAmount(), QString());
+    }
+
+    // A hidden page is brought up to date when it is shown again.
+    void hiddenGridCatchesUpWhenShown() {
+        Page p(DeviceType::Pc);
+        AppState& s = *p.f.state;
+        s.setSessionTimersEnabled(false);
+        s.startTimer(u"Pc 3"_s);
+        auto* other = new QWidget;
+        p.stack.push(other);
+        for (int i = 0; i < 125; ++i)
+            s.tickSession(u"Pc 3"_s);
+        p.stack.pop(other);
+        QTRY_COMPARE(p.card(u"Pc 3"_s)->sessionClock(), u"02:05"_s);
+    }
+
+    void renamedDeviceShowsItsName() {
+        Page p(DeviceType::Pc);
+        AppState& s = *p.f.state;
+        s.renameDevice(u"Pc 2"_s, u"Pc كبار الزوار"_s);
+        s.addDevice(u"Pc 20"_s, u"PC"_s);
+        QTRY_VERIFY(p.card(u"Pc كبار الزوار"_s));
+        // A default name on its own number needs no words.
+        QCOMPARE(p.card(u"Pc 1"_s)->numberText(), u"01"_s);
+        QCOMPARE(p.card(u"Pc 1"_s)->shownName(), QString());
+        QCOMPARE(p.card(u"Pc كبار الزوار"_s)->shownName(), u"Pc كبار الزوار"_s);
+        // Pc 3 moved up to card 02, Pc 20 follows Pc 16: the number alone
+        // would mislead, so the name is written.
+        QCOMPARE(p.card(u"Pc 3"_s)->numberText(), u"02"_s);
+        QCOMPARE(p.card(u"Pc 3"_s)->shownName(), u"Pc 3"_s);
+        QCOMPARE(p.card(u"Pc 20"_s)->shownName(), u"Pc 20"_s);
+        // Back to the default names: no words again.
+        s.removeDevice(u"Pc 20"_s);
+        s.renameDevice(u"Pc كبار الزوار"_s, u"Pc 2"_s);
+        QTRY_VERIFY(p.card(u"Pc 2"_s));
+        for (DeviceCard* card : p.grid->cards())
+            QCOMPARE(card->shownName(), QString());
+    }
+
     void columnsFollowWindowWidth_data() {
         QTest::addColumn<int>("width");
         QTest::addColumn<int>("columns");

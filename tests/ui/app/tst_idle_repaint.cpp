@@ -1,6 +1,7 @@
 // What an idle lounge repaints: the busy marks' pulse redraws only the marks,
 // at most at the pulse's frame rate, and a clock's second redraws only that
-// device's clock and price, nothing on other pages.
+// device's clock and price (on its grid card or its screen), nothing on other
+// pages.
 #include "support/ui_fixture.h"
 #include "ui/app/busy_pulse.h"
 #include "ui/app/device_card.h"
@@ -117,6 +118,10 @@ private Q_SLOTS:
             QVERIFY(card->rect().contains(mark));
             QVERIFY(mark.width() * mark.height() * 10 < card->width() * card->height());
         }
+        // The pages made one by one after the first frame are made now, so
+        // their making (slow on a loaded machine) is not in the measure.
+        for (int i = 0; i < HomeScreen::kTabCount; ++i)
+            h.home->page(i);
         settle();
 
         PaintCounter paints;
@@ -198,21 +203,51 @@ private Q_SLOTS:
         QCOMPARE(BusyPulse::instance().listenerCount(), 1);
     }
 
-    void clockTickRepaintsNoCard() {
+    void clockTickRepaintsOnlyThatCardsPanel() {
         Home h;
         AppState& s = *h.f.state;
         s.startTimer(u"Pc 1"_s);
+        s.startTimer(u"Pc 2"_s);
         s.startTimer(u"Arabia 1"_s);
         BusyPulse::instance().hold(1.0);
         QVERIFY(QTest::qWaitForWindowExposed(&h.stack));
+        for (int i = 0; i < HomeScreen::kTabCount; ++i)
+            h.home->page(i);
         settle();
+        auto* pc1 = h.grid(0)->findChild<DeviceCard*>(u"deviceCard:Pc 1"_s);
+        QVERIFY(pc1);
 
-        // The grid shows no play time: a second of play repaints nothing there.
+        // A second of play on a console, whose page is hidden: nothing repaints.
         PaintCounter paints;
-        s.tickSession(u"Pc 1"_s);
         s.tickSession(u"Arabia 1"_s);
         settle();
         QCOMPARE(paints.total(), 0);
+
+        // A second on Pc 1 repaints its clock and amount and nothing else:
+        // not the rest of its card, not Pc 2's; under the panel, what shows
+        // through its rounded corners (the canvas, the page), only there.
+        s.tickSession(u"Pc 1"_s);
+        settle();
+        QCOMPARE(pc1->sessionClock(), u"00:01"_s);
+        QCOMPARE(paints.count(pc1), 1);
+        const QRect panel = pc1->sessionRect();
+        QVERIFY(!panel.isEmpty());
+        const QRect around = panel.adjusted(-1, -1, 1, 1);
+        QVERIFY(around.contains(paints.region(pc1).boundingRect()));
+        for (QWidget* w : paints.painted()) {
+            QVERIFY2(w == pc1 || isInside(pc1, w), qPrintable(w->objectName()));
+            const QRect mapped(pc1->mapTo(w, around.topLeft()), around.size());
+            QVERIFY2(mapped.contains(paints.region(w).boundingRect()), qPrintable(w->objectName()));
+        }
+
+        // Five seconds: one repaint each.
+        paints.clear();
+        for (int i = 0; i < 5; ++i) {
+            s.tickSession(u"Pc 1"_s);
+            settle();
+        }
+        QCOMPARE(paints.count(pc1), 5);
+        QCOMPARE(pc1->sessionClock(), u"00:06"_s);
     }
 
     void clockTickRepaintsOnlyItsOwnClock() {

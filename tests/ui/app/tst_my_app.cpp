@@ -1,3 +1,4 @@
+#include "support/modal_answer.h"
 #include "support/ui_fixture.h"
 #include "ui/app/device_card.h"
 #include "ui/app/home_screen.h"
@@ -5,9 +6,11 @@
 #include "ui/app/my_app.h"
 #include "ui/app/start_gate.h"
 #include "ui/app/window_manager.h"
+#include "ui/common/confirm_dialog.h"
 #include "ui/common/page_stack.h"
 #include "ui/sessions/device_details.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QtTest>
@@ -158,6 +161,63 @@ private Q_SLOTS:
             QCOMPARE(app.size(), normal);
             QVERIFY(app.screen()->availableGeometry().contains(app.geometry()));
         }
+    }
+    // Closing the window while clocks run asks first, naming how many; a
+    // "no" keeps the program open with its clocks; no clock, no question.
+    void quittingWithRunningClocksAsksFirst() {
+        testsupport::UiFixture f;
+        f.auth->login(u"ali"_s);
+        MyApp app(f.ctx());
+        QVERIFY(openHome(app));
+        AppState& s = *f.state;
+        s.startTimer(u"Pc 1"_s);
+        s.startTimer(u"Arabia 3"_s);
+        s.startTimer(u"Table 2"_s);
+
+        QString asked;
+        testsupport::onNextModal(u"confirmDialog"_s, [&asked](QWidget* dialog) {
+            asked = dialog->findChild<QLabel*>(u"confirmMessage"_s)->text();
+            QTest::mouseClick(dialog->findChild<QPushButton*>(u"confirmCancel"_s), Qt::LeftButton);
+        });
+        QVERIFY(!app.close());
+        QVERIFY(asked.contains(u"3 أجهزة"_s));
+        QVERIFY(app.isVisible());
+        QCOMPARE(s.runningClocks().size(), 3);
+
+        s.stopTimer(u"Arabia 3"_s);
+        testsupport::onNextModal(u"confirmDialog"_s, [&asked](QWidget* dialog) {
+            asked = dialog->findChild<QLabel*>(u"confirmMessage"_s)->text();
+            QTest::mouseClick(dialog->findChild<QPushButton*>(u"confirmAccept"_s), Qt::LeftButton);
+        });
+        QVERIFY(app.close());
+        QVERIFY(asked.contains(u"جهازين"_s));
+        QVERIFY(!app.isVisible());
+
+        // Nothing running: it closes without a word.
+        s.stopTimer(u"Pc 1"_s);
+        s.stopTimer(u"Table 2"_s);
+        MyApp again(f.ctx());
+        again.show();
+        ConfirmDialog::setNextAnswer(false); // would refuse, were anything asked
+        QVERIFY(again.close());
+        ConfirmDialog::setNextAnswer(std::nullopt);
+    }
+
+    void runningClocksQuestionNamesTheCount_data() {
+        QTest::addColumn<int>("running");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("1") << 1 << u"على جهاز واحد."_s;
+        QTest::newRow("2") << 2 << u"على جهازين."_s;
+        QTest::newRow("3") << 3 << u"على 3 أجهزة."_s;
+        QTest::newRow("10") << 10 << u"على 10 أجهزة."_s;
+        QTest::newRow("11") << 11 << u"على 11 جهازاً."_s;
+        QTest::newRow("100") << 100 << u"على 100 جهازاً."_s;
+    }
+    void runningClocksQuestionNamesTheCount() {
+        QFETCH(int, running);
+        QFETCH(QString, named);
+        QVERIFY2(MyApp::runningClocksQuestion(running).contains(named),
+                 qPrintable(MyApp::runningClocksQuestion(running)));
     }
 };
 

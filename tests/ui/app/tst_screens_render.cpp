@@ -35,6 +35,24 @@ class TestScreensRender final : public QObject {
         s.setCustomerCount(u"Arabia 2"_s, 4);
         s.setNote(u"Arabia 2"_s, u"طلب ماء بارد\nيدفع نقداً"_s);
         s.startTimer(u"Table 3"_s);
+        // A renamed device, playing, with orders: its name, clock and charge on the card.
+        s.renameDevice(u"Pc 6"_s, u"Pc كبار الزوار"_s);
+        s.startTimer(u"Pc كبار الزوار"_s);
+        for (int i = 0; i < 2 * 3600 + 754; ++i)
+            s.tickSession(u"Pc كبار الزوار"_s);
+        OrderItem cola;
+        cola.name = u"كولا"_s;
+        cola.price = 1000.0;
+        cola.quantity = 3;
+        s.addOrders(u"Pc كبار الزوار"_s, {cola});
+        s.addOrders(u"Pc 9"_s, {cola});
+        for (int i = 10; i <= 14; ++i) {
+            s.startTimer(u"Pc "_s + QString::number(i));
+            for (int k = 0; k < 97 * i; ++k)
+                s.tickSession(u"Pc "_s + QString::number(i));
+        }
+        s.stopTimer(u"Pc 12"_s); // stopped with an order: its clock shows paused
+        s.addOrders(u"Pc 12"_s, {cola});
     }
 
     static void save(QWidget& w, const QString& name) { QVERIFY(testsupport::saveScreen(w, name)); }

@@ -1,6 +1,8 @@
 #include "reservation_fixture.h"
+#include "support/modal_answer.h"
 #include "ui/common/confirm_dialog.h"
 #include "ui/reservations/date_time_picker_dialog.h"
+#include "ui/reservations/reminder_board.h"
 #include "ui/reservations/reservation_card.h"
 #include "ui/reservations/reservation_notice.h"
 
@@ -352,23 +354,155 @@ private Q_SLOTS:
         QCOMPARE(tab->cards().size(), 2);
     }
 
-    void remindersEveryMinute() {
+    // A reminder stays on screen with its chime until the cashier presses
+    // "تم"; two due at once are both there; one still due a minute later is
+    // neither doubled nor chimed again.
+    void remindersStayUntilDismissed() {
         testsupport::ReservationScreen s;
         s.seed({makeBooking(u"أبو حسن"_s, kResvNow + 15min + 30s, S::confirmed),
-                makeBooking(u"معلق"_s, kResvNow + 15min + 30s, S::pending)});
+                makeBooking(u"معلق"_s, kResvNow + 15min + 30s, S::pending),
+                makeBooking(u"زينب، وأختها"_s, kResvNow + 15min + 10s, S::confirmed),
+                makeBooking(u"جاري"_s, kResvNow - 2h, S::inProgress)});
         ReservationTab* tab = s.open();
         auto* timer = tab->findChild<QTimer*>(u"reservationReminderTimer"_s);
         QVERIFY(timer && timer->isActive());
         QCOMPARE(timer->interval(), 60000);
-        QVERIFY(!notice(s.window));
+        QVERIFY(!ReminderBoard::of(s.window));
+        const auto chimes = [&s] { return s.f.played.count(u":/assets/sounds/reminder.mp3"_s); };
+
         tab->_checkUpcomingReservations();
-        ReservationNotice* n = notice(s.window);
-        QVERIFY(n && n->isVisible());
-        QCOMPARE(n->title(), u"تذكير حجز"_s);
-        QCOMPARE(n->message(), u"حجز أبو حسن سيبدأ خلال 15 دقيقة"_s);
+        ReminderBoard* board = ReminderBoard::of(s.window);
+        QVERIFY(board && board->isVisible());
+        // The panels on the board now (one dismissed is gone at once).
+        const auto panels = [board] {
+            QList<QWidget*> shown;
+            for (QWidget* p : board->findChildren<QWidget*>(u"reservationReminder"_s))
+                if (p->isVisible())
+                    shown << p;
+            return shown;
+        };
+        QStringList messages;
+        for (QWidget* p : panels())
+            messages << p->findChild<QLabel*>(u"reminderMessage"_s)->text();
+        // In list order, by start time.
+        QCOMPARE(messages,
+                 (QStringList{u"انتهى وقت حجز جاري"_s, u"حجز زينب، وأختها سيبدأ خلال 15 دقيقة"_s,
+                              u"حجز أبو حسن سيبدأ خلال 15 دقيقة"_s}));
+        QCOMPARE(panels().at(0)->findChild<QLabel*>(u"reminderTitle"_s)->text(),
+                 u"انتهاء وقت الحجز"_s);
+        QCOMPARE(panels().at(2)->findChild<QLabel*>(u"reminderTitle"_s)->text(), u"تذكير حجز"_s);
+        QVERIFY(chimes() >= 1);
+
+        // Long after a transient notice would have gone, they are still there.
+        QTest::qWait(ReservationNotice::kDurationMs + 200);
+        QCOMPARE(panels().size(), 3);
+        // The next pass finds the same ones: nothing doubled, nothing chimed.
+        const auto before = chimes();
+        tab->_checkUpcomingReservations();
+        QCOMPARE(panels().size(), 3);
+        QCOMPARE(chimes(), before);
+
+        QTest::mouseClick(panels().at(1)->findChild<QPushButton*>(u"reminderDismiss"_s),
+                          Qt::LeftButton);
+        QTRY_COMPARE(panels().size(), 2);
+        for (QWidget* p : panels())
+            QVERIFY(!p->findChild<QLabel*>(u"reminderMessage"_s)->text().contains(u"زينب"_s));
+        for (int left = 1; left >= 0; --left) {
+            QTest::mouseClick(panels().at(0)->findChild<QPushButton*>(u"reminderDismiss"_s),
+                              Qt::LeftButton);
+            QCOMPARE(panels().size(), left);
+        }
+        QVERIFY(!board->isVisible());
         // Statuses never move by themselves.
-        QCOMPARE(tab->reservations().at(0).status, S::confirmed);
-        QCOMPARE(tab->reservations().at(1).status, S::pending);
+        for (const Reservation& r : tab->reservations())
+            QCOMPARE(r.status, r.name == u"معلق"_s   ? S::pending
+                               : r.name == u"جاري"_s ? S::inProgress
+                                                     : S::confirmed);
+    }
+
+    // The customer of a booking came: from its card the cashier starts a
+    // free device of the booked kind; the booking is completed with that
+    // device and the time, and stored so.
+    void arrivalStartsTheDeviceClock() {
+        testsupport::ReservationScreen s;
+        s.seed({makeBooking(u"كرار \"الكبير\""_s, kResvNow + 5min, S::confirmed, 90,
+                            DeviceCategory::playstation),
+                makeBooking(u"ملغي"_s, kResvNow + 1h, S::cancelled)});
+        AppState& state = *s.f.state;
+        state.startTimer(u"Arabia 1"_s);
+        ReservationTab* tab = s.open();
+        QVERIFY(tab->findChild<QWidget*>(u"reservationArrive:1"_s)->isVisible());
+        // Nothing to start for a cancelled booking.
+        QVERIFY(!tab->findChild<QWidget*>(u"reservationArrive:2"_s)->isVisible());
+
+        bool busyRefused = false;
+        testsupport::onNextModal(u"arrivalDialog"_s, [&busyRefused](QWidget* dialog) {
+            busyRefused =
+                !dialog->findChild<QPushButton*>(u"arrivalDevice:Arabia 1"_s)->isEnabled();
+            QVERIFY(!dialog->findChild<QPushButton*>(u"arrivalDevice:Pc 1"_s));
+            QTest::mouseClick(dialog->findChild<QPushButton*>(u"arrivalDevice:Arabia 4"_s),
+                              Qt::LeftButton);
+        });
+        click(tab, u"reservationArrive:1"_s);
+        QVERIFY(busyRefused);
+        QVERIFY(state.isRunning(u"Arabia 4"_s));
+        QCOMPARE(state.getCustomerCount(u"Arabia 4"_s), 3);
+        const Reservation& r = tab->reservations().at(0);
+        QCOMPARE(r.status, S::completed);
+        QCOMPARE(r.assignedDevice, std::optional<QString>(u"Arabia 4"_s));
+        QCOMPARE(r.actualStartTime, std::optional<LocalDateTime>(kResvNow));
+        QCOMPARE(s.stored().at(0), r);
+        QTRY_VERIFY(!tab->findChild<QWidget*>(u"reservationArrive:1"_s)->isVisible());
+        QCOMPARE(notice(s.window)->message(), u"بدأ وقت كرار \"الكبير\" على Arabia 4"_s);
+
+        // Cancelled from the device list: nothing changes.
+        delete s.window;
+        s.window = nullptr;
+        s.seed({makeBooking(u"ثاني"_s, kResvNow + 5min, S::pending)});
+        ReservationTab* other = s.open();
+        testsupport::onNextModal(u"arrivalDialog"_s, [](QWidget* dialog) {
+            QTest::mouseClick(dialog->findChild<QPushButton*>(u"arrivalCancel"_s), Qt::LeftButton);
+        });
+        click(other, u"reservationArrive:1"_s);
+        QCOMPARE(other->reservations().at(0).status, S::pending);
+        QVERIFY(!state.isRunning(u"Pc 1"_s));
+    }
+
+    // Years of bookings make cards only for the rows in sight; scrolling
+    // gives the same cards other bookings, and a card acts on the booking it
+    // shows at that moment.
+    void longHistoryMakesOnlyTheCardsInSight() {
+        testsupport::ReservationScreen s;
+        QList<Reservation> many;
+        for (int i = 0; i < 3000; ++i)
+            many << makeBooking(u"زبون "_s + QString::number(i), kResvNow - std::chrono::hours(i),
+                                S::completed);
+        s.seed(many);
+        ReservationTab* tab = s.open();
+        QCOMPARE(tab->shownCount(), 3000);
+        // A few rows' worth (six cards a row), not one per booking.
+        QVERIFY2(tab->findChildren<ReservationCard*>().size() <= 6 * 6,
+                 qPrintable(QString::number(tab->findChildren<ReservationCard*>().size())));
+        QCOMPARE(tab->cards().first()->numberText(), u"#1"_s);
+        QCOMPARE(tab->cards().first()->reservation().name, u"زبون 2999"_s);
+
+        tab->scrollToShown(2500);
+        ReservationCard* card = tab->findChild<ReservationCard*>(u"reservationCard:2500"_s);
+        QVERIFY2(card, qPrintable(tab->cards().first()->numberText() + u" "_s +
+                                  tab->cards().last()->numberText()));
+        QVERIFY(card->isVisible());
+        QCOMPARE(card->reservation().name, u"زبون 500"_s);
+        QVERIFY(tab->findChildren<ReservationCard*>().size() <= 6 * 6);
+        // Its × deletes that very booking.
+        ConfirmDialog::setNextAnswer(true);
+        QTest::mouseClick(card->findChild<QPushButton*>(u"reservationDelete:2500"_s),
+                          Qt::LeftButton);
+        ConfirmDialog::setNextAnswer(std::nullopt);
+        QCOMPARE(tab->shownCount(), 2999);
+        QCOMPARE(s.stored().size(), 2999);
+        for (const Reservation& r : s.stored())
+            QVERIFY(r.name != u"زبون 500"_s);
+        QVERIFY(tab->findChildren<ReservationCard*>().size() <= 6 * 6);
     }
 
     void noNoticeOnceTheTabIsGone() {

@@ -67,11 +67,68 @@ private Q_SLOTS:
         QCOMPARE(p.field(u"singlePrice_Arabia 1"_s)->text(), u"4000.0"_s);
         QCOMPARE(p.field(u"multiPrice_Arabia 1"_s)->text(), u"6000.0"_s);
         QCOMPARE(p.field(u"pcPrice_Pc 1"_s)->placeholderText(), u"0"_s);
-        // One card per device of each kind, the PC tab first.
-        QCOMPARE(p.screen->findChildren<QLineEdit*>().size(), 16 + 2 * 8 + 6);
+        // One card per device of each kind (and the kinds' own price, one
+        // field each, two for consoles), the PC tab first.
+        QCOMPARE(p.screen->findChildren<QLineEdit*>().size(), 16 + 2 * 8 + 6 + 4);
         QCOMPARE(p.screen->findChild<IconTabBar*>(u"pricesTabs"_s)->currentIndex(), 0);
         QVERIFY(p.field(u"pcPrice_Pc 1"_s)->isVisible());
         QVERIFY(!p.field(u"tablePrice_Table 1"_s)->isVisible());
+    }
+
+    // One price for the whole kind fills every field of the page; a device
+    // set apart afterwards keeps its own; the save stores them all.
+    void oneKindPriceForEveryDevice() {
+        Prices p;
+        p.state().addDevice(u"Pc كبار الزوار"_s, u"PC"_s);
+        p.openScreen();
+        QCOMPARE(p.field(u"kindPrice_PC"_s)->text(), QString());
+        // Nothing typed: refused, the fields as they were.
+        QTest::mouseClick(p.screen->findChild<QPushButton*>(u"applyKindPrice_PC"_s),
+                          Qt::LeftButton);
+        checkRefused(p, u"يرجى إدخال سعر صحيح لكل الأجهزة"_s);
+        QCOMPARE(p.field(u"pcPrice_Pc 7"_s)->text(), u"1500.0"_s);
+
+        p.type(u"kindPrice_PC"_s, u"2,000"_s); // the comma is filtered away
+        QCOMPARE(p.field(u"kindPrice_PC"_s)->text(), u"2000"_s);
+        QTest::mouseClick(p.screen->findChild<QPushButton*>(u"applyKindPrice_PC"_s),
+                          Qt::LeftButton);
+        for (const QString& name : p.state().getDevicesByType(u"PC"_s))
+            QCOMPARE(p.field(u"pcPrice_"_s + name)->text(), u"2000"_s);
+        // Not stored before the save.
+        QCOMPARE(p.state().getPcPrice(u"Pc 7"_s), 1500.0);
+        p.type(u"pcPrice_Pc 2"_s, u"2500"_s);
+
+        p.tab(1);
+        const QString before = p.field(u"singlePrice_Arabia 4"_s)->text();
+        p.type(u"kindSinglePrice_PS4"_s, u"3000"_s);
+        QTest::mouseClick(p.screen->findChild<QPushButton*>(u"applyKindPrice_PS4"_s),
+                          Qt::LeftButton);
+        // A console needs both prices.
+        checkRefused(p, u"يرجى إدخال سعرين صحيحين لكل أجهزة PS4"_s);
+        QCOMPARE(p.field(u"singlePrice_Arabia 4"_s)->text(), before);
+        p.type(u"kindMultiPrice_PS4"_s, u"4500"_s);
+        QTest::mouseClick(p.screen->findChild<QPushButton*>(u"applyKindPrice_PS4"_s),
+                          Qt::LeftButton);
+        p.tab(2);
+        p.type(u"kindPrice_Table"_s, u"1750"_s);
+        QTest::mouseClick(p.screen->findChild<QPushButton*>(u"applyKindPrice_Table"_s),
+                          Qt::LeftButton);
+
+        p.save();
+        QTRY_VERIFY(p.dialog());
+        QCOMPARE(p.dialog()->kind(), ResultDialog::Kind::Success);
+        AppState& s = p.state();
+        QCOMPARE(s.getPcPrice(u"Pc 1"_s), 2000.0);
+        QCOMPARE(s.getPcPrice(u"Pc 2"_s), 2500.0);
+        QCOMPARE(s.getPcPrice(u"Pc 16"_s), 2000.0);
+        QCOMPARE(s.getPcPrice(u"Pc كبار الزوار"_s), 2000.0);
+        for (int i = 1; i <= 8; ++i) {
+            const QString name = u"Arabia "_s + QString::number(i);
+            QCOMPARE(s.getPs4Price(name, u"single"_s), 3000.0);
+            QCOMPARE(s.getPs4Price(name, u"multi"_s), 4500.0);
+        }
+        for (int i = 1; i <= 6; ++i)
+            QCOMPARE(s.getTablePrice(u"Table "_s + QString::number(i)), 1750.0);
     }
 
     void savesEveryKindAndCloses() {

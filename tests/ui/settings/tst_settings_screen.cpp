@@ -1,4 +1,5 @@
 #include "core/common/developer_info.h"
+#include "core/printing/receipt_header.h"
 #include "core/storage/data_persistence_manager.h"
 #include "core/storage/preferences.h"
 #include "support/modal_answer.h"
@@ -15,6 +16,7 @@
 
 #include <QClipboard>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -167,6 +169,44 @@ private Q_SLOTS:
         // And the hub's own back arrow returns to the page below it.
         QTest::mouseClick(screen->findChild<QPushButton*>(u"backButton"_s), Qt::LeftButton);
         QCOMPARE(w.stack->top(), w.below);
+    }
+
+    // The owner types the lounge's name and phone; the receipts' header
+    // reads them. The dialog opens on what is stored; a cancel keeps it.
+    void loungeNameAndPhoneAreStored() {
+        Hub h;
+        auto typeInto = [](QWidget* dialog, const QString& field, const QString& text) {
+            auto* edit = dialog->findChild<QLineEdit*>(field);
+            QTest::mouseClick(edit, Qt::LeftButton);
+            edit->selectAll();
+            QTest::keyClick(edit, Qt::Key_Backspace);
+            for (const QChar c : text)
+                QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c),
+                                    Qt::NoModifier);
+        };
+        QString shownName;
+        testsupport::onNextModal(u"loungeInfoDialog"_s, [&](QWidget* dialog) {
+            shownName = dialog->findChild<QLineEdit*>(u"loungeNameField"_s)->text();
+            typeInto(dialog, u"loungeNameField"_s, u"صالة \"النجوم\"، الكرادة"_s);
+            typeInto(dialog, u"loungePhoneField"_s, u"0770 123 4567"_s);
+            QTest::mouseClick(dialog->findChild<QPushButton*>(u"loungeInfoSave"_s), Qt::LeftButton);
+        });
+        QTest::mouseClick(h.card(u"lounge"_s), Qt::LeftButton);
+        QCOMPARE(shownName, u"VELTRA GAME"_s);
+        const ReceiptHeader stored = ReceiptHeader::from(Preferences::instance());
+        QCOMPARE(stored.name, u"صالة \"النجوم\"، الكرادة"_s);
+        QCOMPARE(stored.phone, u"0770 123 4567"_s);
+
+        QString shownPhone;
+        testsupport::onNextModal(u"loungeInfoDialog"_s, [&](QWidget* dialog) {
+            shownPhone = dialog->findChild<QLineEdit*>(u"loungePhoneField"_s)->text();
+            typeInto(dialog, u"loungePhoneField"_s, u"1"_s);
+            QTest::mouseClick(dialog->findChild<QPushButton*>(u"loungeInfoCancel"_s),
+                              Qt::LeftButton);
+        });
+        QTest::mouseClick(h.card(u"lounge"_s), Qt::LeftButton);
+        QCOMPARE(shownPhone, u"0770 123 4567"_s);
+        QCOMPARE(ReceiptHeader::from(Preferences::instance()), stored);
     }
 
     void cardsAnswerEnterLikeAClick() {

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+class Preferences;
+
+// The lounge's own name and phone at the top of every receipt, set by the
+// owner in the settings. Stored as "lounge_name" and "lounge_phone"; with no
+// name stored the receipt keeps its usual "VELTRA GAME", and no phone line is
+// printed without a phone.
+struct ReceiptHeader {
+    static inline const QString nameKey = QStringLiteral("lounge_name");
+    static inline const QString phoneKey = QStringLiteral("lounge_phone");
+    static inline const QString defaultName = QStringLiteral("VELTRA GAME");
+
+    QString name = defaultName;
+    QString phone;
+
+    // Blank texts read as not set.
+    static ReceiptHeader from(const Preferences& prefs);
+    // Stores both (trimmed; a blank name removes the key) and commits.
+    void store(Preferences& prefs) const;
+
+    friend bool operator==(const ReceiptHeader&, const ReceiptHeader&) = default;
+};
