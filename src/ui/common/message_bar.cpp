@@ -100,10 +100,12 @@ bool MessageBar::eventFilter(QObject* watched, QEvent* event) {
 void MessageBar::place() {
     const QWidget* window = parentWidget();
     const int width = qMin(640, window->width() - 32);
-    const int actionWidth = m_action->isVisibleTo(this) ? m_action->sizeHint().width() + 12 : 0;
+    const bool action = m_action->isVisibleTo(this);
+    const int actionWidth = action ? m_action->sizeHint().width() + 12 : 0;
     m_label->setFixedWidth(width - 40 - actionWidth);
-    const int height =
-        qMax(m_label->heightForWidth(width - 40 - actionWidth), m_action->sizeHint().height()) + 24;
+    const int height = qMax(m_label->heightForWidth(width - 40 - actionWidth),
+                            action ? m_action->sizeHint().height() : 0) +
+                       24;
     setGeometry((window->width() - width) / 2, window->height() - height - 24, width, height);
     raise();
 }
