@@ -1,4 +1,6 @@
 #include "core/auth/auth_service.h"
+#include "core/branches/head_office.h"
+#include "core/branches/journal_source.h"
 #include "core/common/app_identity.h"
 #include "core/common/log.h"
 #include "core/common/single_instance.h"
@@ -25,7 +27,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QIcon>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <cstdio>
@@ -152,14 +156,29 @@ int main(int argc, char* argv[]) {
     AppContext ctx{&state, &SoundService::instance(), &AuthService::instance(),
                    &PrinterService::instance()};
     ctx.journal = &journal;
+    // The head office, when one is set: the journal's entries go there too.
+    // Its password sits beside the preferences, in a file of its own.
+    const QString configDir =
+        options.preferencesFile().isEmpty()
+            ? QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)
+            : QFileInfo(options.preferencesFile()).absolutePath();
+    JournalSourceOf journalSource(journal);
+    HeadOffice headOffice(Preferences::instance(),
+                          QDir(configDir).filePath(HeadOfficePassword::fileName), &journalSource);
+    QObject::connect(&journal, &Journal::appended, headOffice.sender(),
+                     &BranchSender::notifyAppended);
+    ctx.headOffice = &headOffice;
     fonts.wait();
     MyApp window(ctx);
     window.setCloseBoxes([] { BoxStore::instance().closeAll(); });
-    AfterFirstPaint::call(&window, [store] {
+    AfterFirstPaint::call(&window, [store, &headOffice] {
         store->releaseSaves();
         // Opened in the background now, so the first cue or receipt does not wait.
         SoundStack::preload();
         PrintingStack::preload();
+        // Sending starts after the first frame: opening the client library
+        // and reaching the server never delay the start.
+        headOffice.start();
         DeviceCard::preloadPicture(DeviceType::Arabia);
         DeviceCard::preloadPicture(DeviceType::Table);
     });
