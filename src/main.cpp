@@ -167,7 +167,7 @@ int main(int argc, char* argv[]) {
                           QDir(configDir).filePath(HeadOfficePassword::fileName), &journalSource);
     QObject::connect(&journal, &Journal::appended, headOffice.sender(),
                      &BranchSender::notifyAppended);
-    ctx.headOffice = &headOffice;
+    HeadOffice::setCurrent(&headOffice);
     fonts.wait();
     MyApp window(ctx);
     window.setCloseBoxes([] { BoxStore::instance().closeAll(); });

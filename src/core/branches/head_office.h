@@ -31,6 +31,11 @@ public:
     bool save(const HeadOfficeSettings& settings, const std::optional<QString>& newPassword,
               QString* error = nullptr);
 
+    // The program's one head office (set by main), null where none is kept:
+    // the settings hub offers its cards only then. Tests set their own.
+    static HeadOffice* current();
+    static void setCurrent(HeadOffice* office);
+
     // Starts sending with the stored settings, when they are complete.
     void start();
     BranchSender* sender() { return m_sender.get(); }

@@ -4,7 +4,6 @@ class AppState;
 class AuthService;
 class BoxStore;
 class DataPersistenceManager;
-class HeadOffice;
 class Journal;
 class PrinterService;
 class SoundService;
@@ -14,8 +13,7 @@ class SoundService;
 // is null in tests that do not print; persistence null means
 // DataPersistenceManager::instance(), boxes null means BoxStore::instance();
 // journal (the sales journal) is null where nothing reads it back: the day
-// close and the reprints are then not offered; headOffice (the branch's
-// head-office settings and sender) is null where none is kept.
+// close and the reprints are then not offered.
 struct AppContext {
     AppState* state = nullptr;
     SoundService* sound = nullptr;
@@ -24,5 +22,4 @@ struct AppContext {
     DataPersistenceManager* persistence = nullptr;
     BoxStore* boxes = nullptr;
     Journal* journal = nullptr;
-    HeadOffice* headOffice = nullptr;
 };

@@ -75,8 +75,8 @@ Card* section(const QString& caption, QWidget* content, QWidget* parent) {
 
 } // namespace
 
-OwnerViewScreen::OwnerViewScreen(const AppContext& ctx, QWidget* parent)
-    : GradientPage(parent), m_ctx(ctx) {
+OwnerViewScreen::OwnerViewScreen(const AppContext& ctx, HeadOffice& office, QWidget* parent)
+    : GradientPage(parent), m_ctx(ctx), m_office(office) {
     setObjectName(u"ownerViewScreen"_s);
     setLayoutDirection(Qt::RightToLeft);
     const Theme& t = Theme::current();
@@ -182,13 +182,11 @@ void OwnerViewScreen::setSpan(OwnerFigures::Span span) {
 }
 
 void OwnerViewScreen::_load() {
-    if (!m_ctx.headOffice)
-        return;
     if (m_user->text().trimmed().isEmpty() || m_password->text().isEmpty()) {
         _show(std::nullopt, PgError{PgError::Kind::Authentication, {}, {}});
         return;
     }
-    PgServer server = m_ctx.headOffice->settings().server;
+    PgServer server = m_office.settings().server;
     server.user = m_user->text().trimmed();
     const QString password = m_password->text();
     const auto [from, to] = OwnerFigures::spanOf(m_span, m_date->date());

@@ -7,6 +7,7 @@
 #include <optional>
 
 class BranchTakingsChart;
+class HeadOffice;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
@@ -28,7 +29,7 @@ class QTableWidget;
 class OwnerViewScreen final : public GradientPage {
     Q_OBJECT
 public:
-    explicit OwnerViewScreen(const AppContext& ctx, QWidget* parent = nullptr);
+    OwnerViewScreen(const AppContext& ctx, HeadOffice& office, QWidget* parent = nullptr);
 
     void _load();
     const std::optional<OwnerFigures>& figures() const { return m_figures; }
@@ -43,6 +44,7 @@ private:
     void closeScreen();
 
     AppContext m_ctx;
+    HeadOffice& m_office;
     OwnerFigures::Span m_span = OwnerFigures::Span::Month;
     int m_request = 0;
     QLineEdit* m_user = nullptr;

@@ -43,9 +43,9 @@ QString timeText(const QDateTime& t) {
 
 } // namespace
 
-HeadOfficeStatusText HeadOfficeStatusText::of(const AppContext& ctx) {
-    HeadOffice* office = ctx.headOffice;
-    if (!office || !office->settings().hasServer())
+HeadOfficeStatusText HeadOfficeStatusText::of(HeadOffice& headOffice) {
+    HeadOffice* office = &headOffice;
+    if (!office->settings().hasServer())
         return {u"غير مفعّل"_s, false};
     BranchSender* sender = office->sender();
     if (!sender || !office->settings().canSend())
@@ -58,8 +58,8 @@ HeadOfficeStatusText HeadOfficeStatusText::of(const AppContext& ctx) {
     return {s.lastSent.isValid() ? u"تم إرسال كل القيود"_s : u"جارٍ الاتصال بالخادم"_s, false};
 }
 
-HeadOfficeScreen::HeadOfficeScreen(const AppContext& ctx, QWidget* parent)
-    : GradientPage(parent), m_ctx(ctx) {
+HeadOfficeScreen::HeadOfficeScreen(const AppContext& ctx, HeadOffice& office, QWidget* parent)
+    : GradientPage(parent), m_ctx(ctx), m_office(office) {
     setObjectName(u"headOfficeScreen"_s);
     setLayoutDirection(Qt::RightToLeft);
     const Theme& t = Theme::current();
@@ -169,15 +169,13 @@ HeadOfficeScreen::HeadOfficeScreen(const AppContext& ctx, QWidget* parent)
         m_forgetPassword = on;
         m_password->setEnabled(!on);
     });
-    if (m_ctx.headOffice && m_ctx.headOffice->sender())
-        connect(m_ctx.headOffice->sender(), &BranchSender::statusChanged, this,
+    if (m_office.sender())
+        connect(m_office.sender(), &BranchSender::statusChanged, this,
                 &HeadOfficeScreen::refreshStatus);
 }
 
 void HeadOfficeScreen::load() {
-    if (!m_ctx.headOffice)
-        return;
-    const HeadOfficeSettings& s = m_ctx.headOffice->settings();
+    const HeadOfficeSettings& s = m_office.settings();
     m_host->setText(s.server.host);
     m_port->setValue(s.server.port);
     m_database->setText(s.server.database);
@@ -185,7 +183,7 @@ void HeadOfficeScreen::load() {
     m_rootCert->setText(s.server.rootCertificate);
     m_branch->setText(s.branch);
     m_tls->setCurrentIndex(std::max(0, m_tls->findData(s.server.tlsMode)));
-    const bool stored = m_ctx.headOffice->hasPassword();
+    const bool stored = m_office.hasPassword();
     m_password->clear();
     m_password->setPlaceholderText(stored ? u"محفوظة — اتركها فارغة للإبقاء عليها"_s
                                           : u"كلمة مرور حساب الدخول"_s);
@@ -194,8 +192,6 @@ void HeadOfficeScreen::load() {
 }
 
 void HeadOfficeScreen::_save() {
-    if (!m_ctx.headOffice)
-        return;
     HeadOfficeSettings s;
     s.server.host = m_host->text().trimmed();
     s.server.port = m_port->value();
@@ -219,7 +215,7 @@ void HeadOfficeScreen::_save() {
     else if (!m_password->text().isEmpty())
         password = m_password->text();
     QString error;
-    if (!m_ctx.headOffice->save(s, password, &error)) {
+    if (!m_office.save(s, password, &error)) {
         fail(u"تعذر الحفظ: "_s + error);
         return;
     }
@@ -231,9 +227,9 @@ void HeadOfficeScreen::_save() {
 }
 
 void HeadOfficeScreen::refreshStatus() {
-    const HeadOfficeStatusText line = HeadOfficeStatusText::of(m_ctx);
-    BranchSender* sender = m_ctx.headOffice ? m_ctx.headOffice->sender() : nullptr;
-    const bool sending = sender && m_ctx.headOffice->settings().canSend();
+    const HeadOfficeStatusText line = HeadOfficeStatusText::of(m_office);
+    BranchSender* sender = m_office.sender();
+    const bool sending = sender && m_office.settings().canSend();
     m_state->setText(line.failure ? u"متوقف: يُعاد المحاولة تلقائياً"_s : line.text);
     m_error->setVisible(line.failure);
     m_error->setText(line.failure ? line.text : QString());

@@ -4,6 +4,7 @@
 #include "ui/common/gradient_page.h"
 
 class Card;
+class HeadOffice;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -25,7 +26,7 @@ class QSpinBox;
 class HeadOfficeScreen final : public GradientPage {
     Q_OBJECT
 public:
-    explicit HeadOfficeScreen(const AppContext& ctx, QWidget* parent = nullptr);
+    HeadOfficeScreen(const AppContext& ctx, HeadOffice& office, QWidget* parent = nullptr);
 
     void _save();
     void refreshStatus();
@@ -35,6 +36,7 @@ private:
     void closeScreen();
 
     AppContext m_ctx;
+    HeadOffice& m_office;
     QLineEdit* m_host = nullptr;
     QSpinBox* m_port = nullptr;
     QLineEdit* m_database = nullptr;
@@ -58,5 +60,5 @@ private:
 struct HeadOfficeStatusText {
     QString text;
     bool failure = false;
-    static HeadOfficeStatusText of(const AppContext& ctx);
+    static HeadOfficeStatusText of(HeadOffice& office);
 };

@@ -137,8 +137,37 @@ SettingsScreen::SettingsScreen(const AppContext& ctx, QWidget* parent)
             openPage(new DeviceStatisticsScreen(m_ctx, [journal] { return journal->entries(); }));
         });
     }
-    if (m_ctx.headOffice)
-        addHeadOfficeCards();
+    // Where the program keeps a head office: its settings, and once a server
+    // is set the owner's page.
+    if (HeadOffice* current = HeadOffice::current()) {
+        HeadOffice& headOffice = *current;
+        auto* office = addCard(u"headOffice"_s, icons::Lan, Theme::info(), u"المكتب الرئيسي"_s,
+                               u"إرسال سجل المبيعات إلى خادم المكتب الرئيسي"_s);
+        auto* status = new QLabel(office);
+        status->setObjectName(u"headOfficeCardStatus"_s);
+        status->setWordWrap(true);
+        office->extra()->addWidget(status);
+        const auto update = [&headOffice, status] {
+            const HeadOfficeStatusText line = HeadOfficeStatusText::of(headOffice);
+            status->setText(line.text);
+            status->setStyleSheet(
+                line.failure
+                    ? QString(u"color: %1; font-weight: 700;"_s).arg(Theme::danger().name())
+                    : u"font-size: 12px;"_s);
+        };
+        update();
+        if (BranchSender* sender = headOffice.sender())
+            connect(sender, &BranchSender::statusChanged, status, update);
+        connect(office, &SettingsCard::clicked, this,
+                [this, &headOffice] { openPage(new HeadOfficeScreen(m_ctx, headOffice)); });
+        // The owner's page, once there is a server to read.
+        if (headOffice.settings().hasServer()) {
+            auto* branches = addCard(u"branches"_s, icons::Analytics, kTeal, u"الفروع"_s,
+                                     u"مبيعات كل الفروع وإغلاقاتها جنباً إلى جنب"_s);
+            connect(branches, &SettingsCard::clicked, this,
+                    [this, &headOffice] { openPage(new OwnerViewScreen(m_ctx, headOffice)); });
+        }
+    }
     auto* debts = addCard(u"debts"_s, icons::AccountBalanceWallet, Theme::danger(), u"الديون"_s,
                           u"إدارة ديون الزبائن والمبالغ المستحقة"_s);
     connect(debts, &SettingsCard::clicked, this, &SettingsScreen::_openDebts);
@@ -231,34 +260,6 @@ QWidget* SettingsScreen::makeSoundCard() {
                        m_soundEnabled ? Theme::success() : Theme::danger());
     connect(m_soundSwitch, &ToggleSwitch::toggled, this, &SettingsScreen::_onSoundToggled);
     return card;
-}
-
-void SettingsScreen::addHeadOfficeCards() {
-    auto* office = addCard(u"headOffice"_s, icons::Lan, Theme::info(), u"المكتب الرئيسي"_s,
-                           u"إرسال سجل المبيعات إلى خادم المكتب الرئيسي"_s);
-    auto* status = new QLabel(office);
-    status->setObjectName(u"headOfficeCardStatus"_s);
-    status->setWordWrap(true);
-    office->extra()->addWidget(status);
-    const auto update = [this, status] {
-        const HeadOfficeStatusText line = HeadOfficeStatusText::of(m_ctx);
-        status->setText(line.text);
-        status->setStyleSheet(
-            line.failure ? QString(u"color: %1; font-weight: 700;"_s).arg(Theme::danger().name())
-                         : u"font-size: 12px;"_s);
-    };
-    update();
-    if (BranchSender* sender = m_ctx.headOffice->sender())
-        connect(sender, &BranchSender::statusChanged, status, update);
-    connect(office, &SettingsCard::clicked, this,
-            [this] { openPage(new HeadOfficeScreen(m_ctx)); });
-    // The owner's page, once there is a server to read.
-    if (m_ctx.headOffice->settings().hasServer()) {
-        auto* branches = addCard(u"branches"_s, icons::Analytics, kTeal, u"الفروع"_s,
-                                 u"مبيعات كل الفروع وإغلاقاتها جنباً إلى جنب"_s);
-        connect(branches, &SettingsCard::clicked, this,
-                [this] { openPage(new OwnerViewScreen(m_ctx)); });
-    }
 }
 
 void SettingsScreen::setUrlOpener(UrlOpener* opener) {

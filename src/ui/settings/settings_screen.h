@@ -14,9 +14,7 @@ class UrlOpener;
 //
 // Cards: "settingsCard_prices", "settingsCard_printers", "settingsCard_devices",
 // "settingsCard_backup", "settingsCard_orderPrices", "settingsCard_reports",
-// "settingsCard_dayClose" (only with a sales journal), "settingsCard_headOffice"
-// (with "headOfficeCardStatus") and "settingsCard_branches" (once a head-office
-// server is set), "settingsCard_debts",
+// "settingsCard_dayClose" (only with a sales journal), "settingsCard_debts",
 // "settingsCard_sound" (with "soundSwitch"),
 // "settingsCard_about"; header buttons "backButton" and "logoutButton".
 class SettingsScreen final : public GradientPage {
@@ -42,7 +40,6 @@ private:
     void openPage(QWidget* page);
     void closeScreen();
     QWidget* makeSoundCard();
-    void addHeadOfficeCards();
     QWidget* makePrinterLabels();
     SettingsCard* addCard(const QString& key, char16_t glyph, const QColor& color,
                           const QString& title, const QString& description);

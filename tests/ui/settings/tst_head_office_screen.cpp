@@ -71,6 +71,7 @@ class TestHeadOfficeScreen final : public QObject {
             QObject::connect(&journal.journal(), &Journal::appended, office.sender(),
                              &BranchSender::notifyAppended);
             office.sender()->setRetryInterval(50);
+            HeadOffice::setCurrent(&office);
         }
         testsupport::UiFixture f;
         // Its own: the next lounge's fixture replaces the process-wide store.
@@ -80,7 +81,6 @@ class TestHeadOfficeScreen final : public QObject {
         AppContext ctx() {
             AppContext c = f.ctx();
             c.journal = &journal.journal();
-            c.headOffice = &office;
             return c;
         }
     };
@@ -149,7 +149,7 @@ private Q_SLOTS:
         addBranch(u"فرع الكرادة"_s, u"karrada"_s);
         Lounge lounge(m_tmp.filePath(u"secret"_s));
         PageStack stack;
-        auto* screen = new HeadOfficeScreen(lounge.ctx());
+        auto* screen = new HeadOfficeScreen(lounge.ctx(), lounge.office);
         stack.push(screen);
         stack.resize(1280, 800);
         stack.show();
@@ -280,7 +280,7 @@ private Q_SLOTS:
             expectB += DayClose::closedDay(b.journal.journal(), c).totals.takings();
 
         PageStack stack;
-        auto* page = new OwnerViewScreen(a.ctx());
+        auto* page = new OwnerViewScreen(a.ctx(), a.office);
         stack.push(page);
         stack.resize(1280, 900);
         stack.show();
