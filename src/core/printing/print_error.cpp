@@ -4,8 +4,8 @@
 
 #include <utility>
 
-PrintError::PrintError(QString message)
-    : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
+PrintError::PrintError(QString message, QString detail)
+    : m_message(std::move(message)), m_detail(std::move(detail)), m_utf8(m_message.toUtf8()) {}
 
 QFuture<void> failedPrint(const QString& message) {
     QPromise<void> promise;

@@ -5,12 +5,14 @@
 #include <QString>
 
 // A failure of printing or of saving the printer settings. The message is the
-// text a screen may show, so it is Arabic where the cashier can see it.
+// text a screen may show, so it is Arabic where the cashier can see it; the
+// detail is the system's own wording of the failure, for the log only.
 class PrintError : public QException {
 public:
-    explicit PrintError(QString message);
+    explicit PrintError(QString message, QString detail = {});
 
     QString message() const { return m_message; }
+    QString detail() const { return m_detail; }
     const char* what() const noexcept override { return m_utf8.constData(); }
 
     void raise() const override { throw *this; }
@@ -18,6 +20,7 @@ public:
 
 private:
     QString m_message;
+    QString m_detail;
     QByteArray m_utf8;
 };
 

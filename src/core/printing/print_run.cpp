@@ -3,22 +3,29 @@
 #include "core/common/log.h"
 #include "core/printing/print_error.h"
 
+#include <QPromise>
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
-QString reasonOf(const QFuture<void>& handed) {
+struct Reason {
+    QString message;
+    QString detail;
+};
+
+Reason reasonOf(const QFuture<void>& handed) {
     try {
         QFuture<void> copy = handed;
         copy.waitForFinished();
     } catch (const PrintError& e) {
-        return e.message();
+        return {e.message(), e.detail()};
     } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
+        return {QString::fromUtf8(e.what()), {}};
     } catch (...) {
-        return u"خطأ غير معروف"_s;
+        return {u"خطأ غير معروف"_s, {}};
     }
-    return QString();
+    return {};
 }
 
 } // namespace
@@ -27,26 +34,58 @@ QString PrintRun::failureMessage(const QString& printerWord, const QString& reas
     return u"تعذرت الطباعة على طابعة "_s + printerWord + u": "_s + reason;
 }
 
-PrintRun::PrintRun(std::shared_ptr<PrintSink> sink, QList<PrintJob> jobs, QObject* context)
-    : m_sink(std::move(sink)), m_jobs(std::move(jobs)), m_context(context) {}
+PrintRun::PrintRun(std::shared_ptr<PrintSink> sink, QList<PrintJob> jobs, QObject* context,
+                   std::function<void(const Outcomes&)> done)
+    : m_sink(std::move(sink)), m_jobs(std::move(jobs)), m_context(context),
+      m_done(std::move(done)) {}
+
+void PrintRun::run(std::shared_ptr<PrintSink> sink, QList<PrintJob> jobs, QObject* context,
+                   std::function<void(const Outcomes&)> done) {
+    std::shared_ptr<PrintRun> run(
+        new PrintRun(std::move(sink), std::move(jobs), context, std::move(done)));
+    run->attempt();
+}
+
+QFuture<PrintRun::Outcomes> PrintRun::startAll(std::shared_ptr<PrintSink> sink,
+                                               QList<PrintJob> jobs, QObject* context) {
+    auto promise = std::make_shared<QPromise<Outcomes>>();
+    promise->start();
+    QFuture<Outcomes> future = promise->future();
+    run(std::move(sink), std::move(jobs), context, [promise](const Outcomes& o) {
+        promise->addResult(o);
+        promise->finish();
+    });
+    return future;
+}
 
 QFuture<void> PrintRun::start(std::shared_ptr<PrintSink> sink, QList<PrintJob> jobs,
                               QObject* context) {
-    std::shared_ptr<PrintRun> run(new PrintRun(std::move(sink), std::move(jobs), context));
-    run->m_promise.start();
-    QFuture<void> future = run->m_promise.future();
-    run->attempt();
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    QFuture<void> future = promise->future();
+    QStringList words;
+    for (const PrintJob& job : jobs)
+        words.append(job.printerWord);
+    run(std::move(sink), std::move(jobs), context, [promise, words](const Outcomes& outcomes) {
+        for (qsizetype i = 0; i < outcomes.size(); ++i) {
+            if (!outcomes.at(i).isEmpty()) {
+                promise->setException(PrintError(failureMessage(words.at(i), outcomes.at(i))));
+                break;
+            }
+        }
+        promise->finish();
+    });
     return future;
 }
 
 void PrintRun::attempt() {
     if (m_index >= m_jobs.size()) {
-        m_promise.finish();
+        m_done(m_outcomes);
         return;
     }
     const PrintJob& job = m_jobs.at(m_index);
     if (!job.refusal.isEmpty()) {
-        fail(job.refusal);
+        fail(job.refusal, {});
         return;
     }
     ++m_tries;
@@ -54,7 +93,7 @@ void PrintRun::attempt() {
     try {
         handed = m_sink->print(job.pdf, job.jobName, job.target);
     } catch (const PrintError& e) {
-        fail(e.message());
+        fail(e.message(), e.detail());
         return;
     }
     if (handed.isFinished() || !m_context) {
@@ -63,28 +102,36 @@ void PrintRun::attempt() {
     }
     auto self = shared_from_this();
     handed.then(m_context.data(), [self](QFuture<void> done) { self->handle(done); })
-        .onCanceled([self] { self->fail(u"أُلغيت الطباعة"_s); });
+        .onCanceled([self] { self->fail(u"أُلغيت الطباعة"_s, {}); });
 }
 
 void PrintRun::handle(const QFuture<void>& handed) {
-    const QString reason = reasonOf(handed);
-    if (reason.isEmpty()) {
-        ++m_index;
-        m_tries = 0;
-        attempt();
+    const Reason reason = reasonOf(handed);
+    if (reason.message.isEmpty()) {
+        m_outcomes.append(QString());
+        next();
         return;
     }
+    // One more try per receipt on the network path: the count starts again
+    // with every receipt.
     if (m_jobs.at(m_index).retryOnce && m_tries < 2) {
         attempt();
         return;
     }
-    fail(reason);
+    fail(reason.message, reason.detail);
 }
 
-void PrintRun::fail(const QString& reason) {
+void PrintRun::fail(const QString& reason, const QString& detail) {
     const PrintJob& job = m_jobs.at(m_index);
-    qCWarning(lcPrinting).noquote() << QString(u"❌ تعذرت الطباعة على طابعة "_s + job.printerWord +
-                                               u" ("_s + job.target.describe() + u"): "_s + reason);
-    m_promise.setException(PrintError(failureMessage(job.printerWord, reason)));
-    m_promise.finish();
+    qCWarning(lcPrinting).noquote() << QString(
+        u"❌ تعذرت الطباعة على طابعة "_s + job.printerWord + u" ("_s + job.target.describe() +
+        u"): "_s + reason + (detail.isEmpty() ? QString() : QString(u" — "_s + detail)));
+    m_outcomes.append(reason);
+    next();
+}
+
+void PrintRun::next() {
+    ++m_index;
+    m_tries = 0;
+    attempt();
 }

@@ -20,7 +20,7 @@ struct Entry {
     bool (*receiptPdf)(const ReceiptLayout::Content& content, QByteArray* pdf, QString* error);
 };
 
-inline constexpr int kVersion = 1;
+inline constexpr int kVersion = 2;
 inline constexpr char kEntry[] = "veltra_printing_stack";
 using EntryFunction = const Entry* (*)();
 
