@@ -77,7 +77,10 @@ void DebtDialog::submit() {
     }
     const QString quoted = u"\""_s + name + u"\""_s;
     if (!m_editing) {
-        m_state.addDebt(name, *amount);
+        if (const Recorded r = m_state.addDebt(name, *amount); !r) {
+            MessageBar::show(this, r.message(), MessageBar::Kind::Error);
+            return;
+        }
         accept();
         MessageBar::show(m_messageHost, u"تم إضافة دين "_s + quoted + u" بنجاح"_s,
                          MessageBar::Kind::Success);
@@ -90,7 +93,10 @@ void DebtDialog::submit() {
         reject();
         return;
     }
-    m_state.updateDebt(m_index, name, *amount);
+    if (const Recorded r = m_state.updateDebt(m_index, name, *amount); !r) {
+        MessageBar::show(this, r.message(), MessageBar::Kind::Error);
+        return;
+    }
     accept();
     MessageBar::show(m_messageHost, u"تم تعديل دين "_s + quoted + u" بنجاح"_s,
                      MessageBar::Kind::Info);

@@ -242,7 +242,10 @@ void DebtsScreen::_showDeleteDebtDialog(qsizetype index, const LedgerEntry& entr
     const QList<LedgerEntry> debts = m_ctx.state->debts();
     if (index < 0 || index >= debts.size() || !debts.at(index).isSameEntry(entry))
         return;
-    m_ctx.state->removeDebt(index);
+    if (const Recorded r = m_ctx.state->removeDebt(index); !r) {
+        MessageBar::show(this, r.message(), MessageBar::Kind::Error);
+        return;
+    }
     MessageBar::show(this, u"تم حذف دين "_s + quoted(name) + u" بنجاح"_s,
                      MessageBar::Kind::Warning);
 }

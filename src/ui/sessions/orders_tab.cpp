@@ -229,8 +229,10 @@ void OrdersTab::editOrder(qsizetype index) {
         dialog->deleteLater();
         // Only the first returned line replaces the edited order; the change
         // is stored with the state's next save.
-        if (result && !result->isEmpty())
-            m_ctx.state->editOrder(m_deviceName, index, result->first());
+        if (result && !result->isEmpty() &&
+            !m_ctx.state->editOrder(m_deviceName, index, result->first()))
+            MessageBar::show(this, u"تعذر تعديل الطلب: لم يُسجَّل في سجل المبيعات"_s,
+                             MessageBar::Kind::Error);
     });
     dialog->open();
 }
