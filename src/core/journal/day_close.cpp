@@ -2,38 +2,29 @@
 
 #include "core/journal/journal.h"
 
-#include <cmath>
-
-DayCloseFigures DayClose::openDay(const Journal& journal, const QList<LedgerEntry>& expenses) {
+DayCloseFigures DayClose::openDay(const Journal& journal) {
     DayCloseFigures f;
     f.entries = journal.openDay();
+    f.readError = journal.readError();
     f.totals = JournalTotals::summarize(f.entries);
-    if (const std::optional<JournalEntry> last = journal.lastClose()) {
+    const std::optional<JournalEntry> last = journal.lastClose();
+    if (f.readError.isEmpty())
+        f.readError = journal.readError();
+    if (last) {
         f.previousClose = last->number;
         f.dayStart = last->time;
-        f.expensesSince = last->time;
-    } else {
-        if (!f.entries.isEmpty())
-            f.dayStart = f.entries.first().time;
-        const QDate first = f.dayStart ? f.dayStart->date() : LocalDateTime::now().date();
-        f.expensesSince = LocalDateTime(first.year(), first.month(), first.day());
+    } else if (!f.entries.isEmpty()) {
+        f.dayStart = f.entries.first().time;
     }
-    for (const LedgerEntry& e : expenses) {
-        const std::optional<LocalDateTime> date = e.date();
-        // A first day counts from its midnight on; later days strictly after the close.
-        const bool inDay =
-            date && (f.previousClose == 0 ? *date >= f.expensesSince : *date > f.expensesSince);
-        if (!inDay || !std::isfinite(e.amount()))
-            continue;
-        f.expenses += e.amount();
-        ++f.expenseCount;
-    }
+    f.expenses = f.totals.drawerExpenses;
+    f.expenseCount = f.totals.drawerExpenseCount;
     return f;
 }
 
 DayCloseFigures DayClose::closedDay(const Journal& journal, const JournalEntry& close) {
     DayCloseFigures f;
     f.entries = journal.dayClosedBy(close);
+    f.readError = journal.readError();
     f.totals = JournalTotals::summarize(f.entries);
     f.dayStart = close.dayStart;
     f.previousClose = close.previousClose;
@@ -42,9 +33,12 @@ DayCloseFigures DayClose::closedDay(const Journal& journal, const JournalEntry& 
     return f;
 }
 
-std::optional<JournalEntry> DayClose::close(Journal& journal, const QList<LedgerEntry>& expenses,
-                                            double countedCash) {
-    const DayCloseFigures f = openDay(journal, expenses);
+AppendResult DayClose::close(Journal& journal, double countedCash) {
+    if (!journal.isLoaded() && !journal.load())
+        return AppendResult::failure(journal.openError());
+    const DayCloseFigures f = openDay(journal);
+    if (!f.readError.isEmpty())
+        return AppendResult::failure(f.readError);
     JournalEntry e;
     e.type = JournalEntry::Type::Close;
     e.dayStart = f.dayStart;

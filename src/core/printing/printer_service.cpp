@@ -302,7 +302,7 @@ std::optional<QImage> PrinterService::loadLogoFromAssets() {
 QByteArray PrinterService::_createUnifiedReceipt(const QList<OrderItem>& items,
                                                  const std::optional<QImage>& logo,
                                                  const QString& deviceName, const QString& title,
-                                                 bool showTotal) const {
+                                                 bool showTotal, bool report) const {
     ReceiptLayout::Content content;
     content.lines.reserve(items.size());
     for (const OrderItem& item : items)
@@ -311,6 +311,7 @@ QByteArray PrinterService::_createUnifiedReceipt(const QList<OrderItem>& items,
     content.deviceName = deviceName;
     content.title = title;
     content.showTotal = showTotal;
+    content.report = report;
     content.now = m_clock();
     return PrintingStack::receiptPdf(content);
 }
@@ -469,16 +470,22 @@ QFuture<void> PrinterService::printCashierReceipt(const QList<OrderItem>& items,
                            deviceName.isEmpty() ? title : QString(title + u" - "_s + deviceName));
 }
 
+QFuture<void> PrinterService::printDayReport(const QList<OrderItem>& rows,
+                                             const std::optional<QImage>& logo,
+                                             const QString& title) {
+    return _printOnCashier(rows, logo, QString(), title, false, title, true);
+}
+
 QFuture<void> PrinterService::_printOnCashier(const QList<OrderItem>& items,
                                               const std::optional<QImage>& logo,
                                               const QString& deviceName, const QString& title,
-                                              bool showTotal, const QString& jobName) {
+                                              bool showTotal, const QString& jobName, bool report) {
     if (!m_settings.printCashierReceipts || items.isEmpty())
         return finishedFuture();
     QList<PrintJob> jobs;
     try {
         const QByteArray document =
-            _createUnifiedReceipt(items, logo, deviceName, title, showTotal);
+            _createUnifiedReceipt(items, logo, deviceName, title, showTotal, report);
         if (m_settings.useNetworkPrinters && !m_settings.cashierPrinterIp.isEmpty()) {
             _printToNetworkPrinter(document, m_settings.cashierPrinterIp, kCashierWord, jobs);
         } else {

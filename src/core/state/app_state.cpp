@@ -9,6 +9,7 @@
 #include <QDebug>
 #include <QPromise>
 #include <QTimer>
+#include <algorithm>
 
 #include <utility>
 
@@ -100,6 +101,8 @@ QFuture<void> AppState::renameDevice(const QString& oldName, const QString& newN
 QFuture<void> AppState::removeDevice(const QString& name) {
     if (!m_data.devices.contains(name))
         return failedFuture(m_registry.removeDevice(name).value_or(QString()));
+    if (Recorded r = recordWipe(name, MoneyRecorder::Wipe::DeviceDeleted, QString()); !r)
+        return failedFuture(r.message());
     cancelClock(name);
     m_registry.removeDevice(name);
     notifyChanged();
@@ -259,17 +262,38 @@ void AppState::setNote(const QString& name, const QString& note) {
     requestSave();
 }
 
-void AppState::resetTimerOnly(const QString& name) {
+Recorded AppState::recordWipe(const QString& name, MoneyRecorder::Wipe why, const QString& source) {
+    if (!m_moneyRecorder)
+        return {};
+    Recorded r{m_moneyRecorder->chargeWiping(name, why, source)};
+    if (!r)
+        qCWarning(lcState).noquote() << QString(u"❌ لم يُسجَّل المبلغ الممسوح في سجل المبيعات: "_s +
+                                                name + u": "_s + r.failure);
+    return r;
+}
+
+Recorded AppState::resetTimerOnly(const QString& name) {
+    if (Recorded r = recordWipe(name, MoneyRecorder::Wipe::FinalStop, QString()); !r)
+        return r;
     DeviceData& device = getDeviceData(name);
     device.elapsedTime = Micros{0};
     device.isRunning = false;
     cancelClock(name);
     notifyChanged();
     requestSave();
+    return {};
 }
 
-void AppState::resetDevice(const QString& name) {
+Recorded AppState::resetDevice(const QString& name) {
     logInfo(QString(u"=== resetDevice called for: "_s + name + u" ==="_s));
+    if (m_moneyRecorder) {
+        Recorded r{m_moneyRecorder->deviceEmptying(name)};
+        if (!r) {
+            qCWarning(lcState).noquote() << QString(
+                u"❌ لم يُفرَّغ الجهاز، لم يُسجَّل في سجل المبيعات: "_s + name + u": "_s + r.failure);
+            return r;
+        }
+    }
     Q_EMIT deviceEmptying(name);
     cancelClock(name);
     DeviceData& device = getDeviceData(name);
@@ -286,16 +310,29 @@ void AppState::resetDevice(const QString& name) {
                             QString::fromUtf8(e.what())));
         });
     logInfo(QString(u"=== resetDevice finished for: "_s + name + u" ==="_s));
+    return {};
 }
 
-void AppState::transferDeviceData(const QString& from, const QString& to) {
+Recorded AppState::transferDeviceData(const QString& from, const QString& to) {
     if (m_data.deletedDevices.contains(to)) {
         qCWarning(lcState).noquote() << QString(
             u"⚠️ لا نقل إلى جهاز محذوف: "_s + from + u" -> "_s + to);
-        return;
+        return {};
+    }
+    // What transferSession refuses is not recorded either. The walk-in list
+    // is no device: a session moved there could never be opened or billed.
+    if (from == to || !m_data.devices.find(from) || to == directSaleName() ||
+        from == directSaleName())
+        return {};
+    if (m_moneyRecorder) {
+        // The move first: a move recorded that then did not happen moves no money.
+        if (Recorded r{m_moneyRecorder->sessionTransferring(from, to)}; !r)
+            return r;
+        if (Recorded r = recordWipe(to, MoneyRecorder::Wipe::Transfer, from); !r)
+            return r;
     }
     if (!m_registry.transferSession(from, to, LocalDateTime::now()))
-        return;
+        return {};
     cancelClock(from);
     const bool running = m_data.devices.find(to)->isRunning;
     if (running) {
@@ -307,6 +344,7 @@ void AppState::transferDeviceData(const QString& from, const QString& to) {
     Q_EMIT sessionTransferred(from, to);
     notifyChanged();
     requestSave();
+    return {};
 }
 
 double AppState::calculatePrice(const QString& name, Micros elapsed, const QString& mode) const {
@@ -411,33 +449,54 @@ double AppState::getOrderPrice(const QString& item) const {
     return m_catalogue.getOrderPrice(item);
 }
 
-void AppState::addOrders(const QString& device, const QList<OrderItem>& items) {
+Recorded AppState::addOrders(const QString& device, const QList<OrderItem>& items) {
     if (!amountcheck::finite(items, u"addOrders "_s + device))
-        return;
+        return {};
     // Copy first: items may be the device's own list.
     const QList<OrderItem> given = items;
+    if (m_moneyRecorder && device == directSaleName() && !given.isEmpty()) {
+        if (Recorded r{m_moneyRecorder->walkInSale(given)}; !r)
+            return r;
+    }
     Catalogue::addOrders(getDeviceData(device).orders, given, LocalDateTime::now());
     Q_EMIT ordersAdded(device, given);
     notifyChanged();
     requestSave();
+    return {};
 }
 
-void AppState::removeOrderByIndex(const QString& device, qsizetype index) {
+Recorded AppState::removeOrderByIndex(const QString& device, qsizetype index) {
     QList<OrderItem>& lines = getDeviceData(device).orders;
-    const OrderItem line = index >= 0 && index < lines.size() ? lines.at(index) : OrderItem{};
+    if (index < 0 || index >= lines.size())
+        return {};
+    const OrderItem line = lines.at(index);
+    if (m_moneyRecorder) {
+        if (Recorded r{m_moneyRecorder->orderLineRemoving(device, line)}; !r)
+            return r;
+    }
     if (!Catalogue::removeOrderByIndex(lines, index))
-        return;
+        return {};
     Q_EMIT orderLineRemoved(device, line);
     notifyChanged();
     requestSave();
+    return {};
 }
 
-void AppState::removeOrder(const OrderItem& item) {
+Recorded AppState::removeOrder(const OrderItem& item) {
     const OrderItem line = item; // item may be the list's own element
-    if (Catalogue::removeOrder(getDeviceData(directSaleName()).orders, item))
+    QList<OrderItem>& lines = getDeviceData(directSaleName()).orders;
+    const bool present = std::any_of(lines.cbegin(), lines.cend(), [&item](const OrderItem& o) {
+        return &o == &item || o == item;
+    });
+    if (present && m_moneyRecorder) {
+        if (Recorded r{m_moneyRecorder->orderLineRemoving(directSaleName(), line)}; !r)
+            return r;
+    }
+    if (Catalogue::removeOrder(lines, item))
         Q_EMIT orderLineRemoved(directSaleName(), line);
     notifyChanged();
     requestSave();
+    return {};
 }
 
 const QList<OrderItem>& AppState::getOrders(const QString& device) {
@@ -455,6 +514,13 @@ bool AppState::editOrder(const QString& device, qsizetype index, const OrderItem
     if (index < 0 || index >= lines.size())
         return false;
     const OrderItem copy = edited;
+    if (m_moneyRecorder) {
+        if (Recorded r{m_moneyRecorder->orderLineEditing(device, lines.at(index), copy)}; !r) {
+            qCWarning(lcState).noquote() << QString(
+                u"❌ لم يُعدَّل الطلب، لم يُسجَّل في سجل المبيعات: "_s + device + u": "_s + r.failure);
+            return false;
+        }
+    }
     OrderItem& line = lines[index];
     line.name = copy.name;
     line.price = copy.price;
@@ -475,21 +541,80 @@ bool AppState::editOrder(const QString& device, qsizetype index, const OrderItem
         }                                                                                          \
     } while (false)
 
-void AppState::addExpense(const LedgerEntry& entry) {
+Recorded AppState::recordLedger(MoneyRecorder::Ledger ledger,
+                                const std::optional<LedgerEntry>& before,
+                                const std::optional<LedgerEntry>& after) {
+    if (!m_moneyRecorder)
+        return {};
+    Recorded r{m_moneyRecorder->ledgerChanging(ledger, before, after)};
+    if (!r)
+        qCWarning(lcState).noquote()
+            << QString(u"❌ لم يُغيَّر الدفتر، لم يُسجَّل في سجل المبيعات: "_s + r.failure);
+    return r;
+}
+
+namespace {
+
+std::optional<LedgerEntry> findEntry(const QList<LedgerEntry>& ledger, const LedgerEntry& entry) {
+    for (const LedgerEntry& e : ledger)
+        if (e.isSameEntry(entry))
+            return e;
+    return std::nullopt;
+}
+
+} // namespace
+
+Recorded AppState::addExpense(const LedgerEntry& entry) {
     if (!amountcheck::finite(entry, u"addExpense"_s))
-        return;
+        return {};
+    if (Recorded r = recordLedger(MoneyRecorder::Ledger::Expense, std::nullopt, entry); !r)
+        return r;
     VELTRA_SAVE_AND_NOTIFY_IF(m_ledgers.addExpense(entry));
+    return {};
 }
-void AppState::removeExpense(const LedgerEntry& entry) {
+Recorded AppState::removeExpense(const LedgerEntry& entry) {
+    if (const std::optional<LedgerEntry> present = findEntry(m_data.todayExpenses, entry)) {
+        if (Recorded r = recordLedger(MoneyRecorder::Ledger::Expense, present, std::nullopt); !r)
+            return r;
+    }
     VELTRA_SAVE_AND_NOTIFY_IF(m_ledgers.removeExpense(entry));
+    return {};
 }
-void AppState::addRevenue(const LedgerEntry& entry) {
+Recorded AppState::updateExpense(const LedgerEntry& entry, const LedgerEntry& edited) {
+    if (!amountcheck::finite(edited, u"updateExpense"_s))
+        return {};
+    const std::optional<LedgerEntry> present = findEntry(m_data.todayExpenses, entry);
+    if (Recorded r = recordLedger(MoneyRecorder::Ledger::Expense, present, edited); !r)
+        return r;
+    m_ledgers.removeExpense(entry);
+    VELTRA_SAVE_AND_NOTIFY_IF(m_ledgers.addExpense(edited));
+    return {};
+}
+Recorded AppState::addRevenue(const LedgerEntry& entry) {
     if (!amountcheck::finite(entry, u"addRevenue"_s))
-        return;
+        return {};
+    if (Recorded r = recordLedger(MoneyRecorder::Ledger::Revenue, std::nullopt, entry); !r)
+        return r;
     VELTRA_SAVE_AND_NOTIFY_IF(m_ledgers.addRevenue(entry));
+    return {};
 }
-void AppState::removeRevenue(const LedgerEntry& entry) {
+Recorded AppState::removeRevenue(const LedgerEntry& entry) {
+    if (const std::optional<LedgerEntry> present = findEntry(m_data.manualRevenues, entry)) {
+        if (Recorded r = recordLedger(MoneyRecorder::Ledger::Revenue, present, std::nullopt); !r)
+            return r;
+    }
     VELTRA_SAVE_AND_NOTIFY_IF(m_ledgers.removeRevenue(entry));
+    return {};
+}
+Recorded AppState::updateRevenue(const LedgerEntry& entry, const LedgerEntry& edited) {
+    if (!amountcheck::finite(edited, u"updateRevenue"_s))
+        return {};
+    const std::optional<LedgerEntry> present = findEntry(m_data.manualRevenues, entry);
+    if (Recorded r = recordLedger(MoneyRecorder::Ledger::Revenue, present, edited); !r)
+        return r;
+    m_ledgers.removeRevenue(entry);
+    VELTRA_SAVE_AND_NOTIFY_IF(m_ledgers.addRevenue(edited));
+    return {};
 }
 void AppState::addCompletedMonth(const QString& key) {
     VELTRA_SAVE_AND_NOTIFY_IF(m_ledgers.addCompletedMonth(key));
@@ -500,18 +625,45 @@ void AppState::removeCompletedMonth(const QString& key) {
 void AppState::clearCurrentMonthData() {
     VELTRA_SAVE_AND_NOTIFY_IF(m_ledgers.clearCurrentMonthData());
 }
-void AppState::addDebt(const QString& name, double amount) {
+Recorded AppState::recordMonthClosing(const QString& key) {
+    if (!m_moneyRecorder)
+        return {};
+    Recorded r{m_moneyRecorder->monthClosing(key)};
+    if (!r)
+        qCWarning(lcState).noquote()
+            << QString(u"❌ لم يُغلق الشهر، لم يُسجَّل في سجل المبيعات: "_s + key + u": "_s + r.failure);
+    return r;
+}
+Recorded AppState::addDebt(const QString& name, double amount) {
     if (!amountcheck::finite({amount}, u"addDebt "_s + name))
-        return;
-    VELTRA_SAVE_AND_NOTIFY_IF(m_ledgers.addDebt(name, amount, LocalDateTime::now()));
+        return {};
+    const LedgerEntry entry = LedgerEntry::debt(name, amount, LocalDateTime::now());
+    if (Recorded r = recordLedger(MoneyRecorder::Ledger::Debt, std::nullopt, entry); !r)
+        return r;
+    VELTRA_SAVE_AND_NOTIFY_IF(m_ledgers.addDebtEntry(entry));
+    return {};
 }
-void AppState::updateDebt(qsizetype index, const QString& name, double amount) {
+Recorded AppState::updateDebt(qsizetype index, const QString& name, double amount) {
     if (!amountcheck::finite({amount}, u"updateDebt "_s + name))
-        return;
+        return {};
+    if (index >= 0 && index < m_data.debts.size()) {
+        const LedgerEntry& old = m_data.debts.at(index);
+        const LedgerEntry edited = LedgerBook::editedDebt(old, name, amount);
+        if (Recorded r = recordLedger(MoneyRecorder::Ledger::Debt, old, edited); !r)
+            return r;
+    }
     VELTRA_SAVE_AND_NOTIFY_IF(m_ledgers.updateDebt(index, name, amount));
+    return {};
 }
-void AppState::removeDebt(qsizetype index) {
+Recorded AppState::removeDebt(qsizetype index) {
+    if (index >= 0 && index < m_data.debts.size()) {
+        if (Recorded r =
+                recordLedger(MoneyRecorder::Ledger::Debt, m_data.debts.at(index), std::nullopt);
+            !r)
+            return r;
+    }
     VELTRA_SAVE_AND_NOTIFY_IF(m_ledgers.removeDebt(index));
+    return {};
 }
 
 #undef VELTRA_SAVE_AND_NOTIFY_IF

@@ -5,6 +5,7 @@
 #include "core/state/device_registry.h"
 #include "core/state/ledger_book.h"
 #include "core/state/lounge_data.h"
+#include "core/state/money_recorder.h"
 #include "core/state/price_book.h"
 #include "core/state/session_clock.h"
 #include "core/state/state_error.h"
@@ -86,9 +87,13 @@ public:
     void setCustomerCount(const QString& name, qint64 count);
     QString getNote(const QString& name);
     void setNote(const QString& name, const QString& note);
-    void resetTimerOnly(const QString& name);
-    void resetDevice(const QString& name);
-    void transferDeviceData(const QString& from, const QString& to);
+    // The final stop: the play time goes, recorded as wiped first.
+    Recorded resetTimerOnly(const QString& name);
+    // The money operations below first record their event (see
+    // setMoneyRecorder); one that could not be recorded changes nothing and
+    // says why.
+    Recorded resetDevice(const QString& name);
+    Recorded transferDeviceData(const QString& from, const QString& to);
 
     double calculatePrice(const QString& name, Micros elapsed, const QString& mode) const;
     double pcPrice() const { return m_data.pcPrice; }
@@ -119,11 +124,18 @@ public:
     QStringList getAvailableItemsForCategory(const QString& category) const;
     double getOrderPrice(const QString& item) const;
 
-    void addOrders(const QString& device, const QList<OrderItem>& items);
-    void removeOrderByIndex(const QString& device, qsizetype index);
+    // A walk-in basket (the direct-sale device) is a money event; a device's
+    // orders are recorded with its session.
+    Recorded addOrders(const QString& device, const QList<OrderItem>& items);
+    Recorded removeOrderByIndex(const QString& device, qsizetype index);
     // Removes that line from the orders of "البيع المباشر": pass an element of
     // getOrders(directSaleName()) itself; a copy removes the first equal line.
-    void removeOrder(const OrderItem& item);
+    Recorded removeOrder(const OrderItem& item);
+
+    // Who records the money events before they happen; null: nobody (not
+    // owned). Set by the sales journal's recorder.
+    void setMoneyRecorder(MoneyRecorder* recorder) { m_moneyRecorder = recorder; }
+    MoneyRecorder* moneyRecorder() const { return m_moneyRecorder; }
     // The live lists (valid until the device map changes).
     const QList<OrderItem>& getOrders(const QString& device);
     const QList<ReservationItem>& getReservations(const QString& device);
@@ -139,16 +151,24 @@ public:
     QList<LedgerEntry> manualRevenues() const { return m_data.manualRevenues; }
     OrderedSet<QString> completedMonths() const { return m_data.completedMonths; }
     QList<LedgerEntry> debts() const { return m_data.debts; }
-    void addExpense(const LedgerEntry& entry);
-    void removeExpense(const LedgerEntry& entry);
-    void addRevenue(const LedgerEntry& entry);
-    void removeRevenue(const LedgerEntry& entry);
+    // Every expense, revenue and debt change is recorded in the sales journal
+    // first (before and after); one that could not be recorded changes nothing.
+    Recorded addExpense(const LedgerEntry& entry);
+    Recorded removeExpense(const LedgerEntry& entry);
+    // removeExpense(entry) and addExpense(edited), journalled as one edit.
+    Recorded updateExpense(const LedgerEntry& entry, const LedgerEntry& edited);
+    Recorded addRevenue(const LedgerEntry& entry);
+    Recorded removeRevenue(const LedgerEntry& entry);
+    Recorded updateRevenue(const LedgerEntry& entry, const LedgerEntry& edited);
     void addCompletedMonth(const QString& key);
     void removeCompletedMonth(const QString& key);
     void clearCurrentMonthData();
-    void addDebt(const QString& name, double amount);
-    void updateDebt(qsizetype index, const QString& name, double amount);
-    void removeDebt(qsizetype index);
+    // Records the month's totals before its ledgers are emptied; call it
+    // first when closing a month and stop when it fails.
+    Recorded recordMonthClosing(const QString& key);
+    Recorded addDebt(const QString& name, double amount);
+    Recorded updateDebt(qsizetype index, const QString& name, double amount);
+    Recorded removeDebt(qsizetype index);
     double getTotalDebts() const;
 
     bool isDarkMode() const { return m_data.isDarkMode; }
@@ -212,6 +232,9 @@ private:
     };
 
     void requestSave();
+    Recorded recordWipe(const QString& name, MoneyRecorder::Wipe why, const QString& source);
+    Recorded recordLedger(MoneyRecorder::Ledger ledger, const std::optional<LedgerEntry>& before,
+                          const std::optional<LedgerEntry>& after);
     // Pays seconds of play on a running clock with one notification.
     bool payTicks(const QString& name, int seconds);
     void cancelClock(const QString& name);
@@ -225,6 +248,7 @@ private:
     Catalogue m_catalogue{m_data};
     LedgerBook m_ledgers{m_data};
     std::map<QString, RunningClock> m_clocks;
+    MoneyRecorder* m_moneyRecorder = nullptr;
     std::function<qint64()> m_monotonicNow;
     bool m_timersEnabled = true;
     bool m_spareReleaseQueued = false;

@@ -19,6 +19,7 @@
 #include "ui/common/widget_helpers.h"
 #include "ui/finance/amount_field.h"
 
+#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,6 +30,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -83,8 +85,53 @@ DayCloseScreen::DayCloseScreen(const AppContext& ctx, QWidget* parent)
     header->setTitleIcon(new GradientTile(icons::PointOfSale, t.primary, t.secondary, 40, header));
     layout->addWidget(header);
 
+    // Raised by a damaged journal; stays until the owner has seen it.
+    m_problem = new QFrame(this);
+    m_problem->setObjectName(u"journalProblemBanner"_s);
+    m_problem->setStyleSheet(u"QFrame#journalProblemBanner { background: %1; border-radius: 10px; }"
+                             u" QLabel { color: white; font-size: 15px; font-weight: 700; }"_s.arg(
+                                 Theme::danger().name()));
+    auto* problemRow = new QHBoxLayout(m_problem);
+    problemRow->setContentsMargins(14, 10, 14, 10);
+    m_problemText = text(QString(), u"journalProblemText"_s, {}, m_problem);
+    m_problemText->setWordWrap(true);
+    m_problemText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    problemRow->addWidget(m_problemText, 1);
+    auto* seen = new QPushButton(u"تم الاطلاع"_s, m_problem);
+    seen->setObjectName(u"journalProblemSeen"_s);
+    seen->setCursor(Qt::PointingHandCursor);
+    problemRow->addWidget(seen);
+    layout->addWidget(m_problem);
+    if (m_ctx.journal) {
+        connect(seen, &QPushButton::clicked, m_ctx.journal, &Journal::acknowledgeProblem);
+        connect(m_ctx.journal, &Journal::problemChanged, this, &DayCloseScreen::updateProblem);
+    }
+
     m_body = makeScrollArea(this, u"dayCloseBody"_s);
     layout->addWidget(m_body, 1);
+    // Built once: the day's figures and the closes are replaced each on its own.
+    auto* content = new QWidget;
+    auto* v = new QVBoxLayout(content);
+    v->setContentsMargins(0, 4, 6, 4);
+    v->setSpacing(12);
+    m_dayHolder = new QVBoxLayout;
+    m_dayHolder->setContentsMargins(0, 0, 0, 0);
+    v->addLayout(m_dayHolder);
+    m_closes = new Card(u"الإغلاقات السابقة"_s, content);
+    m_closes->setObjectName(u"closesCard"_s);
+    auto* none = text(u"لا توجد إغلاقات سابقة"_s, u"closesEmpty"_s, {}, m_closes);
+    none->setProperty("role", u"muted"_s);
+    m_closesEmpty = none;
+    m_closes->body()->addWidget(none);
+    m_older = new QPushButton(u"عرض إغلاقات أقدم"_s, m_closes);
+    m_older->setObjectName(u"olderClosesButton"_s);
+    m_older->setProperty("variant", u"ghost"_s);
+    m_older->setCursor(Qt::PointingHandCursor);
+    m_closes->body()->addWidget(m_older);
+    connect(m_older, &QPushButton::clicked, this, &DayCloseScreen::showOlderCloses);
+    v->addWidget(m_closes);
+    v->addStretch(1);
+    m_body->setWidget(content);
 
     // The counted cash stays outside the rebuilt figures, so typing is never lost.
     auto* cash = new Card(QString(), this);
@@ -114,12 +161,19 @@ DayCloseScreen::DayCloseScreen(const AppContext& ctx, QWidget* parent)
     connect(header, &PageHeader::backClicked, this, &DayCloseScreen::closeScreen);
     connect(m_counted, &QLineEdit::textChanged, this, &DayCloseScreen::updateDifference);
     connect(m_close, &QPushButton::clicked, this, &DayCloseScreen::_closeDay);
-    if (m_ctx.journal)
-        connect(m_ctx.journal, &Journal::appended, this, &DayCloseScreen::refresh);
+    if (m_ctx.journal) {
+        connect(m_ctx.journal, &Journal::appended, this, [this](const JournalEntry& e) {
+            if (e.type == JournalEntry::Type::Close)
+                refreshCloses();
+            refreshDay();
+        });
+        connect(m_ctx.journal, &Journal::replaced, this, &DayCloseScreen::refresh);
+    }
     connect(m_ctx.state, &AppState::changed, this, [this] {
-        // A clock's second changes no figure here; expenses do.
+        // A clock's second changes no figure here; expenses do. Closes never
+        // change with the state.
         if (m_ctx.state->tickingDevice().isEmpty())
-            refresh();
+            refreshDay();
     });
     refresh();
 }
@@ -133,15 +187,52 @@ std::optional<double> DayCloseScreen::countedCash() const {
 }
 
 void DayCloseScreen::refresh() {
-    auto* content = new QWidget;
-    auto* v = new QVBoxLayout(content);
-    v->setContentsMargins(0, 4, 6, 4);
-    v->setSpacing(12);
-    v->addWidget(buildDay());
-    v->addWidget(buildCloses());
-    v->addStretch(1);
-    replaceScrollContent(m_body, content);
+    updateProblem();
+    refreshDay();
+    refreshCloses();
+}
+
+void DayCloseScreen::updateProblem() {
+    const bool show = m_ctx.journal && !m_ctx.journal->problem().isEmpty();
+    m_problemText->setText(show ? m_ctx.journal->problem().text() : QString());
+    m_problem->setVisible(show);
+}
+
+void DayCloseScreen::refreshDay() {
+    QWidget* day = buildDay();
+    m_dayHolder->addWidget(day);
+    if (m_day) {
+        // It may hold the widget being clicked: deleted later.
+        m_day->hide();
+        m_day->deleteLater();
+    }
+    m_day = day;
     updateDifference();
+}
+
+void DayCloseScreen::refreshCloses() {
+    for (QWidget* row : m_closes->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (row->objectName().startsWith(u"closeRow_"_s)) {
+            row->hide();
+            row->deleteLater();
+        }
+    m_oldestShown = std::numeric_limits<qint64>::max();
+    showOlderCloses();
+    m_closesEmpty->setVisible(m_oldestShown == std::numeric_limits<qint64>::max());
+}
+
+void DayCloseScreen::showOlderCloses() {
+    const QList<JournalEntry> page =
+        m_ctx.journal ? m_ctx.journal->recentCloses(closesPerPage + 1, m_oldestShown)
+                      : QList<JournalEntry>();
+    // One more than a page is read to know whether older ones remain.
+    const qsizetype shown = std::min<qsizetype>(page.size(), closesPerPage);
+    auto* body = m_closes->body();
+    for (qsizetype i = 0; i < shown; ++i) {
+        body->insertWidget(body->indexOf(m_older), closeRow(page.at(i), m_closes));
+        m_oldestShown = page.at(i).number;
+    }
+    m_older->setVisible(page.size() > closesPerPage);
 }
 
 QWidget* DayCloseScreen::buildDay() {
@@ -154,7 +245,7 @@ QWidget* DayCloseScreen::buildDay() {
         m_expected = 0.0;
         return box;
     }
-    const DayCloseFigures day = DayClose::openDay(*m_ctx.journal, m_ctx.state->todayExpenses());
+    const DayCloseFigures day = DayClose::openDay(*m_ctx.journal);
     const DayTotals& d = day.totals;
     m_expected = day.expectedCash();
 
@@ -214,9 +305,33 @@ QWidget* DayCloseScreen::buildDay() {
     b->addWidget(valueRow(u"المحذوفات"_s, money(d.voidAmount), u"voidsValue"_s, cashBox,
                           QString::number(d.voidCount) + u" حذف، منها من البيع المباشر "_s +
                               money(d.walkInVoidAmount)));
+    if (d.orderEditCount > 0)
+        b->addWidget(valueRow(u"تعديلات الطلبات"_s, money(d.orderEditAmount), u"orderEditsValue"_s,
+                              cashBox,
+                              QString::number(d.orderEditCount) +
+                                  u" تعديل، منها من البيع المباشر "_s + money(d.walkInEditAmount)));
+    if (d.cleanupCount > 0)
+        b->addWidget(valueRow(u"تنظيف قائمة البيع المباشر"_s, money(d.cleanupAmount),
+                              u"cleanupsValue"_s, cashBox,
+                              QString::number(d.cleanupCount) + u" سطر، بلا أثر على المبلغ"_s));
+    // Play time, notes and orders that left a device without a bill.
+    b->addWidget(valueRow(u"الممسوح"_s, money(d.wipedAmount), u"wipedValue"_s, cashBox,
+                          QString::number(d.wipedCount) + u" مرة، "_s +
+                              DayCloseReport::hoursText(d.wipedSeconds) + u" ساعة"_s));
     b->addWidget(valueRow(u"إجمالي المبيعات"_s, money(d.takings()), u"takingsValue"_s, cashBox));
-    b->addWidget(valueRow(u"المصروفات منذ آخر إغلاق"_s, money(day.expenses), u"expensesValue"_s,
-                          cashBox, QString::number(day.expenseCount) + u" مصروف"_s));
+    b->addWidget(valueRow(u"المصروفات من الصندوق"_s, money(day.expenses), u"expensesValue"_s,
+                          cashBox, QString::number(day.expenseCount) + u" عملية"_s));
+    if (d.elsewhereExpenseCount > 0)
+        b->addWidget(valueRow(u"مصروفات من خارج الصندوق"_s, money(d.elsewhereExpenses),
+                              u"elsewhereExpensesValue"_s, cashBox,
+                              QString::number(d.elsewhereExpenseCount) + u" عملية"_s));
+    if (d.revenueCount > 0)
+        b->addWidget(valueRow(u"الإيرادات اليدوية"_s, money(d.revenues), u"revenuesValue"_s,
+                              cashBox, QString::number(d.revenueCount) + u" عملية"_s));
+    b->addWidget(valueRow(u"ديون مُنحت"_s, money(d.debtsGiven), u"debtsGivenValue"_s, cashBox,
+                          QString::number(d.debtsGivenCount) + u" عملية"_s));
+    b->addWidget(valueRow(u"ديون سُدّدت"_s, money(d.debtsRepaid), u"debtsRepaidValue"_s, cashBox,
+                          QString::number(d.debtsRepaidCount) + u" عملية"_s));
     QWidget* expected =
         valueRow(u"المتوقع في الصندوق"_s, money(m_expected), u"expectedCashValue"_s, cashBox);
     expected->findChild<QLabel*>(u"expectedCashValue"_s)
@@ -227,44 +342,31 @@ QWidget* DayCloseScreen::buildDay() {
     return box;
 }
 
-QWidget* DayCloseScreen::buildCloses() {
-    auto* card = new Card(u"الإغلاقات السابقة"_s);
-    card->setObjectName(u"closesCard"_s);
-    const QList<JournalEntry> closes =
-        m_ctx.journal ? m_ctx.journal->closes() : QList<JournalEntry>();
-    if (closes.isEmpty()) {
-        auto* none = text(u"لا توجد إغلاقات سابقة"_s, u"closesEmpty"_s, {}, card);
-        none->setProperty("role", u"muted"_s);
-        card->body()->addWidget(none);
-    }
-    for (auto it = closes.crbegin(); it != closes.crend(); ++it) {
-        const JournalEntry close = *it;
-        const QString number = QString::number(close.number);
-        auto* row = new QWidget(card);
-        row->setObjectName(u"closeRow_"_s + number);
-        auto* h = new QHBoxLayout(row);
-        h->setContentsMargins(0, 2, 0, 2);
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(0);
-        texts->addWidget(text(DayCloseReport::timeText(close.time), u"closeTime"_s,
-                              u"font-size: 15px; font-weight: 700;"_s, row));
-        auto* detail = text(u"المتوقع: "_s + money(close.expectedCash) + u" | المعدود: "_s +
-                                money(close.countedCash) + u" | الفرق: "_s +
-                                money(close.countedCash - close.expectedCash),
-                            u"closeDetail"_s, {}, row);
-        detail->setProperty("role", u"muted"_s);
-        texts->addWidget(detail);
-        h->addLayout(texts, 1);
-        auto* reprint = new QPushButton(u"إعادة طباعة"_s, row);
-        reprint->setObjectName(u"reprintClose_"_s + number);
-        reprint->setIcon(IconFont::icon(icons::Print, Theme::info()));
-        reprint->setProperty("variant", u"ghost"_s);
-        reprint->setCursor(Qt::PointingHandCursor);
-        connect(reprint, &QPushButton::clicked, this, [this, close] { _reprint(close); });
-        h->addWidget(reprint);
-        card->body()->addWidget(row);
-    }
-    return card;
+QWidget* DayCloseScreen::closeRow(const JournalEntry& close, QWidget* parent) {
+    const QString number = QString::number(close.number);
+    auto* row = new QWidget(parent);
+    row->setObjectName(u"closeRow_"_s + number);
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 2, 0, 2);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    texts->addWidget(text(DayCloseReport::timeText(close.time), u"closeTime"_s,
+                          u"font-size: 15px; font-weight: 700;"_s, row));
+    auto* detail = text(u"المتوقع: "_s + money(close.expectedCash) + u" | المعدود: "_s +
+                            money(close.countedCash) + u" | الفرق: "_s +
+                            money(close.countedCash - close.expectedCash),
+                        u"closeDetail"_s, {}, row);
+    detail->setProperty("role", u"muted"_s);
+    texts->addWidget(detail);
+    h->addLayout(texts, 1);
+    auto* reprint = new QPushButton(u"إعادة طباعة"_s, row);
+    reprint->setObjectName(u"reprintClose_"_s + number);
+    reprint->setIcon(IconFont::icon(icons::Print, Theme::info()));
+    reprint->setProperty("variant", u"ghost"_s);
+    reprint->setCursor(Qt::PointingHandCursor);
+    connect(reprint, &QPushButton::clicked, this, [this, close] { _reprint(close); });
+    h->addWidget(reprint);
+    return row;
 }
 
 void DayCloseScreen::updateDifference() {
@@ -299,11 +401,10 @@ void DayCloseScreen::_closeDay() {
     if (!ConfirmDialog::ask(this, options, u"success"_s))
         return;
     // The figures as they stand now are the ones the close records and prints.
-    const DayCloseFigures day = DayClose::openDay(*m_ctx.journal, m_ctx.state->todayExpenses());
-    const std::optional<JournalEntry> close =
-        DayClose::close(*m_ctx.journal, m_ctx.state->todayExpenses(), *counted);
+    const DayCloseFigures day = DayClose::openDay(*m_ctx.journal);
+    const AppendResult close = DayClose::close(*m_ctx.journal, *counted);
     if (!close) {
-        MessageBar::show(this, u"❌ تعذر حفظ إغلاق اليوم"_s, MessageBar::Kind::Error);
+        MessageBar::show(this, Recorded{close.error()}.message(), MessageBar::Kind::Error, 8000);
         return;
     }
     m_counted->clear();
@@ -311,8 +412,8 @@ void DayCloseScreen::_closeDay() {
     const QString title = DayCloseReport::title(close->dayStart, close->time, false);
     QPointer<QWidget> window = this->window();
     printer
-        .printCashierReceipt(DayCloseReport::lines(day, *counted, close->time),
-                             printer.loadLogoFromAssets(), QString(), title, false)
+        .printDayReport(DayCloseReport::lines(day, *counted, close->time),
+                        printer.loadLogoFromAssets(), title)
         .then(this,
               [window, &printer] {
                   const bool printed = printer.settings().printCashierReceipts;
@@ -339,9 +440,9 @@ void DayCloseScreen::_reprint(const JournalEntry& close) {
     PrinterService& printer = m_ctx.printer ? *m_ctx.printer : PrinterService::instance();
     QPointer<QWidget> window = this->window();
     printer
-        .printCashierReceipt(DayCloseReport::lines(day, close.countedCash, close.time),
-                             printer.loadLogoFromAssets(), QString(),
-                             DayCloseReport::title(close.dayStart, close.time, true), false)
+        .printDayReport(DayCloseReport::lines(day, close.countedCash, close.time),
+                        printer.loadLogoFromAssets(),
+                        DayCloseReport::title(close.dayStart, close.time, true))
         .then(this,
               [window] {
                   if (window)

@@ -232,8 +232,11 @@ void OrdersTab::editOrder(qsizetype index) {
         // by name and saves.
         if (!result || result->isEmpty())
             return;
-        if (!m_ctx.state->editOrder(m_deviceName, index, result->first()))
+        if (!m_ctx.state->editOrder(m_deviceName, index, result->first())) {
+            MessageBar::show(this, u"تعذر تعديل الطلب: لم يُسجَّل في سجل المبيعات"_s,
+                             MessageBar::Kind::Error);
             return;
+        }
         if (result->size() > 1)
             m_ctx.state->addOrders(m_deviceName, result->mid(1));
     });
@@ -254,6 +257,9 @@ void OrdersTab::deleteOrder(qsizetype index) {
     options.destructive = true;
     if (!ConfirmDialog::ask(this, options))
         return;
-    m_ctx.state->removeOrderByIndex(m_deviceName, index);
+    if (const Recorded r = m_ctx.state->removeOrderByIndex(m_deviceName, index); !r) {
+        MessageBar::show(this, r.message(), MessageBar::Kind::Error, 8000);
+        return;
+    }
     MessageBar::show(this, u"🗑️ تم حذف الطلب بنجاح"_s, MessageBar::Kind::Error);
 }

@@ -4,8 +4,8 @@
 #include "ui/common/gradient_page.h"
 
 #include <QHash>
-#include <optional>
 #include <QStringList>
+#include <optional>
 
 #include <array>
 

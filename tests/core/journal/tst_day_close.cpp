@@ -2,7 +2,6 @@
 #include "core/journal/journal.h"
 #include "core/journal/journal_recorder.h"
 #include "core/state/state_test_helpers.h"
-#include "core/storage/box/box_store.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -41,7 +40,7 @@ class TestDayClose final : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_tmp;
-    std::unique_ptr<BoxStore> m_boxes;
+    QString m_folder;
     std::unique_ptr<StateFixture> m_state;
     std::unique_ptr<Journal> m_journal;
     std::unique_ptr<JournalRecorder> m_recorder;
@@ -76,6 +75,9 @@ class TestDayClose final : public QObject {
         s.transferDeviceData(u"Arabia 2"_s, u"Arabia 3"_s);
 
         s.addOrders(AppState::directSaleName(), {line(tea, 750.0, 3), line(cake, 1250.0, 2)});
+        // From the drawer, and one paid elsewhere that the drawer never saw.
+        QVERIFY(s.addExpense(LedgerEntry::expense(u"كهرباء"_s, 3000.0, u"مولدة"_s, m_now)));
+        QVERIFY(s.addExpense(LedgerEntry::expense(u"إيجار"_s, 999.0, QString(), m_now, true)));
         at(LocalDateTime(2025, 3, 15, 0, 20));
         s.removeOrder(s.getOrders(AppState::directSaleName()).at(1));
         s.resetDevice(u"Pc 1"_s);
@@ -88,12 +90,11 @@ private Q_SLOTS:
     void init() {
         m_now = LocalDateTime(2025, 3, 14, 20, 0);
         LocalDateTime::setNowSourceForTesting([this] { return m_now; });
-        m_boxes = std::make_unique<BoxStore>();
-        m_boxes->init(m_tmp.filePath(u"safe_data_%1_%2"_s.arg(
-            QString::fromLatin1(QTest::currentTestFunction()),
-            QString::fromUtf8(QTest::currentDataTag()).replace(u' ', u'_'))));
+        m_folder = m_tmp.filePath(
+            u"data_%1_%2"_s.arg(QString::fromLatin1(QTest::currentTestFunction()),
+                                QString::fromUtf8(QTest::currentDataTag()).replace(u' ', u'_')));
         m_state = std::make_unique<StateFixture>();
-        m_journal = std::make_unique<Journal>(*m_boxes);
+        m_journal = std::make_unique<Journal>(m_folder);
         QVERIFY(m_journal->load());
         m_recorder = std::make_unique<JournalRecorder>(**m_state, *m_journal);
     }
@@ -101,18 +102,18 @@ private Q_SLOTS:
         m_recorder.reset();
         m_journal.reset();
         m_state.reset();
-        m_boxes.reset();
         LocalDateTime::setNowSourceForTesting({});
     }
 
     void dayOfEventsGivesExactTotals() {
         playDay();
-        const QList<JournalEntry>& entries = m_journal->entries();
+        const QList<JournalEntry> entries = m_journal->entriesAfter(0, 1 << 30);
         QList<JournalEntry::Type> types;
         for (const JournalEntry& e : entries)
             types.append(e.type);
         using T = JournalEntry::Type;
-        QCOMPARE(types, QList<T>({T::Void, T::Transfer, T::Sale, T::Void, T::Session, T::Session}));
+        QCOMPARE(types, QList<T>({T::Void, T::Transfer, T::Sale, T::Expense, T::Expense, T::Void,
+                                  T::Session, T::Session}));
 
         const JournalEntry& arabia = entries.last();
         QCOMPARE(arabia.device, u"Arabia 3"_s);
@@ -129,11 +130,7 @@ private Q_SLOTS:
         QCOMPARE(entries.at(1).device, u"Arabia 2"_s);
         QCOMPARE(entries.at(1).target, u"Arabia 3"_s);
 
-        const DayCloseFigures day = DayClose::openDay(
-            *m_journal,
-            {LedgerEntry::expense(u"كهرباء"_s, 3000.0, u"مولدة"_s,
-                                  LocalDateTime(2025, 3, 14, 21, 0)),
-             LedgerEntry::expense(u"أمس"_s, 999.0, QString(), LocalDateTime(2025, 3, 13, 21, 0))});
+        const DayCloseFigures day = DayClose::openDay(*m_journal);
         const DayTotals& d = day.totals;
         QCOMPARE(d.kind(u"Pc"_s).count, 1);
         QCOMPARE(d.kind(u"Pc"_s).seconds, 5400);
@@ -163,6 +160,8 @@ private Q_SLOTS:
         QCOMPARE(day.expenses, 3000.0);
         QCOMPARE(day.expenseCount, 1);
         QCOMPARE(day.expectedCash(), 17750.0);
+        QCOMPARE(d.elsewhereExpenses, 999.0);
+        QCOMPARE(d.elsewhereExpenseCount, 1);
         QCOMPARE(day.dayStart, LocalDateTime(2025, 3, 14, 22, 10));
 
         // Per device and date: the sessions closed after midnight count on
@@ -184,17 +183,15 @@ private Q_SLOTS:
     // midnight are one day, and a second close starts an empty one.
     void closeStartsAnEmptyDayAcrossMidnight() {
         playDay();
-        const QList<LedgerEntry> expenses{LedgerEntry::expense(u"كهرباء"_s, 3000.0, u"مولدة"_s,
-                                                               LocalDateTime(2025, 3, 14, 21, 0))};
         at(LocalDateTime(2025, 3, 15, 2, 0));
-        const std::optional<JournalEntry> first = DayClose::close(*m_journal, expenses, 17000.0);
+        const AppendResult first = DayClose::close(*m_journal, 17000.0);
         QVERIFY(first);
         QCOMPARE(first->previousClose, 0);
         QCOMPARE(first->expectedCash, 17750.0);
         QCOMPARE(first->countedCash, 17000.0);
         QCOMPARE(first->dayStart, LocalDateTime(2025, 3, 14, 22, 10));
 
-        const DayCloseFigures empty = DayClose::openDay(*m_journal, expenses);
+        const DayCloseFigures empty = DayClose::openDay(*m_journal);
         QVERIFY(empty.entries.isEmpty());
         QCOMPARE(empty.totals.takings(), 0.0);
         QCOMPARE(empty.expenses, 0.0); // entered before the close
@@ -203,15 +200,14 @@ private Q_SLOTS:
         // The next evening: one walk-in sale and a new expense.
         at(LocalDateTime(2025, 3, 15, 19, 0));
         (**m_state).addOrders(AppState::directSaleName(), {line(tea, 750.0, 1)});
-        const QList<LedgerEntry> more =
-            expenses + QList<LedgerEntry>{LedgerEntry::expense(u"ثلج"_s, 500.0, QString(), m_now)};
+        QVERIFY((**m_state).addExpense(LedgerEntry::expense(u"ثلج"_s, 500.0, QString(), m_now)));
         at(LocalDateTime(2025, 3, 16, 0, 30));
-        const std::optional<JournalEntry> second = DayClose::close(*m_journal, more, 250.0);
+        const AppendResult second = DayClose::close(*m_journal, 250.0);
         QVERIFY(second);
         QCOMPARE(second->previousClose, first->number);
         QCOMPARE(second->expenses, 500.0);
         QCOMPARE(second->expectedCash, 250.0);
-        QVERIFY(DayClose::openDay(*m_journal, more).entries.isEmpty());
+        QVERIFY(DayClose::openDay(*m_journal).entries.isEmpty());
 
         // Earlier closes read back as they were closed.
         QCOMPARE(m_journal->closes().size(), 2);
@@ -223,8 +219,7 @@ private Q_SLOTS:
         // And after a restart.
         m_recorder.reset();
         m_journal.reset();
-        m_boxes->closeAll();
-        Journal reread(*m_boxes);
+        Journal reread(m_folder);
         QVERIFY(reread.load());
         QCOMPARE(DayClose::closedDay(reread, reread.closes().first()).totals.takings(), 20750.0);
         QVERIFY(reread.openDay().isEmpty());
@@ -254,9 +249,9 @@ private Q_SLOTS:
         if (withOrder)
             s.addOrders(u"Table 2"_s, {line(tea, 0.0, 1)});
         s.resetDevice(u"Table 2"_s);
-        QCOMPARE(m_journal->entries().size(), recorded ? 1 : 0);
+        QCOMPARE(m_journal->count(), recorded ? 1 : 0);
         if (recorded)
-            QCOMPARE(m_journal->entries().first().kind, u"Table"_s);
+            QCOMPARE(m_journal->entriesAfter(0, 1).first().kind, u"Table"_s);
     }
 };
 

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "core/state/ledger_entry.h"
+#include "core/state/order_item.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// What a money operation of AppState came to: done, or not done because its
+// event could not be recorded in the sales journal (failure says why).
+struct Recorded {
+    QString failure;
+
+    bool ok() const { return failure.isEmpty(); }
+    explicit operator bool() const { return ok(); }
+    // The cashier's red bar.
+    QString message() const {
+        return QStringLiteral("تعذر تسجيل العملية في سجل المبيعات: ") + failure;
+    }
+};
+
+// Records the state's money events before they happen (the sales journal's
+// recorder). An operation whose event could not be recorded does not go
+// ahead: the device keeps its time and orders, the line stays, the session
+// stays where it was. Each call returns the reason, or an empty text when
+// the event was recorded (or there was nothing to record).
+class MoneyRecorder {
+public:
+    virtual ~MoneyRecorder() = default;
+    // The device is about to be emptied; its session is still whole.
+    virtual QString deviceEmptying(const QString& device) = 0;
+    // A walk-in basket is about to be saved.
+    virtual QString walkInSale(const QList<OrderItem>& items) = 0;
+    // An order line of the device is about to be deleted.
+    virtual QString orderLineRemoving(const QString& device, const OrderItem& line) = 0;
+    // The session is about to move.
+    virtual QString sessionTransferring(const QString& from, const QString& to) = 0;
+
+    // Why a device's charge is about to go without a bill.
+    enum class Wipe { FinalStop, Transfer, DeviceDeleted };
+    // The device's play time (FinalStop) or its whole charge (Transfer: the
+    // session of source is about to overwrite it; DeviceDeleted) is about
+    // to be lost. Nothing to record when it holds nothing of that.
+    virtual QString chargeWiping(const QString& device, Wipe why, const QString& source) {
+        Q_UNUSED(device);
+        Q_UNUSED(why);
+        Q_UNUSED(source);
+        return {};
+    }
+    // An order line is about to take new values.
+    virtual QString orderLineEditing(const QString& device, const OrderItem& before,
+                                     const OrderItem& after) {
+        Q_UNUSED(device);
+        Q_UNUSED(before);
+        Q_UNUSED(after);
+        return {};
+    }
+
+    enum class Ledger { Expense, Revenue, Debt };
+    // A ledger entry is about to be added (no before), edited or deleted (no after).
+    virtual QString ledgerChanging(Ledger ledger, const std::optional<LedgerEntry>& before,
+                                   const std::optional<LedgerEntry>& after) {
+        Q_UNUSED(ledger);
+        Q_UNUSED(before);
+        Q_UNUSED(after);
+        return {};
+    }
+    // The month of key ("yyyy-MM") is about to be closed and the ledgers emptied.
+    virtual QString monthClosing(const QString& key) {
+        Q_UNUSED(key);
+        return {};
+    }
+};
