@@ -68,7 +68,9 @@ void TerminationSignals::onReadable() {
     qCInfo(lcStorage).noquote() << QString(u"🛑 تم استلام إشارة الإنهاء: "_s +
                                            QString::number(m_lastSignal));
     Q_EMIT terminationRequested(m_lastSignal);
-    QCoreApplication::quit();
+    // exit(), not quit(): quit() asks each window to close, and a window may
+    // ask the cashier a question nobody is there to answer.
+    QCoreApplication::exit(0);
 #endif
 }
 
