@@ -19,12 +19,13 @@ std::unique_ptr<AuthService>& slot() {
     return service;
 }
 
-QList<AccountsFile::Account> loadConfiguredAccounts() {
+QList<AccountsFile::Account> loadConfiguredAccounts(QString* problem) {
     const QString path = AccountsFile::defaultPath();
     QString error;
     const auto accounts = AccountsFile::read(path, &error);
     if (!accounts) {
         qCWarning(lcAuth).noquote() << "❌ cannot read the accounts file" << path << ":" << error;
+        *problem = QString(path + u" ("_s + error + u')');
         return {};
     }
     if (accounts->isEmpty())
@@ -34,14 +35,36 @@ QList<AccountsFile::Account> loadConfiguredAccounts() {
 
 } // namespace
 
-AuthService::AuthService(QList<AccountsFile::Account> accounts, Preferences& preferences)
-    : m_accounts(std::move(accounts)), m_prefs(preferences) {}
+AuthService::AuthService(QList<AccountsFile::Account> accounts, Preferences& preferences,
+                         QString accountsProblem)
+    : m_accounts(std::move(accounts)), m_prefs(preferences),
+      m_accountsProblem(std::move(accountsProblem)) {}
 
 AuthService& AuthService::instance() {
     auto& service = slot();
-    if (!service)
-        service = std::make_unique<AuthService>(loadConfiguredAccounts(), Preferences::instance());
+    if (!service) {
+        QString problem;
+        QList<AccountsFile::Account> accounts = loadConfiguredAccounts(&problem);
+        service = std::make_unique<AuthService>(std::move(accounts), Preferences::instance(),
+                                                std::move(problem));
+    }
     return *service;
+}
+
+QStringList AuthService::notices() const {
+    QStringList out;
+    if (!m_accountsProblem.isEmpty())
+        out << u"ملف حسابات الدخول تالف أو غير مقروء، فلا يمكن لأحد الدخول حتى يُصلح "
+               "أو يُكتب من جديد بأداة الحسابات:\n"_s +
+                   m_accountsProblem;
+    const QString damaged = m_prefs.damagedCopy();
+    if (!damaged.isEmpty())
+        out << u"ملف الإعدادات كان تالفاً فحُفظ جانباً في:\n"_s + damaged +
+                   u"\nلذلك نُسي الدخول المحفوظ وعناوين الطابعات وإعداداتها؛ "
+                   "أعد ضبطها من شاشة الإعدادات."_s;
+    if (m_prefs.isBlocked())
+        out << u"تعذرت قراءة ملف الإعدادات، فلن تُحفظ أي إعدادات في هذا التشغيل."_s;
+    return out;
 }
 
 void AuthService::setInstance(std::unique_ptr<AuthService> service) {
@@ -73,6 +96,16 @@ void AuthService::logout() {
     qCInfo(lcAuth).noquote() << "✅ logout";
 }
 
-bool AuthService::isLoggedIn() const {
-    return m_prefs.getBool(kLoggedIn).value_or(false);
+bool AuthService::isLoggedIn() {
+    if (!m_prefs.getBool(kLoggedIn).value_or(false))
+        return false;
+    const QString user = m_prefs.getString(kUserName).value_or(QString());
+    for (const auto& account : m_accounts)
+        if (account.name == user)
+            return true;
+    // The account is gone (or the accounts cannot be read): the login is not
+    // remembered any more.
+    qCWarning(lcAuth).noquote() << "⚠️ remembered login of a removed account ended:" << user;
+    logout();
+    return false;
 }

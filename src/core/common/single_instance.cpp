@@ -41,6 +41,23 @@ QString systemError() {
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
+// A folder only this user can enter: no link, owned by us, no access for
+// group or others.
+bool isPrivateFolder(const QByteArray& path) {
+    struct stat st {};
+    return ::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+           (st.st_mode & 077) == 0;
+}
+
+// The answering process runs as this user: another user's socket at our
+// name gets no say.
+bool peerIsSameUser(int fd) {
+    ucred cred{};
+    socklen_t size = sizeof(cred);
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &size) == 0 && size == sizeof(cred) &&
+           cred.uid == ::geteuid();
+}
+
 // The address of a socket path; false when the path does not fit.
 bool addressOf(const QByteArray& path, sockaddr_un* address) {
     std::memset(address, 0, sizeof(*address));
@@ -151,11 +168,29 @@ QString SingleInstance::serverName(const QString& dataDir) {
         canonical = QDir::cleanPath(QDir(dataDir).absolutePath());
     const QByteArray hash =
         QCryptographicHash::hash(canonical.toUtf8(), QCryptographicHash::Sha256).toHex();
-    return u"veltra-cashier-"_s + QString::fromLatin1(hash.left(32));
+    // Short enough that the socket's path fits an address inside a private
+    // folder of a long temporary path.
+    return u"veltra-cashier-"_s + QString::fromLatin1(hash.left(24));
+}
+
+QString SingleInstance::socketFolder() {
+    // The user's runtime folder when it is really theirs; otherwise a folder
+    // of our own in the temporary folder, made private and checked, since
+    // any user may create names there first.
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && isPrivateFolder(runtime))
+        return QFile::decodeName(runtime);
+    const QByteArray own = QFile::encodeName(
+        QDir(QDir::tempPath()).filePath(u"veltra-cashier-"_s + QString::number(::geteuid())));
+    ::mkdir(own.constData(), 0700);
+    if (isPrivateFolder(own))
+        return QFile::decodeName(own);
+    return {};
 }
 
 QString SingleInstance::socketPath(const QString& dataDir) {
-    return QDir(QDir::tempPath()).filePath(serverName(dataDir));
+    const QString folder = socketFolder();
+    return folder.isEmpty() ? QString() : QDir(folder).filePath(serverName(dataDir));
 }
 
 SingleInstance::Outcome SingleInstance::claim(QString* error, bool askToShow) {
@@ -185,7 +220,11 @@ SingleInstance::LockOutcome SingleInstance::takeLock() {
     // The holder before us removes the file while it still holds the lock: a
     // lock taken on a file no longer at that path is tried again.
     for (int attempt = 0; attempt < 3; ++attempt) {
-        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        // Never through a link: one put in its place is removed, its target
+        // left alone.
+        int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0 && errno == ELOOP && ::unlink(path.constData()) == 0)
+            fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd < 0)
             return LockOutcome::CannotCreate;
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -230,10 +269,12 @@ void SingleInstance::listen() {
         qCWarning(lcUi).noquote() << u"⚠️ single instance socket not listening: "_s + path +
                                          u": "_s + why;
     };
+    if (path.isEmpty())
+        return refuse(u"no private folder for the socket"_s);
     // Bound in a folder of the user's alone, made the user's alone, and only
     // then moved to its name: no other user can connect to it in between.
     QByteArray privateDir =
-        QFile::encodeName(QDir(QDir::tempPath()).filePath(u"veltra-cashier-XXXXXX"_s));
+        QFile::encodeName(QDir(QFileInfo(path).absolutePath()).filePath(u".veltra-XXXXXX"_s));
     if (::mkdtemp(privateDir.data()) == nullptr)
         return refuse(systemError());
     const QByteArray bound = privateDir + "/socket";
@@ -270,6 +311,10 @@ void SingleInstance::answer() {
         const int peer = ::accept4(m_serverFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (peer < 0)
             return;
+        if (!peerIsSameUser(peer)) {
+            ::close(peer);
+            continue;
+        }
         new Peer(peer, this, [this] {
             qCInfo(lcUi).noquote() << u"🪟 another start asked for this window"_s;
             Q_EMIT activationRequested();
@@ -289,7 +334,8 @@ void SingleInstance::closeServer() {
 
 SingleInstance::Outcome SingleInstance::askRunningToShow() const {
     sockaddr_un address;
-    if (!addressOf(QFile::encodeName(socketPath(m_dir)), &address))
+    const QString path = socketPath(m_dir);
+    if (path.isEmpty() || !addressOf(QFile::encodeName(path), &address))
         return Outcome::Busy;
     const QDeadlineTimer deadline(kAnswerWaitMs);
     while (!deadline.hasExpired()) {
@@ -298,7 +344,7 @@ SingleInstance::Outcome SingleInstance::askRunningToShow() const {
             return Outcome::Busy;
         if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0) {
             Outcome outcome = Outcome::Busy;
-            if (writeAll(fd, kShowRequest, sizeof(kShowRequest) - 1) &&
+            if (peerIsSameUser(fd) && writeAll(fd, kShowRequest, sizeof(kShowRequest) - 1) &&
                 readLine(fd, deadline) == kShowAnswer)
                 outcome = Outcome::HandedOver;
             ::close(fd);

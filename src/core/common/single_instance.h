@@ -10,8 +10,10 @@ class QSocketNotifier;
 // start for the same folder finds the lock held, asks the running program to
 // bring its window to the front, and stops before it touches any data.
 // The socket is a Unix-domain socket of the user's alone (mode 0600) in the
-// temporary folder, spoken to directly: a network stack loaded for it would
-// cost every start more than the whole exchange.
+// user's runtime folder (or a private folder of the user's, checked), spoken
+// to directly: a network stack loaded for it would cost every start more than
+// the whole exchange. Only a peer running as the same user is answered or
+// believed.
 class SingleInstance final : public QObject {
     Q_OBJECT
 public:
@@ -34,8 +36,12 @@ public:
     // The local socket name for a folder: the same for every spelling of the
     // same folder, different for different folders.
     static QString serverName(const QString& dataDir);
-    // Where that socket lies.
+    // Where that socket lies; empty when no private folder can be had.
     static QString socketPath(const QString& dataDir);
+    // The folder of the sockets: $XDG_RUNTIME_DIR when it is the user's
+    // alone, else "veltra-cashier-<uid>" in the temporary folder, made and
+    // checked private; empty when neither is.
+    static QString socketFolder();
 
 Q_SIGNALS:
     // A later start for the same folder asked this one to show its window.

@@ -61,6 +61,18 @@ LoginScreen::LoginScreen(AuthService& auth, QWidget* parent) : GradientPage(pare
     body->addWidget(title);
     body->addSpacing(12);
 
+    // What happened to the files behind the login, said before anyone types.
+    const QStringList notices = m_auth.notices();
+    if (!notices.isEmpty()) {
+        auto* notice = new QLabel(notices.join(u"\n\n"_s), card);
+        notice->setObjectName(u"loginNotice"_s);
+        notice->setWordWrap(true);
+        notice->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        notice->setStyleSheet(u"color: #b91c1c; background: #fee2e2; border-radius: 8px; "
+                              "padding: 8px; font-size: 13px;"_s);
+        body->addWidget(notice);
+    }
+
     m_user = field(u"userField"_s, u"اسم المستخدم"_s, icons::Person, card);
     body->addWidget(m_user);
     m_userError = errorLabel(u"userError"_s, card);
@@ -117,7 +129,13 @@ void LoginScreen::submit() {
     const QString user = m_user->text().trimmed();
     const QString password = m_password->text().trimmed();
     if (!m_auth.validateUser(user, password)) {
-        MessageBar::show(this, u"اسم المستخدم أو كلمة المرور غير صحيحة"_s, MessageBar::Kind::Error);
+        // With the accounts unreadable no password is wrong: say what is.
+        if (!m_auth.accountsProblem().isEmpty())
+            MessageBar::show(this, u"تعذر التحقق من الدخول: ملف الحسابات تالف أو غير مقروء"_s,
+                             MessageBar::Kind::Error);
+        else
+            MessageBar::show(this, u"اسم المستخدم أو كلمة المرور غير صحيحة"_s,
+                             MessageBar::Kind::Error);
         return;
     }
     m_auth.login(user);

@@ -3,6 +3,8 @@
 #include "core/auth/password_hasher.h"
 #include "core/storage/preferences.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -80,7 +82,7 @@ private Q_SLOTS:
 
     void loginAndLogoutKeepTheRememberedState() {
         auto prefs = makeMemoryPreferences();
-        AuthService auth({}, *prefs);
+        AuthService auth({account(u"ali"_s, "pw")}, *prefs);
         QVERIFY(!auth.isLoggedIn());
         const qint64 before = QDateTime::currentMSecsSinceEpoch();
         auth.login(u"ali"_s);
@@ -121,6 +123,50 @@ private Q_SLOTS:
         QString error;
         QVERIFY(!AccountsFile::read(path, &error));
         QVERIFY(!error.isEmpty());
+    }
+
+    // A remembered login counts only while its account exists.
+    void rememberedLoginEndsWithItsAccount() {
+        auto prefs = makeMemoryPreferences();
+        {
+            AuthService before({account(u"ali"_s, "pw"), account(u"sara"_s, "pw2")}, *prefs);
+            before.login(u"sara"_s);
+            QVERIFY(before.isLoggedIn());
+        }
+        AuthService same({account(u"ali"_s, "pw"), account(u"sara"_s, "pw2")}, *prefs);
+        QVERIFY(same.isLoggedIn());
+        // sara's account was removed with the account tool.
+        AuthService after({account(u"ali"_s, "pw")}, *prefs);
+        QVERIFY(!after.isLoggedIn());
+        QCOMPARE(prefs->getBool(u"is_logged_in"_s), std::optional<bool>(false));
+        QVERIFY(!prefs->contains(u"logged_in_username"_s));
+        // Once ended it stays ended, even with the account back.
+        AuthService back({account(u"ali"_s, "pw"), account(u"sara"_s, "pw2")}, *prefs);
+        QVERIFY(!back.isLoggedIn());
+    }
+
+    // What went wrong with the files behind the login is said in Arabic.
+    void noticesSayWhatHappened() {
+        QTemporaryDir dir;
+        const QString prefsPath = dir.filePath(u"preferences.json"_s);
+        {
+            QFile f(prefsPath);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("{\"is_logged_in\": tr");
+        }
+        auto prefs = makeFilePreferences(prefsPath);
+        AuthService damaged({}, *prefs, u"/etc/accounts.json (illegal value)"_s);
+        const QStringList notices = damaged.notices();
+        QCOMPARE(notices.size(), 2);
+        QVERIFY(notices.at(0).startsWith(u"ملف حسابات الدخول تالف"_s));
+        QVERIFY(notices.at(0).contains(u"/etc/accounts.json"_s));
+        QVERIFY(notices.at(1).startsWith(u"ملف الإعدادات كان تالفاً"_s));
+        QVERIFY(notices.at(1).contains(prefs->damagedCopy()));
+        QVERIFY(QFileInfo::exists(prefs->damagedCopy()));
+
+        auto clean = makeMemoryPreferences();
+        AuthService fine({account(u"ali"_s, "pw")}, *clean);
+        QVERIFY(fine.notices().isEmpty());
     }
 
     void validNames_data() {

@@ -4,6 +4,7 @@
 // goes with the claim.
 #include "core/common/single_instance.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -11,8 +12,13 @@
 
 #include <future>
 
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -59,6 +65,83 @@ private Q_SLOTS:
         QVERIFY(m_tmp.isValid());
         qputenv("TMPDIR", QFile::encodeName(m_tmp.path()));
         QCOMPARE(QDir::tempPath(), m_tmp.path());
+        // The sockets' folder is then a private one in the temporary folder.
+        qunsetenv("XDG_RUNTIME_DIR");
+    }
+
+    // The runtime folder is used only when it is the user's alone.
+    void theRuntimeFolderMustBePrivate_data() {
+        QTest::addColumn<unsigned>("mode");
+        QTest::addColumn<bool>("otherOwner");
+        QTest::addColumn<bool>("used");
+        QTest::newRow("private") << 0700u << false << true;
+        QTest::newRow("open to the group") << 0750u << false << false;
+        QTest::newRow("open to all") << 0777u << false << false;
+        QTest::newRow("another user's") << 0700u << true << false;
+    }
+    void theRuntimeFolderMustBePrivate() {
+        QFETCH(unsigned, mode);
+        QFETCH(bool, otherOwner);
+        QFETCH(bool, used);
+        QTemporaryDir runtime;
+        QCOMPARE(::chmod(QFile::encodeName(runtime.path()).constData(), mode), 0);
+        if (otherOwner) {
+            if (::geteuid() != 0)
+                QSKIP("giving a folder to another user needs root");
+            QCOMPARE(::chown(QFile::encodeName(runtime.path()).constData(), 65534, 65534), 0);
+        }
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        const QString folder = SingleInstance::socketFolder();
+        qunsetenv("XDG_RUNTIME_DIR");
+        QCOMPARE(folder == runtime.path(), used);
+        QVERIFY(!folder.isEmpty());
+        struct stat st {};
+        QCOMPARE(::lstat(QFile::encodeName(folder).constData(), &st), 0);
+        QCOMPARE(st.st_uid, ::geteuid());
+        QCOMPARE(st.st_mode & 077, 0u);
+    }
+
+    // Another user answering at the socket's name (squatted before the
+    // program ran) is not believed: the later start does not stop as if the
+    // program were running there.
+    void anotherUsersAnswerIsNotBelieved() {
+        if (::geteuid() != 0)
+            QSKIP("a peer of another user needs root");
+        QTemporaryDir dir;
+        const QString path = SingleInstance::socketPath(dir.path());
+        QVERIFY(!path.isEmpty());
+        // The running program's lock, held here.
+        const QByteArray lockPath =
+            QFile::encodeName(QDir(dir.path()).filePath(SingleInstance::lockFileName));
+        const int lock = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        QVERIFY(lock >= 0);
+        QCOMPARE(::flock(lock, LOCK_EX | LOCK_NB), 0);
+
+        const int server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray name = QFile::encodeName(path);
+        std::memcpy(address.sun_path, name.constData(), static_cast<size_t>(name.size()));
+        QCOMPARE(::bind(server, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            // The squatter: another user, answering as the program would.
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0 || ::listen(server, 4) != 0)
+                ::_exit(1);
+            const int peer = ::accept(server, nullptr, nullptr);
+            char line[16] = {};
+            [[maybe_unused]] const ssize_t n = ::recv(peer, line, sizeof line, 0);
+            [[maybe_unused]] const ssize_t w = ::send(peer, "shown\n", 6, MSG_NOSIGNAL);
+            ::sleep(1);
+            ::_exit(0);
+        }
+        ::close(server);
+        SingleInstance later(dir.path());
+        QCOMPARE(later.claim(), SingleInstance::Outcome::Busy);
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        ::close(lock);
+        QFile::remove(path);
     }
 
     void laterClaimReachesTheRunningOne() {
@@ -127,8 +210,9 @@ private Q_SLOTS:
                  QFile::ReadOwner | QFile::WriteOwner);
         QCOMPARE(socket.ownerId(), ::getuid());
         // Nothing of the private folder it was made in is left behind.
-        QCOMPARE(QDir(QDir::tempPath()).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
-                 QStringList{QFileInfo(dir.path()).fileName()});
+        QVERIFY(QDir(SingleInstance::socketFolder())
+                    .entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)
+                    .isEmpty());
     }
 
     void aSilentPeerHoldsNothingUp() {

@@ -1,3 +1,5 @@
+#include "core/auth/auth_service.h"
+#include "core/storage/preferences.h"
 #include "support/ui_fixture.h"
 #include "ui/app/home_screen.h"
 #include "ui/app/login_screen.h"
@@ -35,6 +37,31 @@ class TestLoginScreen final : public QObject {
     }
 
 private Q_SLOTS:
+    // A damaged accounts file is said on the screen, and a login attempt
+    // says it again instead of blaming the password.
+    void damagedAccountsAreSaidOnScreen() {
+        testsupport::UiFixture f;
+        AuthService damaged({}, Preferences::instance(),
+                            u"/home/lounge/.config/accounts.json (unterminated string)"_s);
+        LoginScreen screen(damaged);
+        screen.resize(800, 700);
+        screen.show();
+        auto* notice = screen.findChild<QLabel*>(u"loginNotice"_s);
+        QVERIFY(notice);
+        QVERIFY(notice->isVisible());
+        QVERIFY(notice->text().contains(u"ملف حسابات الدخول تالف"_s));
+        fill(screen, u"علي حسن"_s, u"كلمة سر"_s);
+        press(screen);
+        QTRY_VERIFY(bar(screen));
+        QCOMPARE(bar(screen)->text(), u"تعذر التحقق من الدخول: ملف الحسابات تالف أو غير مقروء"_s);
+    }
+
+    void noNoticeWhenAllIsWell() {
+        testsupport::UiFixture f;
+        LoginScreen screen(*f.auth);
+        QVERIFY(!screen.findChild<QLabel*>(u"loginNotice"_s));
+    }
+
     void successStoresTrimmedName() {
         testsupport::UiFixture f;
         LoginScreen screen(*f.auth);
