@@ -13,6 +13,7 @@
 #include "core/storage/preferences.h"
 #include "core/storage/state_document_writer.h"
 #include "core/storage/state_store.h"
+#include "core/storage/stored_json.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -165,10 +166,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fixture->clearWork();
 
     if (where == 0) {
-        // A bare document.
-        ordered_json doc = ordered_json::parse(data, data + size, nullptr, false);
-        if (!doc.is_discarded())
-            applyDocument(doc);
+        // A bare document, read as the program reads stored JSON.
+        ordered_json doc;
+        try {
+            doc = storedjson::parse(std::string_view(reinterpret_cast<const char*>(data), size));
+        } catch (const std::exception&) {
+            return 0; // refused, as a damaged document must be
+        }
+        applyDocument(doc);
     } else if (where == 1) {
         // The main file in the working folder.
         writeFile(fixture->work(u"veltra_gaming_backup.json"_s), data, size);

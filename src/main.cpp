@@ -15,6 +15,7 @@
 #include "core/storage/preferences.h"
 #include "core/storage/program_storage.h"
 #include "core/storage/state_store.h"
+#include "core/storage/storage_health.h"
 #include "core/storage/termination_signals.h"
 #include "ui/app/device_card.h"
 #include "ui/app/my_app.h"
@@ -129,8 +130,12 @@ int main(int argc, char* argv[]) {
 
     // 5. The box folder of this process; without its check file there is no start.
     QString storageError;
-    if (!prepareProgramStorage(&storageError, options.dataDir))
+    QString copyNotice;
+    if (!prepareProgramStorage(&storageError, options.dataDir, nullptr, nullptr, &copyNotice))
         return refuseUnusableFolder(options.dataDir, storageError);
+    // An incomplete copy of the earlier run's data: the start goes on, the
+    // earlier copy is kept, and the cashier reads why on the window.
+    StorageHealth::instance().setNotice(copyNotice);
     // 6. Date formatting data: QLocale carries every locale already.
 
     // 7. The one state, then the root window above it.
@@ -140,6 +145,14 @@ int main(int argc, char* argv[]) {
     StateStore* store = storage.get();
     store->holdSaves();
     AppState state(std::move(storage));
+    // Asked to stop while the data loaded: nothing has changed yet, so the
+    // program ends before its window rather than after.
+    if (TerminationSignals::install()->arrived()) {
+        qCInfo(lcStorage).noquote()
+            << u"🛑 طُلب الإنهاء أثناء تحميل البيانات"_s;
+        closeProgramStorage();
+        return 0;
+    }
     runOnCleanExit([&state] { state.dispose(); }, [&state] { state.storage()._emergencySave(); });
     QObject::connect(&state, &AppState::categoryRenamed, &PrinterService::instance(),
                      &PrinterService::updateCategoryName);

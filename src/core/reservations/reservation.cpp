@@ -1,6 +1,7 @@
 #include "core/reservations/reservation.h"
 
 #include "core/state/json_fields.h"
+#include "core/storage/stored_json.h"
 
 #include <algorithm>
 #include <chrono>
@@ -136,7 +137,7 @@ QString reservationsToJsonText(const QList<Reservation>& list) {
 }
 
 QList<Reservation> reservationsFromJsonText(const QString& text) {
-    const Json array = Json::parse(text.toStdString());
+    const Json array = storedjson::parse(text);
     if (!array.is_array())
         throw JsonFormatError("reservations: expected a JSON array");
     QList<Reservation> list;

@@ -92,18 +92,20 @@ bool ReservationStore::keepAside() {
 
 bool ReservationStore::save(const QList<Reservation>& list) {
     if (!keepAside()) {
+        m_lastError = u"تعذر حفظ نسخة من الحجوزات المخزنة غير المقروءة جانباً"_s;
         qCWarning(lcReservations).noquote()
             << u"❌ لم تحفظ الحجوزات: النص المخزن غير المقروء لم يحفظ جانباً بعد"_s;
         return false;
     }
     try {
         openBox()->put(key, BoxValue::fromText(reservationsToJsonText(list)));
+        m_lastError.clear();
         qCInfo(lcReservations).noquote()
             << QString(u"💾 تم حفظ الحجوزات: "_s + QString::number(list.size()));
         return true;
     } catch (const std::exception& e) {
-        qCWarning(lcReservations).noquote()
-            << QString(u"❌ خطأ في حفظ الحجوزات: "_s + QString::fromUtf8(e.what()));
+        m_lastError = QString::fromUtf8(e.what());
+        qCWarning(lcReservations).noquote() << QString(u"❌ خطأ في حفظ الحجوزات: "_s + m_lastError);
         return false;
     }
 }

@@ -41,6 +41,9 @@ public:
     // Never throws; false (logged) when nothing was written.
     bool save(const QList<Reservation>& list);
 
+    // Why the last save wrote nothing; empty after a save that succeeded.
+    QString lastError() const { return m_lastError; }
+
     // Where the last unreadable text was kept, empty when none was.
     QString keptAsidePath() const { return m_asidePath; }
 
@@ -53,4 +56,5 @@ private:
     std::optional<QByteArray> m_unreadable;
     QString m_unreadableSuffix;
     QString m_asidePath;
+    QString m_lastError;
 };

@@ -40,7 +40,8 @@ Batch::~Batch() {
         finish(f, true);
 }
 
-bool Batch::add(const QString& path, const QByteArray& bytes, Done done) {
+bool Batch::add(const QString& path, const QByteArray& bytes, Done done, bool required) {
+    Q_UNUSED(required);
     File f;
     f.path = path;
     f.done = std::move(done);
@@ -147,11 +148,12 @@ Batch::~Batch() {
     }
 }
 
-bool Batch::add(const QString& path, const QByteArray& bytes, Done done) {
+bool Batch::add(const QString& path, const QByteArray& bytes, Done done, bool required) {
     SystemCalls& sys = *m_calls;
     const QFileInfo info(path);
     File f;
     f.path = path;
+    f.required = required;
     f.done = std::move(done);
     f.target = QFile::encodeName(info.absoluteFilePath());
     f.folder = QFile::encodeName(info.absolutePath());
@@ -197,6 +199,7 @@ bool Batch::commit() {
         all = false;
     };
     std::vector<File*> flushed;
+    bool requiredFailed = false;
     for (File& f : m_files) {
         // The data must be on the disk before the new name points at it, or a
         // power cut right after the rename could leave an empty file.
@@ -206,15 +209,25 @@ bool Batch::commit() {
             sys.close(fd);
             errno = flushError;
             fail(f, "cannot flush");
+            requiredFailed = requiredFailed || f.required;
             continue;
         }
-        // mkstemp makes the file private; keep the usual mode of a data file.
-        sys.setMode(fd, 0644);
+        // The lounge's data is its owner's alone, whatever the umask.
+        sys.setMode(fd, 0600);
         if (sys.close(fd) != 0) {
             fail(f, "cannot close");
+            requiredFailed = requiredFailed || f.required;
             continue;
         }
         flushed.push_back(&f);
+    }
+    if (requiredFailed) {
+        // The others must not reach their names without it.
+        for (File* f : flushed) {
+            errno = EIO;
+            fail(*f, "not replaced, a file it goes with was not written");
+        }
+        flushed.clear();
     }
     std::vector<QByteArray> folders;
     std::vector<File*> renamed;

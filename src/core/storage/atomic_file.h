@@ -61,8 +61,9 @@ public:
     Batch& operator=(const Batch&) = delete;
 
     // Writes bytes to a temporary file beside path. False when that failed
-    // (done has been told then, with the reason).
-    bool add(const QString& path, const QByteArray& bytes, Done done = {});
+    // (done has been told then, with the reason). A required file that
+    // cannot be flushed at commit keeps every file of the batch as it was.
+    bool add(const QString& path, const QByteArray& bytes, Done done = {}, bool required = false);
     // Replaces every added file; false when any of them failed.
     bool commit();
 
@@ -73,6 +74,7 @@ private:
         QByteArray target;
         QByteArray folder;
         int fd = -1;
+        bool required = false;
         QString error;
         Done done;
     };

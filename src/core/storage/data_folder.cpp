@@ -20,13 +20,21 @@ bool DataFolder::prepare(const QString& path, QString* error) {
     const QFileInfo info(path);
     if (info.exists() && !info.isDir())
         return failWith(error, u"it is a file, not a folder"_s);
-    if (!info.exists() && !QDir().mkpath(path))
-        return failWith(error, u"the folder cannot be created"_s);
+    if (!info.exists()) {
+        if (!QDir().mkpath(path))
+            return failWith(error, u"the folder cannot be created"_s);
+        // A folder made for the lounge's data is its owner's alone.
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                        QFileDevice::ExeOwner);
+    }
 
     // Permission bits do not tell the whole story (read-only mounts, ACLs,
-    // root): only a real write does.
+    // root): only a real write does. Made new, so that a link left at the
+    // name is removed rather than written through.
     QFile probe(QDir(path).filePath(u".veltra-write-check"_s));
-    if (!probe.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (probe.exists() || QFileInfo(probe.fileName()).isSymLink())
+        probe.remove();
+    if (!probe.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return failWith(error, probe.errorString());
     const bool written = probe.write("ok\n") == 3 && probe.flush();
     const QString writeError = probe.errorString();

@@ -3,6 +3,7 @@
 #include "core/common/log.h"
 #include "core/storage/atomic_file.h"
 #include "core/storage/preferences.h"
+#include "core/storage/stored_json.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -29,10 +30,20 @@ std::runtime_error fileError(const QFile& file) {
         QString(file.fileName() + QStringLiteral(": ") + file.errorString()).toStdString());
 }
 
+// A stored file larger than any real document is refused unread.
+class OversizeFile : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 QByteArray readWholeFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw fileError(file);
+    if (file.size() > storedjson::maxDocumentBytes)
+        throw OversizeFile(QString(path + QStringLiteral(": ") + QString::number(file.size()) +
+                                   QStringLiteral(" bytes, larger than any stored document"))
+                               .toStdString());
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw fileError(file);
@@ -130,6 +141,7 @@ void DataPersistenceManager::saveAllData(const ordered_json& document) {
 void DataPersistenceManager::saveAllDataText(const std::string& documentText) {
     QByteArray text;
     qint64 t = 0;
+    m_lastSaveError.clear();
     try {
         t = now();
         // {"timestamp": t, "data": document}, as a compact dump would give it.
@@ -139,36 +151,64 @@ void DataPersistenceManager::saveAllDataText(const std::string& documentText) {
         text.append(documentText.data(), static_cast<qsizetype>(documentText.size()));
         text.append('}');
 
+        loadOrder();
+        const qint64 order = m_lastOrder + 1;
         Preferences& p = prefs();
         p.setUtf8String(prefsDataKey, std::string_view(text.constData(), std::size_t(text.size())));
         p.setInt(prefsTimestampKey, t);
-        // Both files are replaced together, so that the save waits for the
-        // disk once for both instead of once for each. A preferences file
-        // that cannot be written must not keep the document from reaching the
-        // main file as well.
+        p.setInt(prefsOrderKey, order);
+        p.setString(prefsFolderKey, canonicalFolder());
+        // The files are replaced together, so that the save waits for the
+        // disk once for all of them. The order file goes first and the main
+        // file only with it: a main file whose counter is not on disk would
+        // rank below older copies. A preferences file that cannot be written
+        // must not keep the document from reaching the main file as well.
         atomicfile::Batch batch;
+        QString error;
+        bool orderWritten = false;
+        bool mainWritten = false;
+        const bool orderAdded = batch.add(
+            QString(m_dir + u'/' + orderFileName), orderText(t, order),
+            [&](bool written, const QString& why) {
+                orderWritten = written;
+                if (!written)
+                    error = why;
+            },
+            /*required=*/true);
         p.commitWith(batch, [](bool written) {
             if (!written)
                 qCWarning(lcStorage).noquote()
                     << "⚠️ تعذر حفظ مخزن التفضيلات على القرص";
         });
-        QString error;
-        bool mainWritten = false;
-        batch.add(mainFilePath(), text, [&](bool written, const QString& why) {
-            mainWritten = written;
-            error = why;
-        });
+        if (orderAdded)
+            batch.add(mainFilePath(), text, [&](bool written, const QString& why) {
+                mainWritten = written;
+                if (!written && error.isEmpty())
+                    error = why;
+            });
         batch.commit();
+        if (orderWritten || p.getInt(prefsOrderKey) == order)
+            m_lastOrder = order;
+        if (orderWritten) {
+            // Timestamps still on disk keep their counters: the emergency
+            // files and the last save's (a main file that failed keeps it).
+            m_orders[t] = order;
+            m_lastSavedTimestamp = t;
+        }
         if (!mainWritten)
-            throw std::runtime_error(error.toStdString());
+            throw std::runtime_error(error.isEmpty() ? std::string("the main file was not written")
+                                                     : error.toStdString());
     } catch (const std::exception& e) {
+        m_lastSaveError = errorText(e);
         qCWarning(lcStorage).noquote() << u"❌ خطأ في حفظ البيانات: "_s + errorText(e);
         return;
     }
 
     try {
         const qint64 last = prefs().getInt(prefsEmergencyKey).value_or(0);
-        if (t - last > emergencyIntervalMs) {
+        // A clock set back leaves the last copy's time ahead of now: a new
+        // copy is made at once rather than after the clock catches up.
+        if (t - last > emergencyIntervalMs || t < last) {
             const QString path = QString(m_dir + u'/' + emergencyPrefix + QString::number(t) +
                                          QStringLiteral(".json"));
             QString error;
@@ -187,14 +227,107 @@ void DataPersistenceManager::saveAllDataText(const std::string& documentText) {
     qCInfo(lcStorage).noquote() << "✅ تم حفظ البيانات في مصادر متعددة مع تنظيف تلقائي";
 }
 
+QString DataPersistenceManager::canonicalFolder() const {
+    const QString canonical = QFileInfo(m_dir).canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(QDir(m_dir).absolutePath()) : canonical;
+}
+
+void DataPersistenceManager::loadOrder() {
+    if (m_orderLoaded)
+        return;
+    m_orderLoaded = true;
+    const QString path = QString(m_dir + u'/' + orderFileName);
+    if (QFileInfo::exists(path)) {
+        try {
+            const QByteArray bytes = readWholeFile(path);
+            const ordered_json order = storedjson::parse(bytes);
+            m_lastOrder = order.at("last").get<qint64>();
+            for (const auto& [ts, n] : order.at("copies").items())
+                m_orders[std::stoll(ts)] = n.get<qint64>();
+        } catch (const std::exception& e) {
+            // Without it the copies rank by their timestamps, as before the
+            // counter existed; the next save writes it anew.
+            qCWarning(lcStorage).noquote()
+                << u"⚠️ ترتيب النسخ المحفوظة غير مقروء: "_s +
+                       errorText(e);
+            m_orders.clear();
+            m_lastOrder = 0;
+            moveAside(path, u"unreadable"_s);
+        }
+    }
+    // The preferences copy of this folder may be newer than the order file.
+    const auto folder = prefs().getString(prefsFolderKey);
+    if (folder && *folder == canonicalFolder())
+        m_lastOrder = std::max(m_lastOrder, prefs().getInt(prefsOrderKey).value_or(0));
+}
+
+std::optional<qint64> DataPersistenceManager::orderOf(qint64 timestamp) {
+    loadOrder();
+    const auto it = m_orders.find(timestamp);
+    if (it == m_orders.end())
+        return std::nullopt;
+    return it->second;
+}
+
+QByteArray DataPersistenceManager::orderText(qint64 t, qint64 n) {
+    std::map<qint64, qint64> keep;
+    keep[t] = n;
+    if (m_lastSavedTimestamp >= 0)
+        if (const auto it = m_orders.find(m_lastSavedTimestamp); it != m_orders.end())
+            keep.insert(*it);
+    // The main file may still hold an older save than the last counted one.
+    try {
+        for (const QFileInfo& fi : emergencyFiles())
+            if (const auto it = m_orders.find(emergencyTimestamp(fi.fileName()));
+                it != m_orders.end())
+                keep.insert(*it);
+    } catch (const std::exception&) {
+        // An unlisted folder has no emergency files to rank.
+    }
+    std::string out = "{\"last\":" + std::to_string(n) + ",\"copies\":{";
+    bool first = true;
+    for (const auto& [ts, order] : keep) {
+        if (!first)
+            out += ',';
+        first = false;
+        out += '"' + std::to_string(ts) + "\":" + std::to_string(order);
+    }
+    out += "}}\n";
+    return QByteArray::fromStdString(out);
+}
+
+void DataPersistenceManager::sortNewestFirst(QList<QFileInfo>& files) {
+    loadOrder();
+    auto rank = [this](const QFileInfo& fi) {
+        const qint64 ts = emergencyTimestamp(fi.fileName());
+        const auto order = orderOf(ts);
+        return std::pair<int, qint64>(order ? 1 : 0, order ? *order : ts);
+    };
+    std::stable_sort(files.begin(), files.end(),
+                     [&](const QFileInfo& a, const QFileInfo& b) { return rank(a) > rank(b); });
+}
+
+void DataPersistenceManager::moveAside(const QString& path, const QString& why) {
+    qint64 stamp = now();
+    QString aside;
+    do {
+        aside = QString(m_dir + QStringLiteral("/veltra_gaming_backup_rejected_") +
+                        QString::number(stamp++) + u'-' + QFileInfo(path).fileName());
+    } while (QFileInfo::exists(aside));
+    if (QFile::rename(path, aside))
+        qCWarning(lcStorage).noquote()
+            << u"⚠️ تم الاحتفاظ بالبيانات المرفوضة في: "_s +
+                   aside + u" ("_s + why + u')';
+    else
+        qCWarning(lcStorage).noquote() << u"❌ تعذر نقل الملف المرفوض جانباً: "_s + path;
+}
+
 void DataPersistenceManager::autoCleanup() {
     try {
         QList<QFileInfo> files = emergencyFiles();
         if (files.size() < 4)
             return;
-        std::stable_sort(files.begin(), files.end(), [](const QFileInfo& a, const QFileInfo& b) {
-            return emergencyTimestamp(a.fileName()) > emergencyTimestamp(b.fileName());
-        });
+        sortNewestFirst(files);
         int deleted = 0;
         for (qsizetype i = 3; i < files.size(); ++i) {
             QFile file(files.at(i).absoluteFilePath());
@@ -212,21 +345,34 @@ void DataPersistenceManager::autoCleanup() {
     }
 }
 
-std::optional<ordered_json> DataPersistenceManager::loadAllData() {
-    std::optional<ordered_json> best;
-    qint64 bestTs = 0;
+std::vector<DataPersistenceManager::StoredCopy> DataPersistenceManager::loadCandidates() {
+    using Place = StoredCopy::Place;
+    std::vector<StoredCopy> copies;
+    loadOrder();
+    const QString folder = canonicalFolder();
     // A damaged copy is skipped and the search goes on: stopping at it could
     // leave a readable newer copy unused, and the default state saved at
     // start would then replace it.
     try {
-        if (const auto text = prefs().getString(prefsDataKey)) {
+        const auto text = prefs().getString(prefsDataKey);
+        const auto writer = prefs().getString(prefsFolderKey);
+        if (text && writer && *writer != folder) {
+            // Another data folder's copy: that folder's own files hold it.
+            qCInfo(lcStorage).noquote()
+                << u"ℹ️ نسخة التفضيلات تخص مجلداً آخر ولم تُقرأ: "_s +
+                       *writer;
+        } else if (text) {
             try {
-                const ordered_json wrapper = ordered_json::parse(text->toStdString());
+                const ordered_json wrapper = storedjson::parse(*text);
                 const qint64 ts = wrapperTimestamp(wrapper);
                 if (ts > 0) {
-                    best = wrapperData(wrapper);
-                    bestTs = ts;
-                    qCInfo(lcStorage).noquote() << u"✅ تم استرداد البيانات من مخزن التفضيلات"_s;
+                    StoredCopy copy;
+                    copy.place = Place::Preferences;
+                    copy.timestamp = ts;
+                    if (writer)
+                        copy.order = prefs().getInt(prefsOrderKey);
+                    copy.data = wrapperData(wrapper);
+                    copies.push_back(std::move(copy));
                 }
             } catch (const std::exception& e) {
                 qCWarning(lcStorage).noquote() << u"❌ خطأ في استرداد البيانات: "_s + errorText(e);
@@ -240,13 +386,17 @@ std::optional<ordered_json> DataPersistenceManager::loadAllData() {
             QByteArray bytes;
             try {
                 bytes = readWholeFile(mainPath);
-                const ordered_json wrapper = ordered_json::parse(bytes.cbegin(), bytes.cend());
-                const qint64 ts = wrapperTimestamp(wrapper);
-                if (ts > bestTs) {
-                    best = wrapperData(wrapper);
-                    bestTs = ts;
-                    qCInfo(lcStorage).noquote() << u"✅ تم استرداد البيانات من الملف الرئيسي"_s;
-                }
+                const ordered_json wrapper = storedjson::parse(bytes);
+                StoredCopy copy;
+                copy.place = Place::MainFile;
+                copy.path = mainPath;
+                copy.timestamp = wrapperTimestamp(wrapper);
+                copy.order = orderOf(copy.timestamp);
+                copy.data = wrapperData(wrapper);
+                copies.push_back(std::move(copy));
+            } catch (const OversizeFile& e) {
+                qCWarning(lcStorage).noquote() << u"❌ خطأ في استرداد البيانات: "_s + errorText(e);
+                moveAside(mainPath, u"too large"_s);
             } catch (const std::exception& e) {
                 qCWarning(lcStorage).noquote() << u"❌ خطأ في استرداد البيانات: "_s + errorText(e);
                 if (!bytes.isEmpty())
@@ -258,14 +408,17 @@ std::optional<ordered_json> DataPersistenceManager::loadAllData() {
             QByteArray bytes;
             try {
                 bytes = readWholeFile(fi.absoluteFilePath());
-                const ordered_json wrapper = ordered_json::parse(bytes.cbegin(), bytes.cend());
-                const qint64 ts = wrapperTimestamp(wrapper);
-                if (ts > bestTs) {
-                    best = wrapperData(wrapper);
-                    bestTs = ts;
-                    qCInfo(lcStorage).noquote()
-                        << u"✅ تم استرداد البيانات من ملف الطوارئ: "_s + fi.absoluteFilePath();
-                }
+                const ordered_json wrapper = storedjson::parse(bytes);
+                StoredCopy copy;
+                copy.place = Place::EmergencyFile;
+                copy.path = fi.absoluteFilePath();
+                copy.timestamp = wrapperTimestamp(wrapper);
+                copy.order = orderOf(copy.timestamp);
+                copy.data = wrapperData(wrapper);
+                copies.push_back(std::move(copy));
+            } catch (const OversizeFile& e) {
+                qCWarning(lcStorage).noquote() << u"تحذير عند قراءة ملف طوارئ: "_s + errorText(e);
+                moveAside(fi.absoluteFilePath(), u"too large"_s);
             } catch (const std::exception& e) {
                 qCWarning(lcStorage).noquote() << u"تحذير عند قراءة ملف طوارئ: "_s + errorText(e);
                 // Thinning would delete it in time; kept aside, it is never
@@ -277,10 +430,48 @@ std::optional<ordered_json> DataPersistenceManager::loadAllData() {
     } catch (const std::exception& e) {
         qCWarning(lcStorage).noquote() << u"❌ خطأ في استرداد البيانات: "_s + errorText(e);
     }
-    if (best)
-        qCInfo(lcStorage).noquote()
-            << u"📅 تم استرداد البيانات المحفوظة في: "_s + localDateTimeText(bestTs);
-    return best;
+    // Counted copies first, by counter; then the others by timestamp. Ties
+    // keep the earlier place: preferences, main file, emergency files.
+    auto rank = [](const StoredCopy& c) {
+        return std::pair<int, qint64>(c.order ? 1 : 0, c.order ? *c.order : c.timestamp);
+    };
+    std::stable_sort(copies.begin(), copies.end(),
+                     [&](const StoredCopy& a, const StoredCopy& b) { return rank(a) > rank(b); });
+    // A copy without a timestamp was never a save.
+    std::erase_if(copies, [](const StoredCopy& c) { return !c.order && c.timestamp <= 0; });
+    return copies;
+}
+
+std::optional<ordered_json> DataPersistenceManager::loadAllData() {
+    std::vector<StoredCopy> copies = loadCandidates();
+    if (copies.empty())
+        return std::nullopt;
+    StoredCopy& best = copies.front();
+    reportLoaded(best);
+    return std::move(best.data);
+}
+
+void DataPersistenceManager::reportLoaded(const StoredCopy& best) {
+    switch (best.place) {
+    case StoredCopy::Place::Preferences:
+        qCInfo(lcStorage).noquote() << u"✅ تم استرداد البيانات من مخزن التفضيلات"_s;
+        break;
+    case StoredCopy::Place::MainFile:
+        qCInfo(lcStorage).noquote() << u"✅ تم استرداد البيانات من الملف الرئيسي"_s;
+        break;
+    case StoredCopy::Place::EmergencyFile:
+        qCInfo(lcStorage).noquote() << u"✅ تم استرداد البيانات من ملف الطوارئ: "_s + best.path;
+        break;
+    }
+    qCInfo(lcStorage).noquote() << u"📅 تم استرداد البيانات المحفوظة في: "_s +
+                                       localDateTimeText(best.timestamp);
+}
+
+void DataPersistenceManager::rejectCopy(const StoredCopy& copy) {
+    if (keepRejectedDocument(copy.data).isEmpty())
+        return;
+    if (copy.place == StoredCopy::Place::EmergencyFile)
+        QFile::remove(copy.path);
 }
 
 QString DataPersistenceManager::keepRejectedDocument(const ordered_json& document) {
@@ -360,9 +551,7 @@ void DataPersistenceManager::cleanupOldBackups(int keep) {
                                                u" (لا حاجة للتنظيف)"_s;
             return;
         }
-        std::stable_sort(files.begin(), files.end(), [](const QFileInfo& a, const QFileInfo& b) {
-            return emergencyTimestamp(a.fileName()) > emergencyTimestamp(b.fileName());
-        });
+        sortNewestFirst(files);
         int deleted = 0;
         for (qsizetype i = std::max(keep, 0); i < files.size(); ++i) {
             QFile file(files.at(i).absoluteFilePath());

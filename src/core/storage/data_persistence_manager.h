@@ -8,8 +8,10 @@
 #include <nlohmann/json.hpp>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 class Preferences;
 
@@ -18,6 +20,15 @@ class Preferences;
 // an hour, to a timestamped emergency file (only the newest three are kept).
 // At start it finds the newest document among all these copies.
 // No operation fails to its caller; failures are logged.
+//
+// Which copy is newest is decided by a save counter, not by the clock: a
+// clock set back (or a copy stamped in the future) would otherwise make an
+// old copy win. The counter of each copy is kept beside the stored forms,
+// which stay as they were: for the files in "veltra_save_order.json" (the
+// counter of each wrapper timestamp still on disk), for the preferences copy
+// under its own key, with the folder that wrote it. Copies without a known
+// counter (written before the counter existed, or by someone else) rank
+// below every counted copy, among themselves by their timestamps.
 class DataPersistenceManager {
 public:
     using Clock = std::function<qint64()>; // milliseconds since the epoch
@@ -26,6 +37,10 @@ public:
     static inline const QString prefsDataKey = QStringLiteral("veltra_gaming_backup_data");
     static inline const QString prefsTimestampKey = QStringLiteral("last_save_timestamp");
     static inline const QString prefsEmergencyKey = QStringLiteral("last_emergency_backup");
+    // The preferences copy's save counter and the data folder that wrote it.
+    static inline const QString prefsOrderKey = QStringLiteral("veltra_gaming_backup_order");
+    static inline const QString prefsFolderKey = QStringLiteral("veltra_gaming_backup_folder");
+    static inline const QString orderFileName = QStringLiteral("veltra_save_order.json");
     static constexpr qint64 emergencyIntervalMs = 3600000;
 
     // workingDir empty: the process's current folder at construction.
@@ -39,8 +54,30 @@ public:
     void saveAllData(const nlohmann::ordered_json& document);
     // The same, for a document already in its compact JSON text.
     void saveAllDataText(const std::string& documentText);
+    // One stored copy found at start.
+    struct StoredCopy {
+        enum class Place { Preferences, MainFile, EmergencyFile };
+        Place place = Place::MainFile;
+        QString path; // empty for the preferences copy
+        qint64 timestamp = 0;
+        std::optional<qint64> order; // the save counter, when known
+        nlohmann::ordered_json data;
+    };
+
+    // False when the last save did not reach the main file (the reason in
+    // lastSaveError()).
+    bool lastSaveSucceeded() const { return m_lastSaveError.isEmpty(); }
+    QString lastSaveError() const { return m_lastSaveError; }
+
+    // Every readable stored copy, newest first.
+    std::vector<StoredCopy> loadCandidates();
     // The newest stored document, or none.
     std::optional<nlohmann::ordered_json> loadAllData();
+    // A copy whose document could not be applied: kept aside; an emergency
+    // file is then removed so that it is not met again at every start.
+    void rejectCopy(const StoredCopy& copy);
+    // The log lines of the copy a load goes on with.
+    void reportLoaded(const StoredCopy& copy);
     // {"total_files", "total_size_mb", "files": [{"name", "size_mb", "modified"}]}
     QVariantMap getBackupFilesInfo();
     // Keeps a stored document that could not be applied in a file of its own
@@ -66,8 +103,23 @@ private:
     // Throws when the folder cannot be listed.
     QList<QFileInfo> emergencyFiles() const;
     void autoCleanup();
+    // Newest first by save counter, then timestamp in the name.
+    void sortNewestFirst(QList<QFileInfo>& files);
+    void loadOrder();
+    std::optional<qint64> orderOf(qint64 timestamp);
+    // The order file's text for a save of timestamp t with counter n.
+    QByteArray orderText(qint64 t, qint64 n);
+    QString canonicalFolder() const;
+    // Moves a stored file that must not be read aside, without copying it.
+    void moveAside(const QString& path, const QString& why);
 
     QString m_dir;
     Preferences* m_prefs;
     Clock m_clock;
+    QString m_lastSaveError;
+    // The save order of this folder, read once.
+    bool m_orderLoaded = false;
+    qint64 m_lastOrder = 0;
+    std::map<qint64, qint64> m_orders; // wrapper timestamp -> counter
+    qint64 m_lastSavedTimestamp = -1;  // of the last counted save
 };

@@ -4,10 +4,12 @@
 #include "core/storage/atomic_file.h"
 #include "core/storage/box/box_utf8.h"
 #include "core/storage/json_escape.h"
+#include "core/storage/stored_json.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QStandardPaths>
 #include <QVariant>
@@ -156,6 +158,8 @@ public:
         changed();
     }
     bool contains(const QString& key) const override { return find(key) != nullptr; }
+    QString damagedCopy() const override { return m_damagedCopy; }
+    bool isBlocked() const override { return m_blocked; }
     void remove(const QString& key) override {
         if (m_doc.erase(key.toStdString()) > 0)
             changed();
@@ -245,8 +249,20 @@ private:
                 << file.errorString();
             return;
         }
+        // Larger than any real preferences file, or nested deeper than any:
+        // damaged or planted, refused unread.
+        if (file.size() > storedjson::maxPreferencesBytes) {
+            file.close();
+            setAside();
+            return;
+        }
         const QByteArray bytes = file.readAll();
         file.close();
+        if (!storedjson::nestingWithin(
+                std::string_view(bytes.constData(), std::size_t(bytes.size())))) {
+            setAside();
+            return;
+        }
         ordered_json parsed = ordered_json::parse(bytes.constBegin(), bytes.constEnd(), nullptr,
                                                   /*allow_exceptions=*/false);
         if (!parsed.is_object()) {
@@ -279,6 +295,7 @@ private:
         const QString aside = QString(m_path + QStringLiteral(".damaged-") +
                                       QString::number(QDateTime::currentMSecsSinceEpoch()));
         if (QFile::rename(m_path, aside)) {
+            m_damagedCopy = aside;
             qCWarning(lcStorage).noquote()
                 << "Preferences file is damaged; kept as" << aside << "and starting empty";
         } else {
@@ -291,6 +308,7 @@ private:
     }
 
     QString m_path;
+    QString m_damagedCopy;
     ordered_json m_doc;
     TextBuffer m_text;
     bool m_dirty = false;
@@ -309,7 +327,10 @@ Preferences& Preferences::instance() {
     auto& prefs = slot();
     if (!prefs) {
         const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-        QDir().mkpath(dir);
+        if (!QFileInfo::exists(dir) && QDir().mkpath(dir))
+            // It holds a copy of the lounge's state: its owner's alone.
+            QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                           QFileDevice::ExeOwner);
         prefs = makeFilePreferences(QDir(dir).filePath(QStringLiteral("preferences.json")));
     }
     return *prefs;

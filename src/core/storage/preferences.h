@@ -36,6 +36,13 @@ public:
     // it cannot be). Stores without a file commit at once.
     virtual void commitWith(atomicfile::Batch& batch, const std::function<void(bool)>& written);
 
+    // Where a damaged file found at start was kept aside (the store then
+    // started empty); empty when none was.
+    virtual QString damagedCopy() const { return {}; }
+    // True when the file could not be read or set aside: nothing is written
+    // over it, so every change of this run is lost at exit.
+    virtual bool isBlocked() const { return false; }
+
     // The process-wide store. Until setInstance is called it is the JSON file
     // "preferences.json" in the program's configuration folder.
     static Preferences& instance();

@@ -12,12 +12,15 @@
 using namespace Qt::StringLiterals;
 
 bool prepareProgramStorage(QString* error, const QString& workingDir, BoxStore* boxes,
-                           const ProcessAliveCheck* alive) {
+                           const ProcessAliveCheck* alive, QString* notice) {
     BoxStore& store = boxes ? *boxes : BoxStore::instance();
     StartupStorage storage(workingDir.isEmpty() ? QDir::currentPath() : workingDir,
                            QCoreApplication::applicationPid(), alive);
-    return storage.prepare([&store] { store.closeAll(); },
-                           [&store](const QString& dir) { store.init(dir); }, error);
+    const bool ready = storage.prepare([&store] { store.closeAll(); },
+                                       [&store](const QString& dir) { store.init(dir); }, error);
+    if (ready && notice && !storage.lastCopy().complete())
+        *notice = StartupStorage::incompleteCopyMessage(storage.lastCopy());
+    return ready;
 }
 
 void closeProgramStorage(BoxStore* boxes) {

@@ -13,9 +13,12 @@ class ProcessAliveCheck;
 
 // Prepares the per-process box folder under workingDir (default: the current
 // folder) and opens the box store there. False, with the reason, when the
-// folder's check file cannot be written: start-up must stop then.
+// folder's check file cannot be written: start-up must stop then. When the
+// copy from the earlier run was not whole, *notice (when given) gets the
+// Arabic message for the cashier; the start goes on.
 bool prepareProgramStorage(QString* error, const QString& workingDir = {},
-                           BoxStore* boxes = nullptr, const ProcessAliveCheck* alive = nullptr);
+                           BoxStore* boxes = nullptr, const ProcessAliveCheck* alive = nullptr,
+                           QString* notice = nullptr);
 
 // Closes every open box of the store (default: the process-wide one) at the
 // end of the run, after the state's final save: the files and locks are

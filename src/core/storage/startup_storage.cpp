@@ -2,6 +2,8 @@
 
 #include "core/common/log.h"
 #include "core/storage/atomic_file.h"
+#include "core/storage/box/box.h"
+#include "core/storage/box/box_frame_codec.h"
 #include "core/storage/process_alive_check.h"
 
 #include <QDateTime>
@@ -11,6 +13,14 @@
 
 #include <limits>
 #include <stdexcept>
+
+#ifndef Q_OS_WIN
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -30,6 +40,125 @@ std::optional<qint64> pidFromName(const QString& name) {
         return std::nullopt;
     return pid;
 }
+
+// The state boxes: a new one per run, never read back by a later run.
+bool isStateBoxLog(const QString& name) {
+    return name.endsWith(Box::logExtension()) &&
+           (name.startsWith(u"safedevicesbox_"_s) || name.startsWith(u"emergencybox_"_s));
+}
+
+// Frames and end of a box log as read from disk; the copy must match.
+struct LogShape {
+    qsizetype frames = 0;
+    qint64 end = 0;
+    bool damaged = false;
+    bool operator==(const LogShape&) const = default;
+};
+
+std::optional<LogShape> logShape(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const qint64 size = file.size();
+    if (size == 0)
+        return LogShape{};
+    const uchar* bytes = file.map(0, size);
+    QByteArray copy;
+    if (!bytes) {
+        copy = file.readAll();
+        if (copy.size() != size)
+            return std::nullopt;
+        bytes = reinterpret_cast<const uchar*>(copy.constData());
+    }
+    const auto scan = BoxFrameCodec::scanRecovering(reinterpret_cast<const char*>(bytes), size);
+    return LogShape{qsizetype(scan.frames.size()), scan.end, scan.damaged};
+}
+
+#ifndef Q_OS_WIN
+QString osError() {
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// One file, never through a link at either end, private to the owner. Not
+// flushed: the whole folder is flushed once after the copy.
+bool copyFile(const QString& from, const QString& to, QString* why) {
+    // Not blocking: a pipe or device put in a box's place must not hang the start.
+    const int in =
+        ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (in < 0) {
+        *why = osError();
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        *why = u"not a regular file"_s;
+        ::close(in);
+        return false;
+    }
+    const int out = ::open(QFile::encodeName(to).constData(),
+                           O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (out < 0) {
+        *why = osError();
+        ::close(in);
+        return false;
+    }
+    bool ok = true;
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            *why = osError();
+            ok = false;
+            break;
+        }
+        if (n == 0)
+            break;
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::write(out, buffer + done, size_t(n - done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0) {
+                *why = osError();
+                ok = false;
+                break;
+            }
+            done += w;
+        }
+        if (!ok)
+            break;
+    }
+    ::close(in);
+    if (::close(out) != 0 && ok) {
+        *why = osError();
+        ok = false;
+    }
+    return ok;
+}
+
+// One flush for everything the copy wrote in the folder.
+void flushFolder(const QString& dir) {
+    const int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+#ifdef Q_OS_LINUX
+    ::syncfs(fd);
+#else
+    ::fsync(fd);
+#endif
+    ::close(fd);
+}
+#else
+bool copyFile(const QString& from, const QString& to, QString* why) {
+    QFile file(from);
+    if (file.copy(to))
+        return true;
+    *why = file.errorString();
+    return false;
+}
+void flushFolder(const QString&) {}
+#endif
 
 } // namespace
 
@@ -54,7 +183,7 @@ QString StartupStorage::processDirectory() const {
 bool StartupStorage::prepare(const std::function<void()>& closeAllBoxes,
                              const std::function<void(const QString&)>& openStore, QString* err) {
     createDirectories();
-    copyFromNewestDirectory();
+    m_copy = copyFromNewestDirectory();
     try {
         if (closeAllBoxes)
             closeAllBoxes();
@@ -67,6 +196,26 @@ bool StartupStorage::prepare(const std::function<void()>& closeAllBoxes,
     qCInfo(lcStorage).noquote() << QString(u"📂 مجلد التخزين الآمن: "_s + processDirectory());
     qCInfo(lcStorage).noquote() << QString(u"🆔 Process ID الحالي: "_s + QString::number(m_pid));
     qCInfo(lcStorage).noquote() << u"📁 المجلد الجديد منفصل تماماً عن المجلد القديم!"_s;
+    if (!m_copy.complete()) {
+        // No check file and nothing removed: the earlier folder stays the
+        // source of the next start. The folder must still take a file.
+        qCCritical(lcStorage).noquote()
+            << QString(u"❌ نسخ البيانات غير مكتمل، بقي المجلد السابق مصدراً: "_s + m_copy.source +
+                       u": "_s + m_copy.failed.join(u"; "_s));
+        const QString probe = QString(processDirectory() + u"/.write-check"_s);
+        QFile file(probe);
+        const bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+                             file.write("ok\n") == 3 && file.flush();
+        const QString why = QString(probe + u": "_s + file.errorString());
+        file.close();
+        file.remove();
+        if (!written) {
+            if (err)
+                *err = why;
+            return false;
+        }
+        return true;
+    }
     if (!writeCheckFile(err))
         return false;
     removeEndedProcessDirectories();
@@ -77,15 +226,19 @@ bool StartupStorage::prepare(const std::function<void()>& closeAllBoxes,
 
 void StartupStorage::createDirectories() {
     QDir root(m_workDir);
-    if (!QFileInfo::exists(dataDirectory()) && !root.mkpath(dataDirectory()))
-        qCWarning(lcStorage).noquote()
-            << QString(u"تحذير: تعذر إنشاء المجلد: "_s + dataDirectory());
-    if (!QFileInfo::exists(processDirectory()) && !root.mkpath(processDirectory()))
-        qCWarning(lcStorage).noquote()
-            << QString(u"تحذير: تعذر إنشاء المجلد: "_s + processDirectory());
+    // The program's own folders are their owner's alone, whatever the umask.
+    const auto privateFolder =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    for (const QString& dir : {dataDirectory(), processDirectory()}) {
+        if (!QFileInfo::exists(dir) && !root.mkpath(dir))
+            qCWarning(lcStorage).noquote() << QString(u"تحذير: تعذر إنشاء المجلد: "_s + dir);
+        else if (QFileInfo(dir).isDir() && !QFileInfo(dir).isSymLink())
+            QFile::setPermissions(dir, privateFolder);
+    }
 }
 
-void StartupStorage::copyFromNewestDirectory() {
+StartupStorage::CopyOutcome StartupStorage::copyFromNewestDirectory() {
+    CopyOutcome outcome;
     try {
         const QString own = processDirectory();
         // A run writes its check file only once its own copy is complete: a
@@ -128,30 +281,97 @@ void StartupStorage::copyFromNewestDirectory() {
         if (source.isEmpty() && QFileInfo(dataDirectory()).isDir())
             source = dataDirectory();
         if (source.isEmpty())
-            return;
+            return outcome;
+        outcome.source = source;
 
         qCInfo(lcStorage).noquote() << QString(u"نسخ البيانات من: "_s + source);
-        const auto files = QDir(source).entryInfoList(
-            QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks, QDir::Unsorted);
+        // Links are listed too: a box that is a link cannot be copied (it is
+        // never followed) and must count as missing, not pass unseen.
+        const auto files = QDir(source).entryInfoList(QDir::Files | QDir::Hidden | QDir::System |
+                                                          QDir::Dirs | QDir::NoDotAndDotDot,
+                                                      QDir::Unsorted);
+        // Of the state boxes only the newest that holds anything goes on.
+        QString newestStateBox;
+        QDateTime newestStateTime;
+        for (const QFileInfo& fi : files) {
+            if (fi.isSymLink() || !fi.isFile() || !isStateBoxLog(fi.fileName()) || fi.size() == 0)
+                continue;
+            if (newestStateBox.isEmpty() || fi.lastModified() > newestStateTime) {
+                newestStateBox = fi.fileName();
+                newestStateTime = fi.lastModified();
+            }
+        }
+        QStringList targets;
         for (const QFileInfo& fi : files) {
             const QString name = fi.fileName();
             // The check file is this run's own, written once the copy is done.
             if (name.endsWith(u".lock"_s) || name == checkFileName)
                 continue;
+            if (!fi.isSymLink() && fi.isDir())
+                continue;
+            if (isStateBoxLog(name) && name != newestStateBox && !fi.isSymLink())
+                continue;
             const QString target = QString(own + u'/' + name);
-            if (QFileInfo::exists(target))
-                QFile::remove(target);
-            QFile file(fi.absoluteFilePath());
-            if (file.copy(target))
+            QString why;
+            if (fi.isSymLink()) {
+                why = u"a link, not copied"_s;
+            } else {
+                if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
+                    QFile::remove(target);
+                copyFile(fi.absoluteFilePath(), target, &why);
+            }
+            if (why.isEmpty()) {
+                targets << name;
+                continue;
+            }
+            QFile::remove(target);
+            qCWarning(lcStorage).noquote()
+                << QString(u"تحذير عند نسخ الملف: "_s + name + u": "_s + why);
+            outcome.failed << QString(name + u": "_s + why);
+        }
+        if (!targets.isEmpty())
+            flushFolder(own);
+        // Checked against the source before anything is deleted.
+        for (const QString& name : std::as_const(targets)) {
+            const QFileInfo from(QString(source + u'/' + name));
+            const QFileInfo to(QString(own + u'/' + name));
+            QString why;
+            if (!to.exists() || to.size() != from.size()) {
+                why = u"the copy has %1 bytes of %2"_s.arg(to.exists() ? to.size() : 0)
+                          .arg(from.size());
+            } else if (name.endsWith(Box::logExtension())) {
+                const auto a = logShape(from.absoluteFilePath());
+                const auto b = logShape(to.absoluteFilePath());
+                if (!a || !b || !(*a == *b))
+                    why = u"the copy's frames differ from the original's"_s;
+            }
+            if (why.isEmpty()) {
+                outcome.copied << name;
                 qCInfo(lcStorage).noquote() << QString(u"تم نسخ الملف: "_s + name);
-            else
+            } else {
+                QFile::remove(to.absoluteFilePath());
                 qCWarning(lcStorage).noquote()
-                    << QString(u"تحذير عند نسخ الملف: "_s + name + u": "_s + file.errorString());
+                    << QString(u"تحذير عند نسخ الملف: "_s + name + u": "_s + why);
+                outcome.failed << QString(name + u": "_s + why);
+            }
         }
     } catch (const std::exception& e) {
         qCWarning(lcStorage).noquote()
             << QString(u"تحذير عند نسخ البيانات: "_s + QString::fromUtf8(e.what()));
+        outcome.failed << QString::fromUtf8(e.what());
     }
+    return outcome;
+}
+
+QString StartupStorage::incompleteCopyMessage(const CopyOutcome& copy) {
+    QStringList names;
+    for (const QString& f : copy.failed)
+        names << f.section(u": "_s, 0, 0);
+    return u"تعذر نسخ بعض بيانات التشغيل السابق عند بدء البرنامج:\n%1\n\n"
+           "لم يُحذف شيء: بقيت النسخة السابقة كما هي في\n%2\n"
+           "وسيُعاد النسخ منها في التشغيل القادم. تأكد من وجود مساحة كافية على القرص "
+           "ومن صلاحيات الملفات، ثم أعد تشغيل البرنامج."_s.arg(
+               names.join(u"، "_s), QDir::toNativeSeparators(copy.source));
 }
 
 bool StartupStorage::writeCheckFile(QString* err) {
@@ -165,7 +385,11 @@ bool StartupStorage::writeCheckFile(QString* err) {
     // about a tenth of a second before the first screen on a busy disk).
     QString why;
     QFile file(path);
-    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+    // Made new: a link left at the name is removed, never written through.
+    if (file.exists() || QFileInfo(path).isSymLink())
+        file.remove();
+    const bool written = file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                                   QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
                          file.write(text) == text.size() && file.flush();
     if (!written)
         why = QString(path + u": "_s + file.errorString());

@@ -7,6 +7,8 @@
 #include "core/storage/box/box_store.h"
 #include "core/storage/data_persistence_manager.h"
 #include "core/storage/preferences.h"
+#include "core/storage/storage_health.h"
+#include "core/storage/stored_json.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -146,7 +148,7 @@ OrderedSet<QString> textSet(const ordered_json& j, const char* what) {
 ordered_json boxJson(const BoxValue& v, const char* key) {
     if (!v.isText())
         throw JsonFormatError(std::string(key) + " must be stored as text");
-    return ordered_json::parse(v.toText().toStdString());
+    return storedjson::parse(v.toText());
 }
 
 QString timeOfDay() {
@@ -160,6 +162,20 @@ StateStore::StateStore(DataPersistenceManager& documents, BoxStore& boxes, Prefe
     : QObject(parent), m_documents(documents), m_boxes(boxes), m_prefs(prefs) {}
 
 StateStore::~StateStore() = default;
+
+// The next start reads the whole state from the document copies (this run's
+// box is not read back): a save that did not reach the main file is a save
+// that did not happen, and the cashier is told until one succeeds.
+void StateStore::reportOutcome() {
+    if (m_documentError.isEmpty())
+        health().reportSaved();
+    else
+        health().reportFailed(m_documentError);
+}
+
+StorageHealth& StateStore::health() const {
+    return m_health ? *m_health : StorageHealth::instance();
+}
 
 Preferences& StateStore::prefs() const {
     return m_prefs ? *m_prefs : Preferences::instance();
@@ -191,7 +207,11 @@ void StateStore::_getBox(BoxCallback done) {
         done(m_box, nullptr);
         return;
     }
-    const QString name = newBoxName(u"safeDevicesBox_"_s);
+    // A run keeps one box: a save that failed opens the same one again
+    // rather than leaving an empty box behind at every failure.
+    if (m_boxName.isEmpty())
+        m_boxName = newBoxName(u"safeDevicesBox_"_s);
+    const QString name = m_boxName;
     try {
         qCInfo(lcStorage).noquote() << QString(u"محاولة فتح "_s + name + u"..."_s);
         m_box = m_boxes.openBox(name);
@@ -212,7 +232,9 @@ void StateStore::_getBox(BoxCallback done) {
 }
 
 void StateStore::openEmergencyBox(BoxCallback done) {
-    const QString name = newBoxName(u"emergencyBox_"_s);
+    if (m_emergencyBoxName.isEmpty())
+        m_emergencyBoxName = newBoxName(u"emergencyBox_"_s);
+    const QString name = m_emergencyBoxName;
     try {
         qCWarning(lcStorage).noquote() << QString(u"🚨 محاولة فتح صندوق طوارئ: "_s + name);
         m_box = m_boxes.openBox(name);
@@ -293,10 +315,14 @@ void StateStore::runSave() {
         finishSave();
         return;
     }
+    m_documentError.clear();
     try {
         m_documents.saveAllDataText(m_writer.wholeStateDocument(LocalDateTime::now()));
+        if (!m_documents.lastSaveSucceeded())
+            m_documentError = m_documents.lastSaveError();
     } catch (const std::exception& e) {
         qCWarning(lcStorage).noquote() << QString(u"خطأ في النظام المحسن: "_s + what(e));
+        m_documentError = what(e);
     }
     saveBox(false);
 }
@@ -330,6 +356,7 @@ void StateStore::saveBox(bool reopened) {
         m_lastSaveTime = LocalDateTime::now();
         qCInfo(lcStorage).noquote()
             << QString(u"💾 تم حفظ جميع البيانات بنجاح في: "_s + timeOfDay());
+        reportOutcome();
         finishSave();
     });
 }
@@ -356,17 +383,21 @@ void StateStore::putAllKeys(Box& box) {
 
 void StateStore::saveFailed(std::exception_ptr error) {
     bool lockLike = false;
+    QString boxError;
     try {
         std::rethrow_exception(error);
     } catch (const BoxStoreUnavailable& e) {
         qCWarning(lcStorage).noquote() << QString(u"❌ خطأ في حفظ الصندوق: "_s + what(e));
         lockLike = true;
+        boxError = what(e);
     } catch (const std::exception& e) {
         qCWarning(lcStorage).noquote() << QString(u"❌ خطأ في حفظ الصندوق: "_s + what(e));
         lockLike = isLockOrAccess(e, true);
+        boxError = what(e);
     } catch (...) {
         qCWarning(lcStorage).noquote() << "❌ خطأ في حفظ الصندوق";
     }
+    reportOutcome();
     if (lockLike) {
         qCWarning(lcStorage).noquote()
             << "⚠️ مشكلة في الوصول إلى الصندوق - استخدام "
@@ -475,22 +506,42 @@ QFuture<void> StateStore::_loadFromPrefs() {
         return future;
     }
 
-    std::optional<ordered_json> document;
+    // The newest copy that applies wins. A copy that reads but is refused
+    // is kept aside and the next one is tried from the state as it was
+    // before it, never the defaults while an older good copy exists.
+    std::vector<DataPersistenceManager::StoredCopy> copies;
     try {
-        document = m_documents.loadAllData();
-        if (document) {
-            _loadFromSavedData(*document);
-            qCInfo(lcStorage).noquote() << "✅ تم تحميل البيانات من النظام المحسن بنجاح!";
-            m_state->notifyChanged();
-            finishLoad();
-            return future;
-        }
+        copies = m_documents.loadCandidates();
     } catch (const std::exception& e) {
         qCWarning(lcStorage).noquote() << QString(u"تحذير النظام المحسن: "_s + what(e));
-        // What could not be applied stays readable beside the main file,
-        // whatever the saves after this load write.
-        if (document)
-            m_documents.keepRejectedDocument(*document);
+    }
+    if (!copies.empty()) {
+        const LoungeData before = m_state->data();
+        std::vector<std::pair<qint64, std::optional<qint64>>> rejected;
+        for (const DataPersistenceManager::StoredCopy& copy : copies) {
+            try {
+                _loadFromSavedData(copy.data);
+                m_documents.reportLoaded(copy);
+                qCInfo(lcStorage).noquote() << "✅ تم تحميل البيانات من النظام المحسن بنجاح!";
+                m_state->notifyChanged();
+                finishLoad();
+                return future;
+            } catch (const std::exception& e) {
+                qCWarning(lcStorage).noquote() << QString(u"تحذير النظام المحسن: "_s + what(e));
+                // What could not be applied stays readable beside the main
+                // file, whatever the saves after this load write (once per
+                // save: the preferences and the main file hold the same).
+                const std::pair<qint64, std::optional<qint64>> save(copy.timestamp, copy.order);
+                if (std::find(rejected.begin(), rejected.end(), save) == rejected.end()) {
+                    rejected.push_back(save);
+                    m_documents.rejectCopy(copy);
+                } else if (copy.place == DataPersistenceManager::StoredCopy::Place::EmergencyFile) {
+                    m_documents.rejectCopy(copy);
+                }
+                m_state->replaceData(before);
+                m_state->restartRunningClocks();
+            }
+        }
     }
     loadFromBox();
     return future;
@@ -642,11 +693,11 @@ void StateStore::_loadFromSharedPrefs() {
         LoungeData& d = m_state->dataForStore();
         Preferences& p = prefs();
         if (const auto text = p.getString(devicesBackupKey)) {
-            d.devices = LoungeData::devicesFromJson(ordered_json::parse(text->toStdString()));
+            d.devices = LoungeData::devicesFromJson(storedjson::parse(*text));
             m_state->restartRunningClocks();
         }
         if (const auto text = p.getString(pricesBackupKey)) {
-            const ordered_json prices = ordered_json::parse(text->toStdString());
+            const ordered_json prices = storedjson::parse(*text);
             requireObject(prices, "pricesData_backup");
             const auto pc = prices.find("pcPrice");
             d.pcPrice = pc == prices.end() ? 1500.0 : floatNumber(*pc, "pcPrice");

@@ -21,6 +21,7 @@ class BoxStore;
 class DataPersistenceManager;
 class Preferences;
 class QTimer;
+class StorageHealth;
 
 // AppState's storage in the program. Every save writes three layers:
 //   1. the whole-state document, through DataPersistenceManager (preferences,
@@ -89,11 +90,15 @@ public:
     // The clock that names new boxes (milliseconds since the epoch); tests fix
     // it to know the names in advance.
     void setBoxNameClock(std::function<qint64()> nowMs) { m_boxNameClock = std::move(nowMs); }
+    // Where the outcome of each save is told (default: the process-wide one).
+    void setHealth(StorageHealth* health) { m_health = health; }
 
 private:
     using BoxCallback = std::function<void(std::shared_ptr<Box>, std::exception_ptr)>;
 
     Preferences& prefs() const;
+    StorageHealth& health() const;
+    void reportOutcome();
     QString newBoxName(const QString& prefix) const;
     void _getBox(BoxCallback done);
     void openEmergencyBox(BoxCallback done);
@@ -113,9 +118,13 @@ private:
     DataPersistenceManager& m_documents;
     BoxStore& m_boxes;
     Preferences* m_prefs;
+    StorageHealth* m_health = nullptr;
     AppState* m_state = nullptr;
+    QString m_documentError; // of the save under way
 
     std::shared_ptr<Box> m_box; // the cached handle
+    QString m_boxName;          // this run's box, named at its first opening
+    QString m_emergencyBoxName;
     StateDocumentWriter m_writer;
     QTimer* m_autoSave = nullptr;
     LocalDateTime m_lastSaveTime = LocalDateTime::now();

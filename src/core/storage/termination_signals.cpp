@@ -60,6 +60,15 @@ TerminationSignals::TerminationSignals() : QObject(QCoreApplication::instance())
 #endif
 }
 
+bool TerminationSignals::arrived() const {
+#ifndef Q_OS_WIN
+    unsigned char byte = 0;
+    return g_fds[1] >= 0 && ::recv(g_fds[1], &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 1;
+#else
+    return false;
+#endif
+}
+
 void TerminationSignals::onReadable() {
 #ifndef Q_OS_WIN
     unsigned char byte = 0;

@@ -15,6 +15,10 @@ public:
     // One per process; installs the handlers. Later calls return the same one.
     static TerminationSignals* install();
 
+    // True when a signal has arrived that the event loop has not handled yet:
+    // work before the loop (the load of the stored data) can stop early.
+    bool arrived() const;
+
     // The signal number last received, 0 before any.
     int lastSignal() const { return m_lastSignal; }
 

@@ -3,11 +3,13 @@
 #include "core/common/log.h"
 #include "core/state/app_state.h"
 #include "core/storage/preferences.h"
+#include "core/storage/storage_health.h"
 #include "ui/app/start_gate.h"
 #include "ui/app/window_placement.h"
 #include "ui/common/confirm_dialog.h"
 #include "ui/common/icons.h"
 #include "ui/common/page_stack.h"
+#include "ui/common/saving_stopped_bar.h"
 #include "ui/common/theme.h"
 
 #include <QApplication>
@@ -16,6 +18,7 @@
 #include <QLabel>
 #include <QPropertyAnimation>
 #include <QScreen>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -26,9 +29,16 @@ MyApp::MyApp(const AppContext& ctx, QWidget* parent) : QMainWindow(parent), m_ct
     m_dark = m_ctx.state->isDarkMode();
     Theme::apply(m_dark);
 
-    m_pages = new PageStack(this);
+    // The pages under the bar that says when saving has stopped.
+    auto* central = new QWidget(this);
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new SavingStoppedBar(StorageHealth::instance(), central));
+    m_pages = new PageStack(central);
     m_pages->setObjectName(u"pageStack"_s);
-    setCentralWidget(m_pages);
+    column->addWidget(m_pages, 1);
+    setCentralWidget(central);
     m_pages->push(new StartGate(m_ctx));
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         WindowPlacement::fromPreferences(screen->availableGeometry(), Preferences::instance())

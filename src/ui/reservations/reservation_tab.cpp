@@ -10,6 +10,7 @@
 #include "ui/common/confirm_dialog.h"
 #include "ui/common/icon_font.h"
 #include "ui/common/icons.h"
+#include "ui/common/message_bar.h"
 #include "ui/common/theme.h"
 #include "ui/common/widget_helpers.h"
 #include "ui/reservations/arrival_dialog.h"
@@ -157,6 +158,12 @@ void ReservationTab::_loadReservations() {
 
 bool ReservationTab::_saveReservations() {
     return m_store->save(m_reservations);
+}
+
+// The change stays on screen; the cashier must know it is not stored.
+void ReservationTab::showSaveFailed() {
+    MessageBar::show(this, u"تعذر حفظ الحجوزات: "_s + m_store->lastError(), MessageBar::Kind::Error,
+                     8000);
 }
 
 QList<Reservation> ReservationTab::_filteredReservations() const {
@@ -346,7 +353,8 @@ void ReservationTab::_addReservation() {
         m_reservations.append(*made);
         sortByTime(m_reservations);
         refresh();
-        _saveReservations();
+        if (!_saveReservations())
+            return showSaveFailed();
         _showNotification(u"حجز جديد"_s, QString(u"تم إضافة حجز "_s + made->name + u" بنجاح"_s));
     });
     dialog->open();
@@ -365,7 +373,8 @@ void ReservationTab::_editReservation(const Reservation& reservation, qsizetype 
         m_reservations[at] = *edited;
         sortByTime(m_reservations);
         refresh();
-        _saveReservations();
+        if (!_saveReservations())
+            return showSaveFailed();
         _showNotification(u"تم التحديث"_s, QString(u"تم تحديث حجز "_s + edited->name));
     });
     dialog->open();
@@ -387,7 +396,8 @@ void ReservationTab::_deleteReservation(const Reservation& reservation, qsizetyp
         return;
     m_reservations.removeAt(at);
     refresh();
-    _saveReservations();
+    if (!_saveReservations())
+        return showSaveFailed();
     _showNotification(u"تم الحذف"_s, QString(u"تم حذف حجز "_s + reservation.name));
 }
 

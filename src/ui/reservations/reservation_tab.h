@@ -50,6 +50,7 @@ public:
 
     void _loadReservations();
     bool _saveReservations();
+    void showSaveFailed();
     QList<Reservation> _filteredReservations() const;
     void _startNotificationTimer();
     void _checkUpcomingReservations();

@@ -3,8 +3,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/mount.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -134,6 +138,49 @@ private Q_SLOTS:
         QCOMPARE(readFile(store.keptAsidePath()), text);
         QCOMPARE(asideFiles(m_tmp.path()).size(), 1);
         QCOMPARE(reservationsFromJsonText(storedText(boxes)), fresh);
+    }
+
+    // The folder beside the box folder takes no file (a read-only mount over
+    // the lounge's folder, the box folder a writable mount of its own): the
+    // unreadable text cannot be kept aside, so no save may replace it.
+    void saveIsRefusedWhileTheAsideCopyCannotBeWritten() {
+        if (::geteuid() != 0)
+            QSKIP("read-only and writable mounts need root");
+        QTemporaryDir tmp;
+        const QByteArray lounge = QFile::encodeName(tmp.path());
+        QCOMPARE(::mount("tmpfs", lounge.constData(), "tmpfs", 0, "size=1m"), 0);
+        const QString home = tmp.filePath(u"safe_data_77"_s);
+        QVERIFY(QDir().mkpath(home));
+        const QByteArray homeBytes = QFile::encodeName(home);
+        QCOMPARE(::mount("tmpfs", homeBytes.constData(), "tmpfs", 0, "size=1m"), 0);
+        const auto unmount = qScopeGuard([&] {
+            ::umount2(homeBytes.constData(), MNT_DETACH);
+            ::umount2(lounge.constData(), MNT_DETACH);
+        });
+        const QString unreadable = u"[{\"name\":\"نرگيلة\", \"phone\":"_s;
+        {
+            BoxStore boxes;
+            boxes.init(home);
+            boxes.openBox(ReservationStore::boxName)
+                ->put(ReservationStore::key, BoxValue::fromText(unreadable));
+        }
+        QCOMPARE(::mount(nullptr, lounge.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+
+        BoxStore boxes;
+        boxes.init(home);
+        ReservationStore store(boxes);
+        QCOMPARE(store.load().status, ReservationStore::LoadStatus::Failed);
+        QVERIFY(store.keptAsidePath().isEmpty());
+        const QList<Reservation> fresh{booking(u"جديد"_s, LocalDateTime(2025, 3, 20, 9, 0))};
+        QVERIFY(!store.save(fresh));
+        QVERIFY(!store.lastError().isEmpty());
+        QVERIFY(!store.save(fresh));
+        QCOMPARE(storedText(boxes), unreadable);
+        boxes.closeAll();
+        // The box on disk holds the text as it was, too.
+        BoxStore again;
+        again.init(home);
+        QCOMPARE(storedText(again), unreadable);
     }
 
     void secondUnreadableLoadDoesNotOverwriteTheFirstCopy() {

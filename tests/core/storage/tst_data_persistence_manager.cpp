@@ -81,8 +81,10 @@ private Q_SLOTS:
         QCOMPARE(m_prefs->getInt(u"last_save_timestamp"_s), std::optional<qint64>(t0));
         QCOMPARE(m_prefs->getInt(u"last_emergency_backup"_s), std::optional<qint64>(t0));
         QCOMPARE(readFile(path(u"emergency_backup_1718000000000.json"_s)), expected);
-        // No temporary file is left behind.
-        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+        // The save's counter, kept beside the copies; no temporary file is left behind.
+        QCOMPARE(readFile(path(u"veltra_save_order.json"_s)),
+                 QByteArray("{\"last\":1,\"copies\":{\"1718000000000\":1}}\n"));
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
     }
 
     void emergencyFileAtMostHourly() {

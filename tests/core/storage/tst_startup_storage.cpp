@@ -1,3 +1,4 @@
+#include "core/storage/box/box_frame_codec.h"
 #include "core/storage/box/box_store.h"
 #include "core/storage/process_alive_check.h"
 #include "core/storage/program_storage.h"
@@ -10,7 +11,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/time.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -45,6 +49,41 @@ void setFutureTime(const QString& path, int secondsAhead) {
 }
 
 constexpr qint64 ownPid = 4812;
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray frame(const QString& key, const QByteArray& rawText) {
+    // A text frame whose bytes are given as they are (possibly not UTF-8).
+    BoxFrameCodec::Buffer buffer;
+    const BoxValue placeholder = BoxValue::fromText(u"#"_s.repeated(int(rawText.size())));
+    BoxFrameCodec::encode(buffer, BoxKey(key), &placeholder);
+    QByteArray bytes(buffer.data(), qsizetype(buffer.size()));
+    bytes.replace(bytes.size() - 4 - rawText.size(), rawText.size(), rawText);
+    const quint32 crc = BoxFrameCodec::crc32(bytes.constData(), std::size_t(bytes.size() - 4));
+    qToLittleEndian(crc, bytes.data() + bytes.size() - 4);
+    return bytes;
+}
+
+// A small tmpfs for a disk that fills; unmounted at the end.
+class SmallDisk {
+public:
+    explicit SmallDisk(const QString& path, const char* size) : m_path(QFile::encodeName(path)) {
+        const QByteArray options = QByteArray("size=") + size + ",mode=0700";
+        m_mounted = ::mount("tmpfs", m_path.constData(), "tmpfs", 0, options.constData()) == 0;
+    }
+    ~SmallDisk() {
+        if (m_mounted)
+            ::umount2(m_path.constData(), MNT_DETACH);
+    }
+    bool mounted() const { return m_mounted; }
+
+private:
+    QByteArray m_path;
+    bool m_mounted = false;
+};
 
 } // namespace
 
@@ -185,6 +224,117 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(dir.filePath(u"safe_data_100"_s)));
         closeProgramStorage(&boxes);
         QVERIFY(!box->isOpen());
+    }
+
+    // An earlier run's reservations box, and what a start makes of it when
+    // it cannot be copied whole or is damaged.
+    void boxFolderStart_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("copyComplete");
+        QTest::newRow("copy fails, disk nearly full") << u"full disk"_s << false;
+        QTest::newRow("box that is not a plain file") << u"unreadable"_s << false;
+        QTest::newRow("box that is a link") << u"symlink"_s << false;
+        QTest::newRow("damaged frame in the middle") << u"damaged frame"_s << true;
+        QTest::newRow("checksum holds, text not UTF-8") << u"invalid text"_s << true;
+    }
+    void boxFolderStart() {
+        QFETCH(QString, fault);
+        QFETCH(bool, copyComplete);
+        QTemporaryDir tmp;
+        QString work = tmp.path();
+        std::unique_ptr<SmallDisk> disk;
+        if (fault == u"full disk") {
+            if (::geteuid() != 0)
+                QSKIP("a small tmpfs needs root");
+            work = tmp.filePath(u"disk"_s);
+            QVERIFY(QDir().mkpath(work));
+            disk = std::make_unique<SmallDisk>(work, "600k");
+            QVERIFY(disk->mounted());
+        }
+        FakeAlive alive;
+        const QString old = QDir(work).filePath(u"safe_data_100"_s);
+        QVERIFY(QDir().mkpath(old));
+        touch(old + u"/test_init.txt"_s, "Box store initialized at: x");
+        const QByteArray a = frame(u"a"_s, "first booking");
+        const QByteArray b = frame(u"b"_s, "second booking");
+        QByteArray log = a + b;
+        if (fault == u"full disk")
+            log += frame(u"pad"_s, QByteArray(400 * 1024, 'p'));
+        if (fault == u"damaged frame") {
+            const QByteArray middle = frame(u"c"_s, "damaged");
+            log = a + QByteArray(middle).replace("damaged", "dXmaged") + b;
+        }
+        if (fault == u"invalid text")
+            log = a + frame(u"c"_s, "bad \xff\xfe text") + b;
+        const QString boxPath = old + u"/reservationsbox.box"_s;
+        if (fault == u"symlink") {
+            touch(tmp.filePath(u"elsewhere.box"_s), log);
+            QVERIFY(QFile::link(tmp.filePath(u"elsewhere.box"_s), boxPath));
+        } else if (fault == u"unreadable") {
+            QCOMPARE(::mkfifo(QFile::encodeName(boxPath).constData(), 0600), 0);
+        } else {
+            touch(boxPath, log);
+        }
+        setFutureTime(old, -60);
+
+        BoxStore boxes;
+        StartupStorage start(work, 200, &alive);
+        QString error;
+        QVERIFY(start.prepare([&] { boxes.closeAll(); }, [&](const QString& d) { boxes.init(d); },
+                              &error));
+        QCOMPARE(start.lastCopy().complete(), copyComplete);
+        if (!copyComplete) {
+            // Nothing deleted, no check file: the next start copies from the
+            // same folder again, and the cashier is told.
+            QVERIFY(QFileInfo::exists(old));
+            QVERIFY(!QFileInfo::exists(start.processDirectory() + u"/test_init.txt"_s));
+            QVERIFY(!QFileInfo::exists(start.processDirectory() + u"/reservationsbox.box"_s));
+            if (fault != u"unreadable")
+                QCOMPARE(readAll(boxPath), log);
+            QVERIFY(StartupStorage::incompleteCopyMessage(start.lastCopy())
+                        .contains(u"reservationsbox.box"_s));
+            return;
+        }
+        QVERIFY(QFileInfo::exists(start.processDirectory() + u"/test_init.txt"_s));
+        // The damaged box opens with every readable value, and its bytes as
+        // they were are kept beside the box folders.
+        auto box = boxes.openBox(u"reservationsBox"_s);
+        QCOMPARE(box->get(u"a"_s)->toText(), u"first booking"_s);
+        QCOMPARE(box->get(u"b"_s)->toText(), u"second booking"_s);
+        QVERIFY(!box->containsKey(u"c"_s));
+        const QStringList aside = QDir(work).entryList({u"reservationsbox.box.damaged-*"_s});
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(readAll(QDir(work).filePath(aside.first())), log);
+        boxes.closeAll();
+    }
+
+    // Of the state boxes, which no start reads back, only the newest that
+    // holds anything is carried forward; the others stay behind.
+    void onlyTheNewestStateBoxIsCarried() {
+        QTemporaryDir dir;
+        FakeAlive alive;
+        const QString old = dir.filePath(u"safe_data_100"_s);
+        QVERIFY(QDir().mkpath(old));
+        touch(old + u"/test_init.txt"_s, "x");
+        touch(old + u"/safedevicesbox_1.box"_s, "oldest");
+        touch(old + u"/safedevicesbox_2.box"_s, "newest with data");
+        touch(old + u"/emergencybox_3.box"_s, "older emergency");
+        touch(old + u"/safedevicesbox_4.box"_s, "");
+        touch(old + u"/reservationsbox.box"_s, "r");
+        const auto age = [&](const QString& name, int secondsAgo) {
+            setFutureTime(old + u'/' + name, -secondsAgo);
+        };
+        age(u"safedevicesbox_1.box"_s, 300);
+        age(u"emergencybox_3.box"_s, 200);
+        age(u"safedevicesbox_2.box"_s, 100);
+        age(u"safedevicesbox_4.box"_s, 10); // newest, but empty
+        setFutureTime(old, -60);
+        StartupStorage storage(dir.path(), ownPid, &alive);
+        storage.createDirectories();
+        const auto copy = storage.copyFromNewestDirectory();
+        QVERIFY(copy.complete());
+        QCOMPARE(QDir(storage.processDirectory()).entryList(QDir::Files, QDir::Name),
+                 QStringList({u"reservationsbox.box"_s, u"safedevicesbox_2.box"_s}));
     }
 
     void cleanupDecidesPerFolder_data() {

@@ -347,8 +347,8 @@ private Q_SLOTS:
     }
 
     // A newest document that reads as JSON but holds a device of the wrong
-    // shape: the load falls to the box and the defaults, and the rejected
-    // document is kept readable beside the main file before anything saves.
+    // shape: the next-newest copy is loaded (not the defaults), and the
+    // rejected document is kept readable beside the main file.
     void wrongTypedDeviceIsKept() {
         ordered_json bad = document(1400.0);
         bad["devices"]["Pc 1"]["elapsedTime"] = "12";
@@ -358,7 +358,8 @@ private Q_SLOTS:
                            QString::fromUtf8(wrapper(100, document(1100.0))));
         auto state = makeState();
         QVERIFY(m_store->isLoaded());
-        QCOMPARE(state->devices().size(), 30);
+        QCOMPARE(state->data().pcPrice, 1100.0);
+        QCOMPARE(state->devices().size(), 2);
         settle(*state, m_store->_saveToPrefs());
         const QStringList kept =
             QDir(m_dir->path()).entryList({u"veltra_gaming_backup_rejected_*.json"_s});

@@ -4,6 +4,7 @@
 #include "core/storage/box/box_error.h"
 #include "core/storage/box/box_store.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QScopeGuard>
 
@@ -106,7 +107,10 @@ void Box::load() {
         }
         bytes = copy.get();
     }
-    const BoxFrameCodec::ScanResult scan = BoxFrameCodec::scan(bytes, have);
+    const BoxFrameCodec::ScanResult scan = BoxFrameCodec::scanRecovering(bytes, have);
+    // Nothing is cut or rewritten before the file is kept aside as it is.
+    if (scan.damaged || scan.end < size)
+        keepAside(bytes, have);
 
     // Replay the frames in file order; only the values that survive are built.
     std::map<BoxKey, const BoxFrameCodec::Frame*> live;
@@ -137,10 +141,54 @@ void Box::load() {
     mapped.close();
     copy.reset();
 
-    if (scan.end < size) {
+    if (scan.damaged) {
+        // The sound frames are written anew without the damaged ones, so
+        // that the next opening finds a whole log.
+        qCWarning(lcBox).noquote() << "Recovering corrupted box.";
+        m_open = true;
+        try {
+            compact(true);
+        } catch (...) {
+            m_open = false;
+            throw;
+        }
+        m_open = false;
+    } else if (scan.end < size) {
         qCWarning(lcBox).noquote() << "Recovering corrupted box.";
         m_appender.truncate(scan.end);
     }
+}
+
+void Box::keepAside(const char* bytes, qint64 size) {
+    const QString folder = m_store ? m_store->asideDirectory() : QString();
+    if (folder.isEmpty())
+        throw BoxError(
+            BoxError::Kind::Io,
+            QString(u"Damaged box not opened, no folder to keep it aside: "_s + m_logPath));
+    const QString stamp = QDateTime::currentDateTime().toString(u"yyyyMMdd-HHmmss-zzz"_s);
+    QString aside = QString(folder + u'/' + m_name + logExtension() + u".damaged-"_s + stamp);
+    for (int n = 2; BoxNativeFile::exists(aside); ++n)
+        aside = QString(folder + u'/' + m_name + logExtension() + u".damaged-"_s + stamp + u'-' +
+                        QString::number(n));
+    // Byte for byte, flushed: the box is cut or rewritten right after.
+    BoxNativeFile out;
+    try {
+        BoxNativeFile::makeDirectories(folder);
+        out.open(aside, BoxNativeFile::Mode::Truncate);
+        out.write(bytes, std::size_t(size));
+        out.sync();
+        out.close();
+    } catch (const BoxError& e) {
+        out.close();
+        try {
+            BoxNativeFile::remove(aside);
+        } catch (const BoxError&) {
+        }
+        // Not cut while its only copy is the damaged file itself.
+        throw BoxError(e.kind(), QString(u"Damaged box not opened, it could not be kept aside: "_s +
+                                         e.message()));
+    }
+    qCWarning(lcBox).noquote() << "Damaged box kept aside as" << aside;
 }
 
 void Box::checkOpen() const {
@@ -252,8 +300,12 @@ void Box::compactIfNeeded() {
 }
 
 void Box::compact() {
+    compact(false);
+}
+
+void Box::compact(bool rewrite) {
     checkOpen();
-    if (m_compacting || m_stale == 0)
+    if (m_compacting || (m_stale == 0 && !rewrite))
         return;
     m_compacting = true;
     const auto done = qScopeGuard([this] { m_compacting = false; });

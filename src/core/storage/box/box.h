@@ -71,6 +71,11 @@ private:
     void checkOpen() const;
     void append(const BoxNativeFile::Piece* pieces, std::size_t count);
     void compactIfNeeded();
+    // rewrite: even without stale frames (after damaged frames were skipped).
+    void compact(bool rewrite);
+    // A copy of the log as read, before it is cut or rewritten; throws when
+    // it cannot be made.
+    void keepAside(const char* bytes, qint64 size);
     void releaseFiles();
 
     BoxStore* m_store;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -475,6 +476,78 @@ BoxFrameCodec::ScanResult BoxFrameCodec::scan(const char* data, qint64 size) {
         p += length;
     }
     result.end = p;
+    return result;
+}
+
+namespace {
+
+enum class FrameCheck { Sound, Unreadable, Broken };
+
+// One frame at p: sound, checksum-valid but unreadable, or not a frame.
+FrameCheck checkFrame(const char* data, qint64 size, qint64 p,
+                      std::optional<BoxFrameCodec::Frame>* out) {
+    if (size - p < 4)
+        return FrameCheck::Broken;
+    const quint32 length = qFromLittleEndian<quint32>(data + p);
+    if (length < BoxFrameCodec::kMinFrameLength || qint64(length) > size - p)
+        return FrameCheck::Broken;
+    const char* frame = data + p;
+    if (qFromLittleEndian<quint32>(frame + length - 4) != BoxFrameCodec::crc32(frame, length - 4))
+        return FrameCheck::Broken;
+    try {
+        Reader r(frame + 4, frame + length - 4, false);
+        BoxFrameCodec::Frame f{r.key(), p, length, 0, false};
+        if (r.atEnd()) {
+            f.deleted = true;
+        } else {
+            f.valueOffset = r.pos() - data;
+            r.value();
+            if (!r.atEnd())
+                return FrameCheck::Unreadable;
+        }
+        out->emplace(std::move(f));
+        return FrameCheck::Sound;
+    } catch (const BoxError&) {
+        return FrameCheck::Unreadable;
+    }
+}
+
+} // namespace
+
+BoxFrameCodec::ScanResult BoxFrameCodec::scanRecovering(const char* data, qint64 size) {
+    ScanResult result;
+    qint64 p = 0;
+    qint64 end = 0;
+    while (size - p >= 4) {
+        std::optional<Frame> f;
+        switch (checkFrame(data, size, p, &f)) {
+        case FrameCheck::Sound:
+            p += f->length;
+            end = p;
+            result.frames.push_back(std::move(*f));
+            continue;
+        case FrameCheck::Unreadable:
+            result.damaged = true;
+            p += qFromLittleEndian<quint32>(data + p);
+            continue;
+        case FrameCheck::Broken:
+            break;
+        }
+        // Look for the next sound frame; none means the rest is a torn tail.
+        qint64 next = -1;
+        for (qint64 q = p + 1; size - q >= qint64(kMinFrameLength); ++q) {
+            std::optional<Frame> probe;
+            if (checkFrame(data, size, q, &probe) == FrameCheck::Sound) {
+                next = q;
+                break;
+            }
+        }
+        if (next < 0)
+            break;
+        result.damaged = true;
+        p = next;
+    }
+    result.end = end;
     return result;
 }
 

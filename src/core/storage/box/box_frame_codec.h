@@ -47,6 +47,9 @@ public:
     struct ScanResult {
         std::vector<Frame> frames; // in file order
         qint64 end = 0;            // where the last whole frame ends; the log is cut here
+        // scanRecovering only: frames were skipped before end (damaged in
+        // the middle, or readable by checksum but not by content).
+        bool damaged = false;
     };
 
     // Appends one frame to out (a deletion when value is null) and returns its
@@ -66,6 +69,13 @@ public:
     // (Corrupt) for a frame that passes its checksum but cannot be read. Every
     // value is checked but none is built.
     static ScanResult scan(const char* data, qint64 size);
+
+    // The same, but a damaged frame does not hide the frames behind it: a
+    // frame whose checksum holds but whose content does not read is skipped
+    // (its length is sound), and after a frame that fails its checksum or
+    // length the next offset where a whole sound frame starts is looked for.
+    // Never throws for damage; end is where the last sound frame ends.
+    static ScanResult scanRecovering(const char* data, qint64 size);
 
     // Builds the value of a frame found by scan: the bytes from the type byte
     // up to the checksum.

@@ -91,7 +91,8 @@ void BoxNativeFile::open(const QString& path, Mode mode) {
         throw e;
     }
 #else
-    int flags = O_CLOEXEC;
+    // A link put in place of a box file is never written through.
+    int flags = O_CLOEXEC | O_NOFOLLOW;
     switch (mode) {
     case Mode::Read:
         flags |= O_RDONLY;
@@ -106,9 +107,13 @@ void BoxNativeFile::open(const QString& path, Mode mode) {
         flags |= O_WRONLY | O_CREAT;
         break;
     }
-    const int fd = ::open(QFile::encodeName(path).constData(), flags, 0644);
+    // The lounge's data is its owner's alone, whatever the umask; files of
+    // earlier versions are made so when next written.
+    const int fd = ::open(QFile::encodeName(path).constData(), flags, 0600);
     if (fd < 0)
         fail(u"Cannot open file"_s, path, lastOsError());
+    if (mode != Mode::Read)
+        ::fchmod(fd, 0600);
 #endif
     m_fd = fd;
     m_path = path;
@@ -317,4 +322,7 @@ void BoxNativeFile::makeDirectories(const QString& path) {
     std::filesystem::create_directories(p, ec);
     if (ec)
         fail(u"Cannot create directory"_s, path, ec);
+    // The folder made for the boxes is its owner's alone.
+    std::filesystem::permissions(p, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace, ec);
 }

@@ -20,6 +20,15 @@ void BoxStore::init(const QString& homeDirectory) {
     m_home = home;
 }
 
+QString BoxStore::asideDirectory() const {
+    if (!m_aside.isEmpty())
+        return m_aside;
+    if (m_home.isEmpty())
+        return {};
+    const qsizetype slash = m_home.lastIndexOf(u'/');
+    return slash > 0 ? m_home.left(slash) : m_home;
+}
+
 QString BoxStore::normalizedName(const QString& name) {
     const QString lower = name.toLower();
     if (lower.isEmpty() || lower == u"."_s || lower == u".."_s || lower.contains(u'/') ||

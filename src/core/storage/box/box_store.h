@@ -42,6 +42,11 @@ public:
     // they are.
     void init(const QString& homeDirectory);
     QString homeDirectory() const { return m_home; }
+    // Where a damaged box log is copied before it is cut or rewritten.
+    // Default: the folder above the home directory (the home directory is a
+    // per-process folder that a later start removes).
+    void setAsideDirectory(const QString& directory) { m_aside = directory; }
+    QString asideDirectory() const;
 
     // Opens the box of that name (lower-cased), or hands out the open one.
     std::shared_ptr<Box> openBox(const QString& name);
@@ -61,5 +66,6 @@ private:
     void forget(const Box* box);
 
     QString m_home;
+    QString m_aside;
     std::map<QString, std::shared_ptr<Box>> m_boxes;
 };

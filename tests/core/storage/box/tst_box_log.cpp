@@ -1,6 +1,7 @@
 #include "core/storage/box/box_frame_codec.h"
 #include "core/storage/box/box_store.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -101,6 +102,7 @@ private Q_SLOTS:
                 QTest::ignoreMessage(QtWarningMsg, "Recovering corrupted box.");
             BoxStore store;
             store.init(dir.path());
+            store.setAsideDirectory(dir.filePath(u"aside"_s));
             auto box = store.openBox(u"b"_s);
             QCOMPARE(contents(*box), expected);
             QCOMPARE(box->logSize(), whole);
@@ -114,13 +116,23 @@ private Q_SLOTS:
         }
     }
 
-    // A changed byte anywhere in a frame fails its checksum: the box opens with
-    // the frames before it, and the rest of the log is cut off, sound frames too.
-    void changedByteCutsAtItsFrame() {
+    // A changed byte anywhere in a frame fails its checksum: the box opens
+    // with every sound frame, those after the damaged one too; the file is
+    // first kept aside byte for byte, then written anew without the damage.
+    void changedByteSkipsOnlyItsFrame() {
         const auto log = steps();
         QByteArray all;
         for (const Step& s : log)
             all += s.frame;
+        Contents expected;
+        for (std::size_t i = 0; i < log.size(); ++i) {
+            if (i == 1)
+                continue;
+            if (log[i].value)
+                expected[log[i].key] = *log[i].value;
+            else
+                expected.remove(log[i].key);
+        }
         const qsizetype start = log[0].frame.size();
         const qsizetype end = start + log[1].frame.size();
         for (qsizetype at = start; at < end; ++at) {
@@ -130,14 +142,24 @@ private Q_SLOTS:
             writeFile(dir.filePath(u"b.box"_s), damaged);
             QTest::ignoreMessage(QtWarningMsg, "Recovering corrupted box.");
             BoxStore store;
-            store.init(dir.path());
+            store.init(dir.filePath(u"home"_s));
+            QDir().mkpath(store.homeDirectory());
+            QVERIFY(QFile::rename(dir.filePath(u"b.box"_s), store.homeDirectory() + u"/b.box"_s));
             auto box = store.openBox(u"b"_s);
-            QCOMPARE(contents(*box), Contents({{u"isDarkMode"_s, u"true"_s}}));
-            QCOMPARE(QFileInfo(dir.filePath(u"b.box"_s)).size(), start);
+            QCOMPARE(contents(*box), expected);
+            const QStringList aside = QDir(dir.path()).entryList({u"b.box.damaged-*"_s});
+            QCOMPARE(aside.size(), 1);
+            QCOMPARE(readFile(dir.filePath(aside.first())), damaged);
+            QCOMPARE(QFileInfo(store.homeDirectory() + u"/b.box"_s).size(),
+                     all.size() - log[1].frame.size() - log[2].frame.size() - log[4].frame.size());
+            store.closeAll();
+            QCOMPARE(contents(*store.openBox(u"b"_s)), expected);
         }
     }
 
-    void damagedFrameFailsTheOpening() {
+    // A frame whose checksum holds but whose value does not read (a type
+    // byte nobody writes) is left out; the frames around it are kept.
+    void unreadableFrameIsSkipped() {
         QTemporaryDir dir;
         QByteArray body = QByteArray("\1\1k", 3) + char(12);
         QByteArray f(4, '\0');
@@ -145,21 +167,34 @@ private Q_SLOTS:
         f += body;
         QByteArray crc(4, '\0');
         qToLittleEndian(BoxFrameCodec::crc32(f.constData(), std::size_t(f.size())), crc.data());
-        const QByteArray log = steps()[0].frame + f + crc;
+        const QByteArray log = steps()[0].frame + f + crc + steps()[5].frame;
+        QDir().mkpath(dir.filePath(u"home"_s));
+        writeFile(dir.filePath(u"home/b.box"_s), log);
+        BoxStore store;
+        store.init(dir.filePath(u"home"_s));
+        auto box = store.openBox(u"b"_s);
+        QCOMPARE(contents(*box),
+                 Contents({{u"isDarkMode"_s, u"true"_s}, {u"note"_s, u"البيع المباشر"_s}}));
+        const QStringList aside = QDir(dir.path()).entryList({u"b.box.damaged-*"_s});
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(readFile(dir.filePath(aside.first())), log);
+        QCOMPARE(readFile(dir.filePath(u"home/b.box"_s)), steps()[0].frame + steps()[5].frame);
+    }
+
+    // Without a copy kept aside nothing is cut: the opening fails and the
+    // damaged log stays as it was.
+    void damagedBoxIsNotCutWithoutItsCopy() {
+        QTemporaryDir dir;
+        QByteArray log = steps()[0].frame + steps()[1].frame + steps()[5].frame;
+        log[steps()[0].frame.size() + 6] = 'X';
         writeFile(dir.filePath(u"b.box"_s), log);
+        writeFile(dir.filePath(u"not-a-folder"_s), "x");
         BoxStore store;
         store.init(dir.path());
-        try {
-            store.openBox(u"b"_s);
-            QFAIL("opened a damaged box");
-        } catch (const BoxError& e) {
-            QCOMPARE(e.message(),
-                     u"Cannot read, unknown typeId: 12. Did you forget to register an adapter?"_s);
-        }
-        // Nothing was cut, the lock is released and the box is not open.
+        store.setAsideDirectory(dir.filePath(u"not-a-folder"_s));
+        QVERIFY_THROWS_EXCEPTION(BoxError, store.openBox(u"b"_s));
         QCOMPARE(readFile(dir.filePath(u"b.box"_s)), log);
         QVERIFY(!store.isBoxOpen(u"b"_s));
-        QVERIFY(!QFile::exists(dir.filePath(u"b.lock"_s)));
     }
 
     void shortLogOpensEmpty() {
@@ -168,6 +203,7 @@ private Q_SLOTS:
         QTest::ignoreMessage(QtWarningMsg, "Recovering corrupted box.");
         BoxStore store;
         store.init(dir.path());
+        store.setAsideDirectory(dir.filePath(u"aside"_s));
         QCOMPARE(store.openBox(u"b"_s)->length(), 0);
         QCOMPARE(QFileInfo(dir.filePath(u"b.box"_s)).size(), 0);
     }
