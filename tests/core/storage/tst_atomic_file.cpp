@@ -151,7 +151,10 @@ private Q_SLOTS:
         QVERIFY(atomicfile::writeFile(path, QByteArray(100000, 'a')));
         QVERIFY(atomicfile::writeFile(path, "short"));
         QCOMPARE(read(path), QByteArray("short"));
-        QCOMPARE(QFileInfo(path).permissions() & QFileDevice::ReadOther, QFileDevice::ReadOther);
+        // The owner's alone: nobody else reads the lounge's data.
+        QCOMPARE(QFileInfo(path).permissions() &
+                     (QFileDevice::ReadOther | QFileDevice::ReadGroup | QFileDevice::WriteGroup),
+                 QFileDevice::Permissions());
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
                  QStringList{u"doc.json"_s});
     }
