@@ -262,9 +262,11 @@ private Q_SLOTS:
         Journal journal(boxes);
         QVERIFY(journal.load());
         QVERIFY(journal.entries().isEmpty());
-        QVERIFY(!journal.keptAsidePath().isEmpty());
-        QCOMPARE(QFileInfo(journal.keptAsidePath()).dir(), QDir(m_tmp.path()));
-        QFile aside(journal.keptAsidePath());
+        // The box keeps the damaged log aside itself, beside the box folder,
+        // before it leaves the unreadable frame out.
+        const QStringList kept = QDir(m_tmp.path()).entryList({u"journalbox.box.damaged-*"_s});
+        QCOMPARE(kept.size(), 1);
+        QFile aside(QDir(m_tmp.path()).filePath(kept.first()));
         QVERIFY(aside.open(QIODevice::ReadOnly));
         QCOMPARE(aside.readAll(), bytes);
         QVERIFY(journal.append(sale()));

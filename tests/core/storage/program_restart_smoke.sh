@@ -49,6 +49,11 @@ d["devices"]["Arabia 2"]["elapsedTime"] = 100
 d["devices"]["Arabia 2"]["notes"] = "restart smoke"
 w["timestamp"] = int(time.time() * 1000)
 open("veltra_gaming_backup.json", "w").write(json.dumps(w, ensure_ascii=False, separators=(",", ":")))
+# Newest by the save counter too, as a save of the program would be.
+o = json.load(open("veltra_save_order.json"))
+o["last"] += 1
+o["copies"][str(w["timestamp"])] = o["last"]
+open("veltra_save_order.json", "w").write(json.dumps(o))
 PY
 sleep 0.1
 
