@@ -125,13 +125,30 @@ std::optional<QString> DeviceRegistry::renameDevice(const QString& oldName,
                                                     const QString& newName) {
     if (!m_data.devices.contains(oldName))
         return deviceNotFoundMessage;
-    if (m_data.devices.contains(newName))
+    // A deleted name is free, as it is for addDevice: the record left under
+    // it goes, and the name leaves the deleted set. Kept there, it would hide
+    // the renamed device from every list while its clock runs on.
+    const bool deleted = m_data.deletedDevices.contains(newName);
+    if (m_data.devices.contains(newName) && !deleted)
         return deviceExistsMessage;
+    if (deleted) {
+        m_data.devices.remove(newName);
+        m_data.deletedDevices.remove(newName);
+    }
     DeviceData device = *m_data.devices.take(oldName);
     device.name = newName;
     m_data.devices.insert(newName, std::move(device));
-    if (auto prices = m_data.ps4Prices.take(oldName))
-        m_data.ps4Prices.insert(newName, std::move(*prices));
+    // Every price of the device goes with it; none of a former device of the
+    // new name stays behind.
+    const auto move = [&](auto& table) {
+        auto price = table.take(oldName);
+        table.remove(newName);
+        if (price)
+            table.insert(newName, std::move(*price));
+    };
+    move(m_data.ps4Prices);
+    move(m_data.pcPrices);
+    move(m_data.tablePrices);
     return std::nullopt;
 }
 

@@ -164,11 +164,36 @@ private Q_SLOTS:
         QVERIFY(f->isRunning(u"Arabia VIP"_s));
         QCOMPARE(f->getPs4Price(u"Arabia VIP"_s, u"single"_s), 2000.0);
         QVERIFY(!f->data().ps4Prices.contains(u"Arabia 2"_s));
-        // PC prices stay under the old name.
-        QVERIFY(f->data().pcPrices.contains(u"Arabia 2"_s));
+        // Every price of the device goes with it.
+        QVERIFY(!f->data().pcPrices.contains(u"Arabia 2"_s));
+        QCOMPARE(f->data().pcPrices.value(u"Arabia VIP"_s), 999.0);
         // The renamed default comes back with the next defaults pass.
         f->_ensureDefaultDevices();
         QVERIFY(f->data().devices.contains(u"Arabia 2"_s));
+    }
+
+    void renameOntoADeletedName() {
+        LoungeData stored;
+        DeviceData stale(u"Pc 16"_s);
+        stale.notes = u"old"_s;
+        stored.devices.insert(u"Pc 16"_s, stale);
+        stored.deletedDevices.insert(u"Pc 16"_s);
+        stored.pcPrices.insert(u"Pc 16"_s, 4000.0);
+        stored.tablePrices.insert(u"Pc 15"_s, 700.0);
+        StateFixture f(stored);
+        f->startTimer(u"Pc 15"_s);
+        f->setNote(u"Pc 15"_s, u"زبون"_s);
+        QCOMPARE(failureOf(f->renameDevice(u"Pc 15"_s, u"Pc 16"_s)), QString());
+        QVERIFY(!f->deletedDevices().contains(u"Pc 16"_s));
+        QVERIFY(f->getDevicesByType(u"PC"_s).contains(u"Pc 16"_s));
+        QCOMPARE(f->getDeviceData(u"Pc 16"_s).notes, u"زبون"_s);
+        QVERIFY(f->tickSession(u"Pc 16"_s));
+        QCOMPARE(f->data().devices.find(u"Pc 16"_s)->elapsedTime, std::chrono::seconds(1));
+        // The old device of that name priced nothing of the new one.
+        QCOMPARE(f->getPcPrice(u"Pc 16"_s), 1500.0);
+        QCOMPARE(f->getTablePrice(u"Pc 16"_s), 700.0);
+        // A present name is still refused.
+        QCOMPARE(failureOf(f->renameDevice(u"Pc 16"_s, u"Pc 14"_s)), exists);
     }
 
     void removeDevice() {
