@@ -1,16 +1,37 @@
 #include "core/state/catalogue.h"
 
+#include "core/state/category_items.h"
+
+#include <optional>
+
 void Catalogue::addNewCategory(const QString& category) {
     if (!m_data.customCategories.contains(category))
         m_data.customCategories.insert(category, {});
 }
 
+namespace {
+
+bool isListed(const LoungeData& data, const QString& item) {
+    for (const auto& [category, items] : data.customCategories)
+        if (items.contains(item))
+            return true;
+    return false;
+}
+
+} // namespace
+
+void catalogueprices::dropUnlisted(LoungeData& data, const QStringList& items) {
+    // The price table is shared by name: a name another category still lists
+    // keeps its price, or it would leave that category's menu too.
+    for (const QString& item : items)
+        if (!isListed(data, item))
+            data.orderPrices.remove(item);
+}
+
 void Catalogue::removeCategory(const QString& category) {
-    if (const QStringList* items = m_data.customCategories.find(category)) {
-        for (const QString& item : *items)
-            m_data.orderPrices.remove(item);
-    }
-    m_data.customCategories.remove(category);
+    const std::optional<QStringList> items = m_data.customCategories.take(category);
+    if (items)
+        catalogueprices::dropUnlisted(m_data, *items);
 }
 
 bool Catalogue::updateCategoryName(const QString& oldName, const QString& newName) {
@@ -31,7 +52,7 @@ bool Catalogue::addItemToCategory(const QString& category, const QString& item, 
 void Catalogue::removeItemFromCategory(const QString& category, const QString& item) {
     if (QStringList* items = m_data.customCategories.find(category))
         items->removeOne(item);
-    m_data.orderPrices.remove(item);
+    catalogueprices::dropUnlisted(m_data, {item});
 }
 
 QStringList Catalogue::getCategoryItems(const QString& category) const {

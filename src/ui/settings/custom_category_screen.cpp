@@ -1,8 +1,11 @@
 #include "ui/settings/custom_category_screen.h"
 
 #include "core/common/number_text.h"
+#include "core/common/typed_number.h"
 #include "core/state/app_state.h"
+#include "core/state/category_items.h"
 #include "ui/common/card.h"
+#include "ui/common/confirm_dialog.h"
 #include "ui/common/elided_label.h"
 #include "ui/common/icon_font.h"
 #include "ui/common/icons.h"
@@ -12,13 +15,13 @@
 #include "ui/common/widget_helpers.h"
 
 #include <QHBoxLayout>
-#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -127,7 +130,7 @@ CustomCategoryScreen::CustomCategoryScreen(const AppContext& ctx, const QString&
         _addItem(item, priceText(m_ctx.state->getOrderPrice(item)));
     m_itemsCard->setVisible(!m_rows.isEmpty());
 
-    connect(back, &QPushButton::clicked, this, &CustomCategoryScreen::closeScreen);
+    connect(back, &QPushButton::clicked, this, &CustomCategoryScreen::leave);
     connect(save, &QPushButton::clicked, this, &CustomCategoryScreen::_saveChanges);
     connect(add, &QPushButton::clicked, this, [this] {
         _addItem();
@@ -139,13 +142,20 @@ QString CustomCategoryScreen::priceText(double storedPrice) {
     return shortestNumberText(storedPrice / 1000.0);
 }
 
-double CustomCategoryScreen::storedPrice(const QString& typed) {
-    bool ok = false;
-    const double value = typed.trimmed().toDouble(&ok);
+std::optional<double> CustomCategoryScreen::storedPrice(const QString& typed) {
+    const std::optional<double> value = typednumber::parse(typed);
     // Infinity or NaN would make the stored documents unreadable.
-    if (!ok || !std::isfinite(value * 1000.0))
-        return 0.0;
-    return value * 1000.0;
+    if (!value || *value < 0.0 || !std::isfinite(*value * 1000.0))
+        return std::nullopt;
+    // 2.01 x 1000 is 2009.9999999999998: prices are whole dinars.
+    return std::round(*value * 1000.0) + 0.0;
+}
+
+QString CustomCategoryScreen::costText(const QString& typed) {
+    const std::optional<double> price = storedPrice(typed);
+    if (!price)
+        return u"سعر غير صالح"_s;
+    return u"= "_s + typednumber::groupedWhole(*price) + u" د.ع"_s;
 }
 
 void CustomCategoryScreen::_addItem(const QString& name, const QString& price) {
@@ -167,9 +177,24 @@ void CustomCategoryScreen::_addItem(const QString& name, const QString& price) {
     remove->setStyleSheet(QString(u"QPushButton { color: white; background: %1; border: none;"
                                   u" border-radius: 12px; padding: 0; font-family: '%2'; }"_s)
                               .arg(Theme::danger().name(), IconFont::family()));
+    row.cost = new QLabel(row.widget);
+    row.cost->setMinimumWidth(
+        QFontMetrics(row.cost->font()).horizontalAdvance(u"= 000,000,000 د.ع"_s) + 8);
+    row.cost->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     line->addWidget(captioned(u"اسم العنصر"_s, row.name, row.widget), 2);
     line->addWidget(captioned(u"السعر (دينار)"_s, row.price, row.widget), 1);
+    line->addWidget(row.cost, 0, Qt::AlignBottom);
     line->addWidget(remove, 0, Qt::AlignBottom);
+    // What the typed thousands come to, as the cashier types them.
+    const auto showCost = [cost = row.cost](const QString& typed) {
+        const bool valid = storedPrice(typed).has_value();
+        cost->setText(costText(typed));
+        cost->setStyleSheet(
+            QString(u"font-size: 15px; font-weight: 700; padding-bottom: 10px; color: %1;"_s)
+                .arg((valid ? Theme::success() : Theme::danger()).name()));
+    };
+    showCost(price);
+    connect(row.price, &QLineEdit::textChanged, row.cost, showCost);
     m_rowsLayout->addWidget(row.widget);
     m_rows.append(row);
     // The row is found by its widget, not its number: numbers change as rows go.
@@ -199,33 +224,96 @@ void CustomCategoryScreen::renumber() {
         const QString n = QString::number(i);
         m_rows[i].name->setObjectName(u"itemName_"_s + n);
         m_rows[i].price->setObjectName(u"itemPrice_"_s + n);
+        m_rows[i].cost->setObjectName(u"itemCost_"_s + n);
         m_rows[i].widget->findChild<QPushButton*>()->setObjectName(u"itemRemove_"_s + n);
     }
 }
 
-void CustomCategoryScreen::_saveChanges() {
-    AppState& state = *m_ctx.state;
-    const QStringList current = state.getCategoryItems(m_category);
-    for (const QString& item : current)
-        state.removeItemFromCategory(m_category, item);
-
+std::optional<QList<std::pair<QString, double>>> CustomCategoryScreen::typedItems(bool report) {
     // One entry per name: a name typed twice is listed once, at the price of
     // its last row, as the single price table would hold it anyway.
-    QStringList names;
-    QHash<QString, double> prices;
-    for (const Row& row : std::as_const(m_rows)) {
+    QList<std::pair<QString, double>> items;
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        const Row& row = m_rows.at(i);
         const QString name = row.name->text().trimmed();
         if (name.isEmpty())
             continue;
-        if (!prices.contains(name))
-            names.append(name);
-        prices.insert(name, storedPrice(row.price->text()));
+        const std::optional<double> price = storedPrice(row.price->text());
+        if (!price) {
+            if (report) {
+                MessageBar::show(this, u"يرجى إدخال سعر صحيح للعنصر \""_s + name + u"\""_s,
+                                 MessageBar::Kind::Error);
+                row.price->setFocus();
+                row.price->selectAll();
+            }
+            return std::nullopt;
+        }
+        auto same = std::find_if(items.begin(), items.end(),
+                                 [&](const auto& item) { return item.first == name; });
+        if (same != items.end())
+            same->second = *price;
+        else
+            items.append({name, *price});
     }
-    for (const QString& name : std::as_const(names))
-        state.addItemToCategory(m_category, name, prices.value(name));
+    return items;
+}
 
+void CustomCategoryScreen::_saveChanges() {
+    const auto items = typedItems(true);
+    if (!items)
+        return;
+    QStringList dear;
+    for (const auto& [name, price] : *items)
+        if (price > kAskAbove)
+            dear.append(name + u": "_s + typednumber::groupedWhole(price) + u" د.ع"_s);
+    if (!dear.isEmpty()) {
+        ConfirmDialog::Options question;
+        question.title = u"تأكيد الأسعار"_s;
+        question.message = u"الأسعار بالآلاف: سعر هذه العناصر أعلى من 100,000 د.ع\n"_s +
+                           dear.join(u'\n') + u"\nهل تريد الحفظ بهذه الأسعار؟"_s;
+        question.icon = icons::Warning;
+        question.iconColor = Theme::warning();
+        question.cancelText = u"مراجعة الأسعار"_s;
+        question.confirmText = u"حفظ"_s;
+        if (!ConfirmDialog::ask(this, question))
+            return;
+    }
+    categoryitems::replace(*m_ctx.state, m_category, *items);
     MessageBar::show(this, u"تم حفظ عناصر \""_s + m_category + u"\" بنجاح!"_s,
                      MessageBar::Kind::Success);
+}
+
+bool CustomCategoryScreen::isDirty() {
+    const auto items = typedItems(false);
+    if (!items)
+        return true;
+    const AppState& state = *m_ctx.state;
+    const QStringList stored = state.getCategoryItems(m_category);
+    if (stored.size() != items->size())
+        return true;
+    for (qsizetype i = 0; i < stored.size(); ++i) {
+        const auto& [name, price] = items->at(i);
+        if (stored.at(i) != name || state.getOrderPrice(name) != price)
+            return true;
+    }
+    return false;
+}
+
+void CustomCategoryScreen::leave() {
+    if (isDirty()) {
+        ConfirmDialog::Options question;
+        question.title = u"تغييرات غير محفوظة"_s;
+        question.message = u"لم يتم حفظ التغييرات على عناصر هذا القسم.\n"
+                           u"هل تريد الخروج دون حفظ؟"_s;
+        question.icon = icons::Warning;
+        question.iconColor = Theme::warning();
+        question.cancelText = u"البقاء"_s;
+        question.confirmText = u"خروج دون حفظ"_s;
+        question.destructive = true;
+        if (!ConfirmDialog::ask(this, question))
+            return;
+    }
+    closeScreen();
 }
 
 void CustomCategoryScreen::closeScreen() {

@@ -1,3 +1,4 @@
+#include "core/state/category_items.h"
 #include "state_test_helpers.h"
 
 #include <QSignalSpy>
@@ -152,15 +153,58 @@ private Q_SLOTS:
         QCOMPARE(f->customCategories().keys(), (QList<QString>{u"أكل"_s, u"بارد"_s}));
         QCOMPARE(f.storage->saveRequests(), 1);
 
-        // Removing an item removes its price for every category.
+        // A name another category still lists keeps its one price.
         f->removeItemFromCategory(u"أكل"_s, u"شاي"_s);
         QCOMPARE(f->getCategoryItems(u"أكل"_s), QStringList{u"برغر"_s});
         QCOMPARE(f->getCategoryItems(u"بارد"_s), (QStringList{u"شاي"_s, u"ماء"_s}));
-        QVERIFY(f->getAvailableItemsForCategory(u"بارد"_s).isEmpty());
+        QCOMPARE(f->getAvailableItemsForCategory(u"بارد"_s), QStringList{u"شاي"_s});
+        QCOMPARE(f->getOrderPrice(u"شاي"_s), 1250.0);
 
         f->removeCategory(u"أكل"_s);
         QVERIFY(!f->customCategories().contains(u"أكل"_s));
         QVERIFY(!f->orderPrices().contains(u"برغر"_s));
+    }
+
+    void removingACategoryKeepsPricesOfSharedNames() {
+        StateFixture f;
+        f->addItemToCategory(u"مشروبات ساخنة"_s, u"شاي"_s, 1000.0);
+        f->addItemToCategory(u"مشروبات ساخنة"_s, u"قهوة تركية"_s, 1500.0);
+        f->addItemToCategory(u"عروض الصباح"_s, u"شاي"_s, 1000.0);
+        f->removeCategory(u"مشروبات ساخنة"_s);
+        QCOMPARE(f->getOrderPrice(u"شاي"_s), 1000.0);
+        QCOMPARE(f->getAvailableItemsForCategory(u"عروض الصباح"_s), QStringList{u"شاي"_s});
+        QVERIFY(!f->orderPrices().contains(u"قهوة تركية"_s));
+        // The last category listing it takes the price with it.
+        f->removeCategory(u"عروض الصباح"_s);
+        QVERIFY(f->orderPrices().isEmpty());
+    }
+
+    void replaceCategoryItemsSavesOnce() {
+        StateFixture f;
+        f->addItemToCategory(u"مشروبات"_s, u"شاي"_s, 1000.0);
+        f->addItemToCategory(u"مشروبات"_s, u"ماء"_s, 500.0);
+        f->addItemToCategory(u"عروض"_s, u"ماء"_s, 500.0);
+        f.storage->resetCounts();
+        QSignalSpy changed(f.state.get(), &AppState::changed);
+        categoryitems::replace(*f, u"مشروبات"_s, {{u"قهوة"_s, 2000.0}, {u"شاي"_s, 1250.0}});
+        QCOMPARE(f->getCategoryItems(u"مشروبات"_s), (QStringList{u"قهوة"_s, u"شاي"_s}));
+        QCOMPARE(f->getOrderPrice(u"شاي"_s), 1250.0);
+        QCOMPARE(f->getOrderPrice(u"قهوة"_s), 2000.0);
+        // Water left this category but another lists it: its price stays.
+        QCOMPARE(f->getOrderPrice(u"ماء"_s), 500.0);
+        QCOMPARE(f.storage->saveRequests(), 1);
+        QCOMPARE(f.storage->emergencySaves(), 1);
+        QCOMPARE(changed.count(), 1);
+        // The category keeps its place in the order.
+        QCOMPARE(f->customCategories().keys(), (QList<QString>{u"مشروبات"_s, u"عروض"_s}));
+        categoryitems::replace(*f, u"عروض"_s, {});
+        QVERIFY(f->getCategoryItems(u"عروض"_s).isEmpty());
+        QVERIFY(!f->orderPrices().contains(u"ماء"_s));
+        // A price that is not a finite number changes nothing.
+        f.storage->resetCounts();
+        categoryitems::replace(*f, u"مشروبات"_s, {{u"شاي"_s, qInf()}});
+        QCOMPARE(f->getCategoryItems(u"مشروبات"_s).size(), 2);
+        QCOMPARE(f.storage->saveRequests(), 0);
     }
 
     void duplicateItemsAndFirstRemoval() {
@@ -171,6 +215,9 @@ private Q_SLOTS:
         QCOMPARE(f->getCategoryItems(u"c"_s), (QStringList{u"a"_s, u"b"_s, u"a"_s}));
         f->removeItemFromCategory(u"c"_s, u"a"_s);
         QCOMPARE(f->getCategoryItems(u"c"_s), (QStringList{u"b"_s, u"a"_s}));
+        // Still listed once: the price stays until the last one goes.
+        QCOMPARE(f->getOrderPrice(u"a"_s), 2.0);
+        f->removeItemFromCategory(u"c"_s, u"a"_s);
         QCOMPARE(f->getOrderPrice(u"a"_s), 0.0);
     }
 };

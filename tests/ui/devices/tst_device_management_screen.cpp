@@ -243,6 +243,122 @@ private Q_SLOTS:
         QCOMPARE(d.child(u"devicesEmpty"_s)->findChild<QLabel*>(u"emptyHint"_s)->text(),
                  u"قم بإضافة أول جهاز لك"_s);
     }
+
+    // Renames a device through its card and the edit field, as the cashier does.
+    static void renameTo(Devices& d, const QString& from, const QString& rest) {
+        d.click(u"editDevice_"_s + from);
+        auto* field = d.child<QLineEdit>(u"deviceNameField"_s);
+        QTRY_COMPARE(QApplication::focusWidget(), field);
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, rest);
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+
+    void renameToADeletedNameKeepsTheRunningDevice() {
+        Devices d;
+        d.openScreen();
+        ConfirmDialog::setNextAnswer(true);
+        d.click(u"deleteDevice_Pc 16"_s);
+        d.expectDialog(ResultDialog::Kind::Success, u"تم حذف الجهاز بنجاح"_s);
+        QVERIFY(!d.child(u"deviceCard_Pc 16"_s));
+
+        d.state().startTimer(u"Pc 15"_s);
+        d.state().tickSession(u"Pc 15"_s);
+        d.state().addOrders(u"Pc 15"_s, {OrderItem{u"شاي بالحليب"_s, 1000.0, 2, {}, {}, {}}});
+        renameTo(d, u"Pc 15"_s, u"16"_s);
+        d.expectDialog(ResultDialog::Kind::Success, u"تم تعديل اسم الجهاز بنجاح"_s);
+
+        // Listed, on screen, still running with its orders, and no longer deleted.
+        QVERIFY(d.state().getDevicesByType(u"PC"_s).contains(u"Pc 16"_s));
+        QVERIFY(!d.state().deletedDevices().contains(u"Pc 16"_s));
+        QTRY_VERIFY(d.child(u"deviceCard_Pc 16"_s));
+        QVERIFY(!d.child(u"deviceCard_Pc 15"_s));
+        QVERIFY(d.state().isRunning(u"Pc 16"_s));
+        QVERIFY(d.state().tickSession(u"Pc 16"_s));
+        QCOMPARE(d.state().getElapsedTime(u"Pc 16"_s), std::chrono::seconds(2));
+        QCOMPARE(d.state().getOrders(u"Pc 16"_s).size(), 1);
+        // Adding the name again is refused rather than wiping the session.
+        d.click(u"typeSegment_PC"_s);
+        QCOMPARE(d.preview(), u"Pc 15"_s);
+        QFuture<void> again = d.state().addDevice(u"Pc 16"_s, u"PC"_s);
+        QVERIFY(again.isFinished());
+        QVERIFY_THROWS_EXCEPTION(StateError, again.waitForFinished());
+        QCOMPARE(d.state().getOrders(u"Pc 16"_s).size(), 1);
+        QVERIFY(d.state().isRunning(u"Pc 16"_s));
+    }
+
+    void renameTakesThePcAndTablePricesAlong_data() {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("rest");
+        QTest::addColumn<QString>("to");
+        QTest::newRow("pc") << u"Pc 3"_s << u"VIP"_s << u"Pc VIP"_s;
+        QTest::newRow("table") << u"Table 2"_s << u"البلياردو الكبيرة"_s
+                               << u"Table البلياردو الكبيرة"_s;
+    }
+    void renameTakesThePcAndTablePricesAlong() {
+        QFETCH(QString, from);
+        QFETCH(QString, rest);
+        QFETCH(QString, to);
+        Devices d;
+        const bool pc = from.startsWith(u"Pc"_s);
+        if (pc)
+            d.state().updatePcDevicePrice(from, 2000.0);
+        else
+            d.state().updateTablePrice(from, 2000.0);
+        d.openScreen();
+        renameTo(d, from, rest);
+        d.expectDialog(ResultDialog::Kind::Success, u"تم تعديل اسم الجهاز بنجاح"_s);
+        QCOMPARE(pc ? d.state().getPcPrice(to) : d.state().getTablePrice(to), 2000.0);
+        // One hour on the renamed device is billed at its own price.
+        QCOMPARE(d.state().calculatePrice(to, std::chrono::hours(1), u"single"_s), 2000.0);
+        // Nothing waits under the old name for a future device.
+        QVERIFY(!d.state().pcPrices().contains(from));
+        QVERIFY(!d.state().tablePrices().contains(from));
+    }
+
+    void renameOntoADeletedNameDropsThatDevicesPrice() {
+        Devices d;
+        d.state().updatePcDevicePrice(u"Pc 16"_s, 5000.0);
+        d.state().removeDevice(u"Pc 16"_s);
+        d.openScreen();
+        renameTo(d, u"Pc 15"_s, u"16"_s);
+        d.expectDialog(ResultDialog::Kind::Success, u"تم تعديل اسم الجهاز بنجاح"_s);
+        QCOMPARE(d.state().getPcPrice(u"Pc 16"_s), 1500.0);
+    }
+
+    void clockTicksRestyleNothing() {
+        Devices d;
+        for (const QString& name : {u"Pc 1"_s, u"Arabia 2"_s, u"Table 3"_s})
+            d.state().startTimer(name);
+        d.openScreen();
+        QTest::qWait(50);
+        // Counts every style change on the form's widgets.
+        struct Counter : QObject {
+            int restyles = 0;
+            bool eventFilter(QObject*, QEvent* e) override {
+                if (e->type() == QEvent::StyleChange)
+                    ++restyles;
+                return false;
+            }
+        } counter;
+        const QList<QWidget*> form = d.child(u"deviceForm"_s)->findChildren<QWidget*>();
+        for (QWidget* w : form)
+            w->installEventFilter(&counter);
+        for (int second = 0; second < 5; ++second)
+            for (const QString& name : {u"Pc 1"_s, u"Arabia 2"_s, u"Table 3"_s})
+                QVERIFY(d.state().tickSession(name));
+        QCOMPARE(counter.restyles, 0);
+        // Another device's change (not a tick) leaves the look alone as well.
+        d.state().setNote(u"Pc 2"_s, u"زبون دائم"_s);
+        QCOMPARE(counter.restyles, 0);
+        // A new type restyles.
+        d.click(u"typeSegment_Table"_s);
+        QVERIFY(counter.restyles > 0);
+        QCOMPARE(d.child<QPushButton>(u"typeSegment_Table"_s)->styleSheet().contains(u"white"_s),
+                 true);
+        for (QWidget* w : form)
+            w->removeEventFilter(&counter);
+    }
 };
 
 QTEST_MAIN(TestDeviceManagementScreen)

@@ -1,9 +1,13 @@
+#include "core/state/memory_state_storage.h"
 #include "support/catalogue_fixture.h"
+#include "support/modal_answer.h"
+#include "ui/common/confirm_dialog.h"
 #include "ui/common/elided_label.h"
 #include "ui/common/message_bar.h"
 #include "ui/settings/custom_category_screen.h"
 
 #include <QLabel>
+#include <QSignalSpy>
 
 #include <limits>
 
@@ -27,10 +31,16 @@ class TestCustomCategoryScreen final : public QObject {
         QLineEdit* price(int i) const {
             return s->findChild<QLineEdit*>(u"itemPrice_"_s + QString::number(i));
         }
+        QLabel* cost(int i) const {
+            return s->findChild<QLabel*>(u"itemCost_"_s + QString::number(i));
+        }
         // Leaves the page and opens it again, as the cashier would to check.
+        // Unsaved rows are dropped without a question.
         void reopen() {
             const QString category = s->category();
+            ConfirmDialog::setNextAnswer(true);
             click(s, u"backButton"_s);
+            ConfirmDialog::setNextAnswer(std::nullopt);
             QCOMPARE(f.stack.top(), f.hub);
             open(category);
         }
@@ -90,26 +100,34 @@ private Q_SLOTS:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<double>("stored");
         QTest::addColumn<QString>("shownAgain");
-        QTest::newRow("2.5") << u"2.5"_s << 2500.0 << u"2.5"_s;
-        QTest::newRow("abc") << u"abc"_s << 0.0 << u"0.0"_s;
-        QTest::newRow("empty") << QString() << 0.0 << u"0.0"_s;
-        QTest::newRow("blanks round a number") << u" 3 "_s << 3000.0 << u"3.0"_s;
-        QTest::newRow("zero") << u"0"_s << 0.0 << u"0.0"_s;
-        QTest::newRow("small fraction") << u"0.25"_s << 250.0 << u"0.25"_s;
-        QTest::newRow("huge beyond double") << u"1e400"_s << 0.0 << u"0.0"_s;
-        QTest::newRow("times 1000 overflows") << u"1e306"_s << 0.0 << u"0.0"_s;
-        QTest::newRow("infinity") << u"inf"_s << 0.0 << u"0.0"_s;
-        QTest::newRow("nan") << u"nan"_s << 0.0 << u"0.0"_s;
+        QTest::addColumn<QString>("cost");
+        QTest::newRow("2.5") << u"2.5"_s << 2500.0 << u"2.5"_s << u"= 2,500 د.ع"_s;
+        QTest::newRow("blanks round a number")
+            << u" 3 "_s << 3000.0 << u"3.0"_s << u"= 3,000 د.ع"_s;
+        QTest::newRow("zero") << u"0"_s << 0.0 << u"0.0"_s << u"= 0 د.ع"_s;
+        QTest::newRow("small fraction") << u"0.25"_s << 250.0 << u"0.25"_s << u"= 250 د.ع"_s;
+        // 2.01 x 1000 is 2009.9999999999998 in doubles: rounded to the dinar.
+        QTest::newRow("2.01") << u"2.01"_s << 2010.0 << u"2.01"_s << u"= 2,010 د.ع"_s;
+        QTest::newRow("0.0015 rounds") << u"0.0015"_s << 2.0 << u"0.002"_s << u"= 2 د.ع"_s;
+        QTest::newRow("comma as decimal mark")
+            << u"1,5"_s << 1500.0 << u"1.5"_s << u"= 1,500 د.ع"_s;
+        QTest::newRow("arabic decimal mark and digits")
+            << u"١٫٥"_s << 1500.0 << u"1.5"_s << u"= 1,500 د.ع"_s;
+        QTest::newRow("persian digits") << u"۲"_s << 2000.0 << u"2.0"_s << u"= 2,000 د.ع"_s;
     }
     void typedPriceIsStoredAndShownAgain() {
         QFETCH(QString, typed);
         QFETCH(double, stored);
         QFETCH(QString, shownAgain);
+        QFETCH(QString, cost);
         Open o;
         o.f.state().addItemToCategory(u"مشروبات"_s, u"شاي بالحليب"_s, 1500);
         o.open(u"مشروبات"_s);
+        QCOMPARE(o.cost(0)->text(), u"= 1,500 د.ع"_s);
         typeInto(o.price(0), typed);
         QCOMPARE(o.price(0)->text(), typed);
+        // What the typed thousands come to, shown as they are typed.
+        QCOMPARE(o.cost(0)->text(), cost);
         click(o.s, u"saveItemsButton"_s);
         QCOMPARE(o.f.state().getCategoryItems(u"مشروبات"_s), QStringList{u"شاي بالحليب"_s});
         QCOMPARE(o.f.state().orderPrices().value(u"شاي بالحليب"_s, -1.0), stored);
@@ -122,6 +140,100 @@ private Q_SLOTS:
         QCOMPARE(o.price(0)->text(), typed);
         o.reopen();
         QCOMPARE(o.price(0)->text(), shownAgain);
+    }
+
+    void unreadablePriceStopsTheSaveNamingItsRow_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("letters") << u"abc"_s;
+        QTest::newRow("empty") << QString();
+        QTest::newRow("two marks") << u"1.5.0"_s;
+        QTest::newRow("huge beyond double") << u"1e400"_s;
+        QTest::newRow("times 1000 overflows") << u"1e306"_s;
+        QTest::newRow("infinity") << u"inf"_s;
+        QTest::newRow("nan") << u"nan"_s;
+        QTest::newRow("negative") << u"-1"_s;
+    }
+    void unreadablePriceStopsTheSaveNamingItsRow() {
+        QFETCH(QString, typed);
+        Open o;
+        o.f.state().addItemToCategory(u"مشروبات"_s, u"شاي"_s, 1000);
+        o.f.state().addItemToCategory(u"مشروبات"_s, u"قهوة تركية"_s, 1500);
+        o.open(u"مشروبات"_s);
+        typeInto(o.price(0), u"1.25"_s);
+        typeInto(o.price(1), typed);
+        QCOMPARE(o.cost(1)->text(), u"سعر غير صالح"_s);
+        auto* store = dynamic_cast<MemoryStateStorage*>(&o.f.state().storage());
+        store->resetCounts();
+        click(o.s, u"saveItemsButton"_s);
+        auto* bar = o.s->window()->findChild<MessageBar*>(u"messageBar"_s);
+        QVERIFY(bar);
+        QCOMPARE(bar->text(), u"يرجى إدخال سعر صحيح للعنصر \"قهوة تركية\""_s);
+        QCOMPARE(bar->kind(), MessageBar::Kind::Error);
+        // Nothing stored, not even the good row; the bad price waits for a fix.
+        QCOMPARE(o.f.state().getOrderPrice(u"شاي"_s), 1000.0);
+        QCOMPARE(o.f.state().getAvailableItemsForCategory(u"مشروبات"_s),
+                 (QStringList{u"شاي"_s, u"قهوة تركية"_s}));
+        QCOMPARE(store->saveRequests(), 0);
+        QTRY_VERIFY(o.price(1)->hasFocus());
+        typeInto(o.price(1), u"2"_s);
+        click(o.s, u"saveItemsButton"_s);
+        QCOMPARE(o.f.state().getOrderPrice(u"شاي"_s), 1250.0);
+        QCOMPARE(o.f.state().getOrderPrice(u"قهوة تركية"_s), 2000.0);
+    }
+
+    void rowWithoutNameIsNotJudgedByItsPrice() {
+        Open o;
+        o.open(u"مشروبات"_s);
+        click(o.s, u"addItemButton"_s);
+        click(o.s, u"addItemButton"_s);
+        typeInto(o.name(0), u"ماء"_s);
+        typeInto(o.price(1), u"xyz"_s);
+        click(o.s, u"saveItemsButton"_s);
+        QCOMPARE(o.f.state().getCategoryItems(u"مشروبات"_s), QStringList{u"ماء"_s});
+    }
+
+    void saveReplacesTheCategoryWithOneSave() {
+        Open o;
+        for (int i = 0; i < 40; ++i)
+            o.f.state().addItemToCategory(u"مشروبات"_s, u"صنف "_s + QString::number(i), 1000);
+        o.open(u"مشروبات"_s);
+        typeInto(o.price(7), u"1.5"_s);
+        auto* store = dynamic_cast<MemoryStateStorage*>(&o.f.state().storage());
+        QVERIFY(store);
+        store->resetCounts();
+        QSignalSpy changed(o.f.state.get(), &AppState::changed);
+        click(o.s, u"saveItemsButton"_s);
+        QCOMPARE(store->saveRequests(), 1);
+        QCOMPARE(store->emergencySaves(), 1);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(o.f.state().getCategoryItems(u"مشروبات"_s).size(), 40);
+        QCOMPARE(o.f.state().getOrderPrice(u"صنف 7"_s), 1500.0);
+    }
+
+    void dearPricesAreAskedAboutFirst() {
+        Open o;
+        o.f.state().addItemToCategory(u"مشروبات ساخنة"_s, u"قهوة تركية"_s, 1500);
+        o.open(u"مشروبات ساخنة"_s);
+        // A new owner types the dinars, not the thousands.
+        typeInto(o.price(0), u"1500"_s);
+        QCOMPARE(o.cost(0)->text(), u"= 1,500,000 د.ع"_s);
+        QString asked;
+        testsupport::onNextModal(u"confirmDialog"_s, [&asked](QWidget* d) {
+            asked = d->findChild<QLabel*>(u"confirmMessage"_s)->text();
+            QTest::mouseClick(d->findChild<QPushButton*>(u"confirmCancel"_s), Qt::LeftButton);
+        });
+        click(o.s, u"saveItemsButton"_s);
+        QVERIFY2(asked.contains(u"قهوة تركية: 1,500,000 د.ع"_s), qPrintable(asked));
+        QCOMPARE(o.f.state().getOrderPrice(u"قهوة تركية"_s), 1500.0);
+        QCOMPARE(o.price(0)->text(), u"1500"_s);
+        // Agreed to, it is stored as typed.
+        testsupport::answerNextModal(u"confirmDialog"_s, u"confirmAccept"_s);
+        click(o.s, u"saveItemsButton"_s);
+        QCOMPARE(o.f.state().getOrderPrice(u"قهوة تركية"_s), 1500000.0);
+        // 100,000 itself is not asked about.
+        typeInto(o.price(0), u"100"_s);
+        click(o.s, u"saveItemsButton"_s);
+        QCOMPARE(o.f.state().getOrderPrice(u"قهوة تركية"_s), 100000.0);
     }
 
     void newUntouchedRowStoresOneThousand() {
@@ -182,11 +294,13 @@ private Q_SLOTS:
         click(o.s, u"saveItemsButton"_s);
         QCOMPARE(o.f.state().getOrderPrice(u"شاي"_s), 2000.0);
         QCOMPARE(o.f.state().getAvailableItemsForCategory(u"عروض"_s), QStringList{u"شاي"_s});
-        // Taking the name out of one category by a save takes its price from both.
+        // Dropping the name from this category leaves the other's menu whole.
         click(o.s, u"itemRemove_0"_s);
         click(o.s, u"saveItemsButton"_s);
+        QVERIFY(o.f.state().getCategoryItems(u"مشروبات"_s).isEmpty());
         QCOMPARE(o.f.state().getCategoryItems(u"عروض"_s), QStringList{u"شاي"_s});
-        QVERIFY(o.f.state().getAvailableItemsForCategory(u"عروض"_s).isEmpty());
+        QCOMPARE(o.f.state().getAvailableItemsForCategory(u"عروض"_s), QStringList{u"شاي"_s});
+        QCOMPARE(o.f.state().getOrderPrice(u"شاي"_s), 2000.0);
     }
 
     void sameNameTwiceIsListedOnceAtTheLaterPrice() {
@@ -207,30 +321,55 @@ private Q_SLOTS:
         QCOMPARE(o.f.state().getCategoryItems(u"مشروبات"_s).size(), 2);
     }
 
-    void backDropsUnsavedRows() {
+    void backAsksBeforeDroppingUnsavedRows() {
         Open o;
         o.f.state().addItemToCategory(u"مشروبات"_s, u"شاي"_s, 1500);
         o.open(u"مشروبات"_s);
         typeInto(o.price(0), u"9"_s);
         click(o.s, u"addItemButton"_s);
         typeInto(o.name(1), u"قهوة"_s);
-        o.reopen();
+        // Staying keeps every typed row.
+        testsupport::answerNextModal(u"confirmDialog"_s, u"confirmCancel"_s);
+        click(o.s, u"backButton"_s);
+        QCOMPARE(o.f.stack.top(), o.s);
+        QCOMPARE(o.s->rowCount(), 2);
+        QCOMPARE(o.price(0)->text(), u"9"_s);
+        // Leaving drops them.
+        testsupport::answerNextModal(u"confirmDialog"_s, u"confirmAccept"_s);
+        click(o.s, u"backButton"_s);
+        QTRY_COMPARE(o.f.stack.top(), o.f.hub);
+        o.open(u"مشروبات"_s);
         QCOMPARE(o.s->rowCount(), 1);
         QCOMPARE(o.price(0)->text(), u"1.5"_s);
         QCOMPARE(o.f.state().getOrderPrice(u"شاي"_s), 1500.0);
     }
 
+    void backLeavesAtOnceWhenNothingChanged() {
+        Open o;
+        o.f.state().addItemToCategory(u"مشروبات"_s, u"شاي"_s, 1500);
+        o.open(u"مشروبات"_s);
+        // Typed and typed back, or saved: nothing to lose, nothing asked.
+        typeInto(o.price(0), u"1,5"_s);
+        click(o.s, u"backButton"_s);
+        QCOMPARE(o.f.stack.top(), o.f.hub);
+        o.open(u"مشروبات"_s);
+        typeInto(o.price(0), u"3"_s);
+        click(o.s, u"saveItemsButton"_s);
+        click(o.s, u"backButton"_s);
+        QCOMPARE(o.f.stack.top(), o.f.hub);
+    }
+
     void priceTextHelpers_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<double>("stored");
-        QTest::newRow("comma is not a decimal point") << u"2,5"_s << 0.0;
-        QTest::newRow("negative") << u"-1"_s << -1000.0;
+        QTest::newRow("comma is a decimal mark") << u"2,5"_s << 2500.0;
         QTest::newRow("max") << u"1e305"_s << 1e308;
+        QTest::newRow("negative zero") << u"-0"_s << 0.0;
     }
     void priceTextHelpers() {
         QFETCH(QString, typed);
         QFETCH(double, stored);
-        QCOMPARE(CustomCategoryScreen::storedPrice(typed), stored);
+        QCOMPARE(CustomCategoryScreen::storedPrice(typed), std::optional<double>(stored));
     }
 };
 

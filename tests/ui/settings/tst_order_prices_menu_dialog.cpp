@@ -228,6 +228,20 @@ private Q_SLOTS:
         QTRY_COMPARE(o.rows(), QList<int>{1});
     }
 
+    void deletingACategoryKeepsPricesOtherCategoriesList() {
+        Open o;
+        o.f.state().addItemToCategory(u"مشروبات ساخنة"_s, u"شاي"_s, 1000);
+        o.f.state().addItemToCategory(u"مشروبات ساخنة"_s, u"قهوة تركية"_s, 1500);
+        o.f.state().addItemToCategory(u"عروض الصباح"_s, u"شاي"_s, 1000);
+        ConfirmDialog::setNextAnswer(true);
+        click(o.d, u"categoryDelete_مشروبات ساخنة"_s);
+        QCOMPARE(o.f.state().customCategories().keys(), QStringList{u"عروض الصباح"_s});
+        // Tea is still on the morning offers' menu, at its price.
+        QCOMPARE(o.f.state().getAvailableItemsForCategory(u"عروض الصباح"_s), QStringList{u"شاي"_s});
+        QCOMPARE(o.f.state().getOrderPrice(u"شاي"_s), 1000.0);
+        QVERIFY(!o.f.state().orderPrices().contains(u"قهوة تركية"_s));
+    }
+
     void tapOnCardClosesDialogAndOpensItems() {
         Open o;
         o.f.state().addItemToCategory(u"مشروبات"_s, u"شاي بالحليب"_s, 1500);
