@@ -1,5 +1,7 @@
 #include "ui/finance/amount_field.h"
 
+#include "core/common/typed_number.h"
+
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -29,13 +31,9 @@ void AmountField::filterTyped(const QString& text) {
     kept.reserve(text.size());
     int cursor = cursorPosition();
     const int typedCursor = cursor;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        QChar c = text.at(i);
-        // U+0660..U+0669 and the Persian U+06F0..U+06F9.
-        if (c.unicode() >= 0x0660 && c.unicode() <= 0x0669)
-            c = QChar(u'0' + (c.unicode() - 0x0660));
-        else if (c.unicode() >= 0x06f0 && c.unicode() <= 0x06f9)
-            c = QChar(u'0' + (c.unicode() - 0x06f0));
+    const QString latin = typednumber::latinDigits(text);
+    for (qsizetype i = 0; i < latin.size(); ++i) {
+        const QChar c = latin.at(i);
         const bool keep =
             (c >= u'0' && c <= u'9') || (m_mode == Mode::Decimal && (c == u'.' || c == u'-'));
         if (keep)

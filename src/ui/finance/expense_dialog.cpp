@@ -41,7 +41,8 @@ ExpenseDialog::ExpenseDialog(AppState& state, QWidget* messageHost,
     layout->addWidget(m_description);
 
     if (edit) {
-        m_amount->setText(ledgeredit::amountText(*m_editing, financetext::amount(0.0)));
+        // Digits only: "750.0" would become 7500 at the first key.
+        m_amount->setText(ledgeredit::amountText(*m_editing, u"0"_s, true));
         m_description->setText(m_editing->text("description"));
         m_type->setText(m_editing->text("type"));
     }

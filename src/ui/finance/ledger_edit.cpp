@@ -1,15 +1,18 @@
 #include "ui/finance/ledger_edit.h"
 
+#include "core/common/typed_number.h"
 #include "ui/finance/finance_text.h"
 
 #include <algorithm>
 
 namespace ledgeredit {
 
-QString amountText(const LedgerEntry& entry, const QString& missing) {
+QString amountText(const LedgerEntry& entry, const QString& missing, bool digitsOnly) {
     const auto& j = entry.json();
     if (!j.is_object() || !j.contains("amount") || !j["amount"].is_number())
         return missing;
+    if (digitsOnly)
+        return typednumber::digitFieldText(entry.amount());
     return financetext::amount(entry.amount());
 }
 

@@ -8,9 +8,10 @@
 // Helpers of the finance dialogs that edit ledger entries.
 namespace ledgeredit {
 
-// The entry's "amount" in its shortest text form (750.0); `missing` when the
-// entry has no numeric amount.
-QString amountText(const LedgerEntry& entry, const QString& missing);
+// The entry's "amount" in its shortest text form (750.0), or for a field
+// that takes digits only without the ".0" of a whole amount (750); `missing`
+// when the entry has no numeric amount.
+QString amountText(const LedgerEntry& entry, const QString& missing, bool digitsOnly = false);
 
 // `fresh` with the "date" of `old` as it is stored (an edit keeps the date,
 // even one this program cannot read); the current time when old has none.

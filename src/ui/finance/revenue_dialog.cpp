@@ -45,7 +45,8 @@ RevenueDialog::RevenueDialog(AppState& state, QWidget* messageHost,
 
     QString weekday = financetext::weekdayNames().first();
     if (edit) {
-        m_amount->setText(ledgeredit::amountText(*m_editing, financetext::amount(0.0)));
+        // Digits only: "750.0" would become 7500 at the first key.
+        m_amount->setText(ledgeredit::amountText(*m_editing, u"0"_s, true));
         weekday = weekdayOf(m_editing->text("description"));
     }
     m_weekday->setCurrentText(weekday);

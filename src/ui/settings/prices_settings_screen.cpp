@@ -2,6 +2,7 @@
 
 #include "core/common/log.h"
 #include "core/common/number_text.h"
+#include "core/common/typed_number.h"
 #include "core/state/app_state.h"
 #include "ui/common/card.h"
 #include "ui/common/icon_badge.h"
@@ -203,7 +204,8 @@ void PricesSettingsScreen::rebuild() {
 
 QLineEdit* PricesSettingsScreen::makeField(const QString& objectName, double price,
                                            QWidget* parent) {
-    auto* field = new QLineEdit(shortestNumberText(price), parent);
+    // A whole price without ".0": the filter would keep its 0 as a digit.
+    auto* field = new QLineEdit(typednumber::digitFieldText(price), parent);
     field->setObjectName(objectName);
     field->setPlaceholderText(u"0"_s);
     field->setInputMethodHints(Qt::ImhDigitsOnly);
@@ -285,7 +287,8 @@ QWidget* PricesSettingsScreen::makeCard(Kind kind, const QString& name) {
 QString PricesSettingsScreen::digitsOnly(const QString& text) {
     QString digits;
     digits.reserve(text.size());
-    for (const QChar c : text)
+    // An Arabic keyboard types ٠-٩: those are digits too.
+    for (const QChar c : typednumber::latinDigits(text))
         if (c >= u'0' && c <= u'9')
             digits.append(c);
     return digits;

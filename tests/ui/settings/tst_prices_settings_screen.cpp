@@ -1,3 +1,4 @@
+#include "support/catalogue_fixture.h"
 #include "support/page_fixture.h"
 #include "ui/common/icon_tab_bar.h"
 #include "ui/common/result_dialog.h"
@@ -61,11 +62,12 @@ private Q_SLOTS:
         p.state().updateTablePrice(u"Table 1"_s, 2500.5);
         p.state().updatePs4Prices(u"Arabia 1"_s, 4000, 6000);
         p.openScreen();
-        QCOMPARE(p.field(u"pcPrice_Pc 1"_s)->text(), u"1500.0"_s);
-        QCOMPARE(p.field(u"pcPrice_Pc 2"_s)->text(), u"2000.0"_s);
+        // Whole prices without ".0": the fields take digits only.
+        QCOMPARE(p.field(u"pcPrice_Pc 1"_s)->text(), u"1500"_s);
+        QCOMPARE(p.field(u"pcPrice_Pc 2"_s)->text(), u"2000"_s);
         QCOMPARE(p.field(u"tablePrice_Table 1"_s)->text(), u"2500.5"_s);
-        QCOMPARE(p.field(u"singlePrice_Arabia 1"_s)->text(), u"4000.0"_s);
-        QCOMPARE(p.field(u"multiPrice_Arabia 1"_s)->text(), u"6000.0"_s);
+        QCOMPARE(p.field(u"singlePrice_Arabia 1"_s)->text(), u"4000"_s);
+        QCOMPARE(p.field(u"multiPrice_Arabia 1"_s)->text(), u"6000"_s);
         QCOMPARE(p.field(u"pcPrice_Pc 1"_s)->placeholderText(), u"0"_s);
         // One card per device of each kind (and the kinds' own price, one
         // field each, two for consoles), the PC tab first.
@@ -163,8 +165,8 @@ private Q_SLOTS:
         p.state().addDevice(u"Arabia 9"_s, u"PS4"_s);
         p.state().dataForStore().ps4Prices.remove(u"Arabia 9"_s);
         p.openScreen();
-        QCOMPARE(p.field(u"singlePrice_Arabia 9"_s)->text(), u"0.0"_s);
-        QCOMPARE(p.field(u"multiPrice_Arabia 9"_s)->text(), u"0.0"_s);
+        QCOMPARE(p.field(u"singlePrice_Arabia 9"_s)->text(), u"0"_s);
+        QCOMPARE(p.field(u"multiPrice_Arabia 9"_s)->text(), u"0"_s);
         const auto pricesBefore = p.state().ps4Prices();
         p.save();
         checkRefused(p, u"يرجى إدخال أسعار صحيحة لجهاز Arabia 9"_s);
@@ -229,7 +231,8 @@ private Q_SLOTS:
         QTest::newRow("thousands comma") << u"2,500"_s << u"2500"_s;
         QTest::newRow("decimal point") << u"12.5"_s << u"125"_s;
         QTest::newRow("minus") << u"-300"_s << u"300"_s;
-        QTest::newRow("arabic digits and letters") << u"٢٥٠٠ دينار"_s << QString();
+        QTest::newRow("arabic digits and letters") << u"٢٥٠٠ دينار"_s << u"2500"_s;
+        QTest::newRow("persian digits") << u"۱۷۵۰"_s << u"1750"_s;
         QTest::newRow("blanks") << u" 1 000 "_s << u"1000"_s;
     }
     void onlyDigitsStay() {
@@ -247,6 +250,39 @@ private Q_SLOTS:
         // Typing after a paste goes on at the end of the digits.
         QTest::keyClicks(QApplication::focusWidget(), u"7"_s);
         QCOMPARE(e->text(), kept + u"7"_s);
+    }
+
+    void digitTypedAtTheEndOfAPrefilledPrice_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<double>("stored");
+        QTest::newRow("pc, a zero") << u"pcPrice_Pc 1"_s << 0 << u"0"_s << 15000.0;
+        QTest::newRow("console, a five") << u"singlePrice_Arabia 1"_s << 1 << u"5"_s << 20005.0;
+        QTest::newRow("table, arabic digit") << u"tablePrice_Table 2"_s << 2 << u"٥"_s << 15005.0;
+    }
+    void digitTypedAtTheEndOfAPrefilledPrice() {
+        QFETCH(QString, field);
+        QFETCH(int, tab);
+        QFETCH(QString, keys);
+        QFETCH(double, stored);
+        Prices p;
+        p.openScreen();
+        p.tab(tab);
+        QLineEdit* e = p.field(field);
+        QApplication::setActiveWindow(&p.window);
+        QTest::mouseClick(e, Qt::LeftButton);
+        QTRY_VERIFY(e->hasFocus());
+        QTest::keyClick(e, Qt::Key_End);
+        testsupport::typeText(keys);
+        p.save();
+        QCOMPARE(p.dialog()->kind(), ResultDialog::Kind::Success);
+        if (field.startsWith(u"pc"_s))
+            QCOMPARE(p.state().getPcPrice(u"Pc 1"_s), stored);
+        else if (field.startsWith(u"single"_s))
+            QCOMPARE(p.state().getPs4Price(u"Arabia 1"_s, u"single"_s), stored);
+        else
+            QCOMPARE(p.state().getTablePrice(u"Table 2"_s), stored);
     }
 
     void cancelChangesNothing() {
@@ -292,7 +328,7 @@ private Q_SLOTS:
         QLineEdit* added = p.field(u"pcPrice_Pc 17"_s);
         QVERIFY(added);
         QVERIFY(added->isVisible());
-        QCOMPARE(added->text(), u"1500.0"_s); // made on the add's redraw, before the price
+        QCOMPARE(added->text(), u"1500"_s); // made on the add's redraw, before the price
         p.save();
         QCOMPARE(p.dialog()->kind(), ResultDialog::Kind::Success);
         QCOMPARE(p.state().getPcPrice(u"Pc 1"_s), 1234.0);
