@@ -227,10 +227,15 @@ void OrdersTab::editOrder(qsizetype index) {
     connect(dialog, &QDialog::finished, this, [this, dialog, index] {
         const auto result = dialog->result();
         dialog->deleteLater();
-        // Only the first returned line replaces the edited order; the change
-        // is stored with the state's next save.
-        if (result && !result->isEmpty())
-            m_ctx.state->editOrder(m_deviceName, index, result->first());
+        // The first returned line replaces the edited order; the lines added
+        // in the dialog are ordered as from the add button, which merges them
+        // by name and saves.
+        if (!result || result->isEmpty())
+            return;
+        if (!m_ctx.state->editOrder(m_deviceName, index, result->first()))
+            return;
+        if (result->size() > 1)
+            m_ctx.state->addOrders(m_deviceName, result->mid(1));
     });
     dialog->open();
 }

@@ -100,7 +100,7 @@ private Q_SLOTS:
         QCOMPARE(t.orders().first(), before);
     }
 
-    void editTakesTheFirstReturnedLine() {
+    void editStoresEveryReturnedLine() {
         Tab t;
         t.seed({{u"شاي"_s, 2}, {u"برغر"_s, 1}});
         const OrderItem before = t.orders().first();
@@ -111,12 +111,37 @@ private Q_SLOTS:
         clickIn(d, u"itemPlus_قهوة"_s);
         clickIn(d, u"orderSave"_s);
         QTRY_COMPARE(t.orders().first().quantity, qint64(1));
-        QCOMPARE(t.orders().size(), 2);
         QCOMPARE(t.orders().first().name, u"شاي"_s);
         QCOMPARE(t.orders().first().firstOrderTime, before.firstOrderTime);
-        // The extra line from the dialog is dropped.
+        // The coffee added in the dialog is billed too.
+        QCOMPARE(t.orders().size(), 3);
         QCOMPARE(t.orders().at(1).name, u"برغر"_s);
-        QTRY_COMPARE(t.label(u"ordersTotal"_s), u"المجموع: 6500 دينار"_s);
+        QCOMPARE(t.orders().at(2).name, u"قهوة"_s);
+        QCOMPARE(t.orders().at(2).quantity, qint64(1));
+        QTRY_COMPARE(t.label(u"ordersTotal"_s), u"المجموع: 9000 دينار"_s);
+    }
+
+    void editAddsToLinesAlreadyOnTheDevice() {
+        Tab t;
+        // Pc 1: tea x1 and a burger, 6,500.
+        t.seed({{u"شاي"_s, 1}, {u"برغر"_s, 1}});
+        clickIn(t.tab, u"orderEdit_0"_s);
+        OrderDialog* d = t.dialog();
+        QVERIFY(d);
+        // Another tea, a tea with milk, and a burger more.
+        clickIn(d, u"itemPlus_شاي"_s);
+        clickIn(d, u"itemPlus_شاي بالحليب"_s);
+        testsupport::selectCategory(d, u"مأكولات"_s);
+        clickIn(d, u"itemPlus_برغر"_s);
+        QCOMPARE(d->basket().size(), 3);
+        clickIn(d, u"orderSave"_s);
+        QTRY_COMPARE(t.orders().size(), 3);
+        QCOMPARE(t.orders().at(0).quantity, qint64(2));
+        QCOMPARE(t.orders().at(1).name, u"برغر"_s);
+        QCOMPARE(t.orders().at(1).quantity, qint64(2));
+        QCOMPARE(t.orders().at(2).name, u"شاي بالحليب"_s);
+        // What the basket showed is what the device owes: 3,000 + 10,000 + 2,000.
+        QTRY_COMPARE(t.label(u"ordersTotal"_s), u"المجموع: 15000 دينار"_s);
     }
 
     void deleteAsksFirst_data() {
