@@ -1,5 +1,7 @@
 #include "ui/finance/debt_dialog.h"
 
+#include "ui/finance/debts_screen.h"
+
 #include "core/state/app_state.h"
 #include "ui/common/icons.h"
 #include "ui/common/message_bar.h"
@@ -88,6 +90,7 @@ void DebtDialog::submit() {
     const QList<LedgerEntry> debts = m_state.debts();
     if (m_index < 0 || m_index >= debts.size() || !debts.at(m_index).isSameEntry(*m_editing)) {
         reject();
+        MessageBar::show(m_messageHost, DebtsScreen::staleDebtMessage(), MessageBar::Kind::Warning);
         return;
     }
     m_state.updateDebt(m_index, name, *amount);

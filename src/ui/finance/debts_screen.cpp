@@ -20,17 +20,19 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 using financewidgets::iconButton;
 using financewidgets::toned;
 
 namespace {
 
-QString signature(const QList<LedgerEntry>& debts) {
-    QString s;
-    for (const LedgerEntry& d : debts)
-        s += d.text("name") + u'\x1f' + QString::number(d.amount(), 'g', 17) + u'\x1d';
-    return s;
+// Entries never change in place (an edit is a new entry), so the same
+// entries in the same places mean the same list.
+bool sameEntries(const QList<LedgerEntry>& a, const QList<LedgerEntry>& b) {
+    return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(),
+                      [](const LedgerEntry& x, const LedgerEntry& y) { return x.isSameEntry(y); });
 }
 
 // An icon on a rounded coloured square or circle.
@@ -114,12 +116,13 @@ DebtsScreen::DebtsScreen(const AppContext& ctx, QWidget* parent) : QWidget(paren
 
 void DebtsScreen::refresh() {
     const QList<LedgerEntry> debts = m_ctx.state->debts();
-    // The session clocks notify every second; redraw only what changed.
-    const QString shown = signature(debts);
-    if (m_built && shown == m_shown)
+    // The session clocks notify every second; redraw on every change of the
+    // ledger, an edit to the same name and amount included: the cards hold
+    // the entries their buttons act on.
+    if (m_built && sameEntries(debts, m_shown))
         return;
     m_built = true;
-    m_shown = shown;
+    m_shown = debts;
     replaceScrollContent(m_body, buildList(debts));
 }
 
@@ -240,9 +243,15 @@ void DebtsScreen::_showDeleteDebtDialog(qsizetype index, const LedgerEntry& entr
         return;
     // Only the debt that was asked about, should the list have moved meanwhile.
     const QList<LedgerEntry> debts = m_ctx.state->debts();
-    if (index < 0 || index >= debts.size() || !debts.at(index).isSameEntry(entry))
+    if (index < 0 || index >= debts.size() || !debts.at(index).isSameEntry(entry)) {
+        MessageBar::show(this, staleDebtMessage(), MessageBar::Kind::Warning);
         return;
+    }
     m_ctx.state->removeDebt(index);
     MessageBar::show(this, u"تم حذف دين "_s + quoted(name) + u" بنجاح"_s,
                      MessageBar::Kind::Warning);
+}
+
+QString DebtsScreen::staleDebtMessage() {
+    return u"تغيرت قائمة الديون، يرجى المحاولة مرة أخرى"_s;
 }

@@ -24,6 +24,8 @@ public:
     void _showAddDebtDialog();
     void _showEditDebtDialog(qsizetype index, const LedgerEntry& entry);
     void _showDeleteDebtDialog(qsizetype index, const LedgerEntry& entry);
+    // Shown when a dialog's debt has left its place since the list was drawn.
+    static QString staleDebtMessage();
 
 private:
     void refresh();
@@ -34,6 +36,6 @@ private:
 
     AppContext m_ctx;
     QScrollArea* m_body = nullptr;
-    QString m_shown;
+    QList<LedgerEntry> m_shown;
     bool m_built = false;
 };

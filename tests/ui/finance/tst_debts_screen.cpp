@@ -179,6 +179,44 @@ private Q_SLOTS:
         QCOMPARE(textOf(p.screen, u"debtsTotal"_s), u"4301 د.ع"_s);
     }
 
+    // Edits the debt at i through its dialog without changing anything, or
+    // with a new amount typed over the old one.
+    static void editDebt(const Page& p, int i, const QString& amount = {}) {
+        press(p.screen, u"debtEdit_"_s + QString::number(i));
+        QDialog* d = nullptr;
+        QTRY_VERIFY((d = dialogNamed(p.screen, u"debtDialog"_s)));
+        if (!amount.isEmpty()) {
+            QTRY_COMPARE(QApplication::focusWidget(), field(d, u"debtName"_s));
+            key(Qt::Key_Return);
+            key(Qt::Key_A, Qt::ControlModifier);
+            type(amount);
+        }
+        press(d, u"debtConfirm"_s);
+        QTRY_VERIFY(!dialogNamed(p.screen, u"debtDialog"_s));
+    }
+
+    void afterAnEditThatChangesNothingTheDebtStillWorks() {
+        Page p;
+        AppState& s = p.state();
+        s.addDebt(u"أبو علي"_s, 250);
+        s.addDebt(u"محمد جاسم"_s, 2500);
+        p.open();
+        editDebt(p, 0);
+        QCOMPARE(s.debts().size(), 2);
+        QCOMPARE(barIn(p.screen)->text(), u"تم تعديل دين \"أبو علي\" بنجاح"_s);
+        // A later edit to 400 takes.
+        editDebt(p, 0, u"400"_s);
+        QCOMPARE(s.debts().at(0).amount(), 400.0);
+        QTRY_COMPARE(textOf(card(p, 0), u"debtCardAmount"_s), u"400 دينار عراقي"_s);
+        // So does deleting it, after another edit that changes nothing.
+        editDebt(p, 0);
+        ConfirmDialog::setNextAnswer(true);
+        press(p.screen, u"debtDelete_0"_s);
+        QCOMPARE(s.debts().size(), 1);
+        QCOMPARE(s.debts().at(0).text("name"), u"محمد جاسم"_s);
+        QCOMPARE(barIn(p.screen)->text(), u"تم حذف دين \"أبو علي\" بنجاح"_s);
+    }
+
     void editWithoutAmountShowsZero() {
         Page p;
         // As an edited file may hold it: a debt without an amount.
