@@ -9,22 +9,22 @@
 #include "ui/finance/expense_dialog.h"
 #include "ui/finance/finance_text.h"
 #include "ui/finance/finance_widgets.h"
-#include "ui/finance/ledger_edit.h"
 
 #include <QFrame>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 using namespace financewidgets;
 
 MonthlyEntriesDialog::MonthlyEntriesDialog(Kind kind, AppState& state, int year, int month,
                                            QWidget* parent)
-    : QDialog(parent), m_kind(kind), m_state(state) {
+    : QDialog(parent), m_kind(kind), m_state(state), m_year(year), m_month(month) {
     const bool expenses = kind == Kind::Expenses;
     setObjectName(expenses ? u"monthlyExpensesDialog"_s : u"monthlyRevenueDialog"_s);
     setModal(true);
@@ -38,10 +38,6 @@ MonthlyEntriesDialog::MonthlyEntriesDialog(Kind kind, AppState& state, int year,
         (expenses ? u"المصروفات الشهرية - "_s : u"الإيرادات الشهرية - "_s) + monthYear;
     const QString addText = expenses ? u"إضافة مصروف"_s : u"إضافة إيراد"_s;
     setWindowTitle(title);
-
-    const QList<LedgerEntry> ledger = expenses ? state.todayExpenses() : state.manualRevenues();
-    const QList<LedgerEntry> entries = MonthlyFigures::entriesOfMonth(ledger, year, month);
-    const double total = MonthlyFigures::sumOfMonth(ledger, year, month);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 16, 20, 18);
@@ -60,31 +56,11 @@ MonthlyEntriesDialog::MonthlyEntriesDialog(Kind kind, AppState& state, int year,
     header->addWidget(close);
     layout->addLayout(header);
 
-    if (entries.isEmpty()) {
-        QWidget* empty = makeEmptyState(
-            this, u"monthlyEmpty"_s, expenses ? icons::Receipt : icons::AttachMoney, 72,
-            {{u"monthlyEmptyText"_s,
-              expenses ? u"لا توجد مصروفات هذا الشهر"_s : u"لا توجد إيرادات هذا الشهر"_s,
-              u"font-size: 17px;"_s, true}});
-        auto* emptyAdd = actionButton(addText, expenses ? u"danger"_s : u"success"_s,
-                                      u"monthlyEmptyAdd"_s, empty);
-        emptyAdd->setIcon(IconFont::icon(icons::Add, Qt::white));
-        auto* emptyLayout = static_cast<QVBoxLayout*>(empty->layout());
-        emptyLayout->insertWidget(emptyLayout->count() - 1, emptyAdd, 0, Qt::AlignHCenter);
-        layout->addWidget(empty, 1);
-        connect(emptyAdd, &QPushButton::clicked, this, &MonthlyEntriesDialog::addRequested);
-    } else {
-        auto* area = makeScrollArea(this, u"monthlyList"_s);
-        auto* content = new QWidget(area);
-        auto* list = new QVBoxLayout(content);
-        list->setContentsMargins(0, 0, 6, 0);
-        list->setSpacing(8);
-        for (int i = 0; i < entries.size(); ++i)
-            list->addWidget(buildItem(entries.at(i), i, content));
-        list->addStretch(1);
-        area->setWidget(content);
-        layout->addWidget(area, 1);
-    }
+    m_body = new QWidget(this);
+    m_body->setObjectName(u"monthlyBody"_s);
+    auto* bodyLayout = new QVBoxLayout(m_body);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_body, 1);
 
     auto* footer = new QFrame(this);
     footer->setObjectName(u"monthlyFooter"_s);
@@ -101,17 +77,74 @@ MonthlyEntriesDialog::MonthlyEntriesDialog(Kind kind, AppState& state, int year,
     caption->setAlignment(Qt::AlignCenter);
     caption->setProperty("role", u"caption"_s);
     footerLayout->addWidget(caption);
-    auto* totalLabel = new QLabel(financetext::amount(total) + u" دينار عراقي"_s, footer);
-    totalLabel->setObjectName(u"monthlyTotal"_s);
-    totalLabel->setAlignment(Qt::AlignCenter);
-    totalLabel->setStyleSheet(u"font-size: 22px; font-weight: 700;"_s);
-    toned(totalLabel, tone);
-    footerLayout->addWidget(totalLabel);
+    m_total = new QLabel(footer);
+    m_total->setObjectName(u"monthlyTotal"_s);
+    m_total->setAlignment(Qt::AlignCenter);
+    m_total->setStyleSheet(u"font-size: 22px; font-weight: 700;"_s);
+    toned(m_total, tone);
+    footerLayout->addWidget(m_total);
     layout->addWidget(footer);
 
     connect(add, &QPushButton::clicked, this, &MonthlyEntriesDialog::addRequested);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    connect(&state, &AppState::changed, this, &MonthlyEntriesDialog::markGoneEntries);
+    // What was just added, edited or deleted shows here at once: a dialog
+    // still saying "none this month" invites the same entry a second time.
+    connect(&state, &AppState::changed, this, &MonthlyEntriesDialog::refresh);
+    refresh();
+}
+
+void MonthlyEntriesDialog::refresh() {
+    const bool expenses = m_kind == Kind::Expenses;
+    const QList<LedgerEntry> ledger = expenses ? m_state.todayExpenses() : m_state.manualRevenues();
+    const QList<LedgerEntry> entries = MonthlyFigures::entriesOfMonth(ledger, m_year, m_month);
+    // Entries never change in place: the same ones in the same order show
+    // the same list (the session clocks notify every second).
+    const bool same =
+        m_built && std::equal(entries.cbegin(), entries.cend(), m_shown.cbegin(), m_shown.cend(),
+                              [](const auto& a, const auto& b) { return a.isSameEntry(b); });
+    if (same)
+        return;
+    m_built = true;
+    m_shown = entries;
+    m_total->setText(financetext::amount(MonthlyFigures::sumOfMonth(ledger, m_year, m_month)) +
+                     u" دينار عراقي"_s);
+
+    auto* bodyLayout = static_cast<QVBoxLayout*>(m_body->layout());
+    while (QLayoutItem* old = bodyLayout->takeAt(0)) {
+        if (QWidget* w = old->widget()) {
+            // The clicked button may live in it: detached now, deleted later.
+            w->hide();
+            w->setParent(nullptr);
+            w->deleteLater();
+        }
+        delete old;
+    }
+    const QString addText = expenses ? u"إضافة مصروف"_s : u"إضافة إيراد"_s;
+    if (entries.isEmpty()) {
+        QWidget* empty = makeEmptyState(
+            m_body, u"monthlyEmpty"_s, expenses ? icons::Receipt : icons::AttachMoney, 72,
+            {{u"monthlyEmptyText"_s,
+              expenses ? u"لا توجد مصروفات هذا الشهر"_s : u"لا توجد إيرادات هذا الشهر"_s,
+              u"font-size: 17px;"_s, true}});
+        auto* emptyAdd = actionButton(addText, expenses ? u"danger"_s : u"success"_s,
+                                      u"monthlyEmptyAdd"_s, empty);
+        emptyAdd->setIcon(IconFont::icon(icons::Add, Qt::white));
+        auto* emptyLayout = static_cast<QVBoxLayout*>(empty->layout());
+        emptyLayout->insertWidget(emptyLayout->count() - 1, emptyAdd, 0, Qt::AlignHCenter);
+        bodyLayout->addWidget(empty, 1);
+        connect(emptyAdd, &QPushButton::clicked, this, &MonthlyEntriesDialog::addRequested);
+        return;
+    }
+    auto* area = makeScrollArea(m_body, u"monthlyList"_s);
+    auto* content = new QWidget(area);
+    auto* list = new QVBoxLayout(content);
+    list->setContentsMargins(0, 0, 6, 0);
+    list->setSpacing(8);
+    for (int i = 0; i < entries.size(); ++i)
+        list->addWidget(buildItem(entries.at(i), i, content));
+    list->addStretch(1);
+    area->setWidget(content);
+    bodyLayout->addWidget(area, 1);
 }
 
 QString MonthlyEntriesDialog::dayAndMonth(const LedgerEntry& entry) {
@@ -179,21 +212,5 @@ QWidget* MonthlyEntriesDialog::buildItem(const LedgerEntry& entry, int index, QW
     row->addWidget(remove);
     connect(edit, &QPushButton::clicked, this, [this, entry] { Q_EMIT editRequested(entry); });
     connect(remove, &QPushButton::clicked, this, [this, entry] { Q_EMIT deleteRequested(entry); });
-    m_rows.append({entry, item, edit, remove});
     return item;
-}
-
-void MonthlyEntriesDialog::markGoneEntries() {
-    const QList<LedgerEntry> ledger =
-        m_kind == Kind::Expenses ? m_state.todayExpenses() : m_state.manualRevenues();
-    for (Row& row : m_rows) {
-        if (!row.edit->isEnabled() || ledgeredit::holds(ledger, row.entry))
-            continue;
-        row.edit->setEnabled(false);
-        row.remove->setEnabled(false);
-        row.item->setProperty("gone", true);
-        auto* fade = new QGraphicsOpacityEffect(row.item);
-        fade->setOpacity(0.45);
-        row.item->setGraphicsEffect(fade);
-    }
 }

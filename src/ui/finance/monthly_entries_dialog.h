@@ -6,14 +6,13 @@
 #include <QList>
 
 class AppState;
+class QLabel;
 class QPushButton;
 
 // The monthly expenses or monthly revenue dialog of the reports screen: the
-// month's entries in ledger order with their total, or an empty state. It
-// takes its list and total when it opens; changes made from it show on the
-// screen at once and here the next time it opens. An entry that has left the
-// ledger since (edited or deleted) keeps its row, but its buttons go off, so
-// it cannot be edited back into the ledger a second time.
+// month's entries in ledger order with their total, or an empty state. The
+// list and the total follow the ledger while the dialog is open: an entry
+// added, edited (it moves to the end) or deleted shows at once.
 //
 // Controls for tests, with prefix "expense" or "revenue": per entry i
 // "<prefix>Item_<i>" holding "entryIcon" (property "glyph"), "entryTitle",
@@ -38,15 +37,14 @@ Q_SIGNALS:
 
 private:
     QWidget* buildItem(const LedgerEntry& entry, int index, QWidget* parent);
-    void markGoneEntries();
+    void refresh();
 
     Kind m_kind;
     AppState& m_state;
-    struct Row {
-        LedgerEntry entry;
-        QWidget* item = nullptr;
-        QPushButton* edit = nullptr;
-        QPushButton* remove = nullptr;
-    };
-    QList<Row> m_rows;
+    int m_year = 0;
+    int m_month = 0;
+    QWidget* m_body = nullptr;
+    QLabel* m_total = nullptr;
+    QList<LedgerEntry> m_shown;
+    bool m_built = false;
 };

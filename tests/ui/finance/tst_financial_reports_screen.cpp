@@ -179,14 +179,11 @@ private Q_SLOTS:
         QCOMPARE(bar->kind(), MessageBar::Kind::Success);
         QTRY_COMPARE(textOf(p.screen, u"monthlyExpensesValue"_s), u"750.0 د.ع"_s);
         QCOMPARE(textOf(p.screen, u"summaryNet"_s), u"-750.0 د.ع"_s);
-        // The open dialog keeps what it showed; reopened, it lists the entry.
-        QVERIFY(monthly->findChild<QWidget*>(u"monthlyEmpty"_s)->isVisible());
-        press(monthly, u"monthlyClose"_s);
-        QTRY_VERIFY(!dialogNamed(p.screen, u"monthlyExpensesDialog"_s));
-        monthly = openMonthly(p, u"monthlyExpensesCard"_s, u"monthlyExpensesDialog"_s);
-        QVERIFY(monthly);
+        // The open dialog shows the new entry at once, no longer "none".
+        QTRY_VERIFY(!monthly->findChild<QWidget*>(u"monthlyEmpty"_s));
         auto* item = monthly->findChild<QWidget*>(u"expenseItem_0"_s);
         QVERIFY(item);
+        QVERIFY(item->isVisible());
         QCOMPARE(textOf(item, u"entryTitle"_s), u"كهرباء"_s);
         QCOMPARE(textOf(item, u"entrySubtitle"_s), u" فاتورة شهر آذار "_s);
         QCOMPARE(textOf(item, u"entryAmount"_s), u"750.0 د.ع"_s);
@@ -285,7 +282,8 @@ private Q_SLOTS:
         QTRY_VERIFY((d = dialogNamed(p.screen, u"expenseDialog"_s)));
         QCOMPARE(textOf(d, u"expenseDialogTitle"_s), u"تعديل المصروف"_s);
         QCOMPARE(field(d, u"expenseType"_s)->text(), u"إيجار"_s);
-        QCOMPARE(field(d, u"expenseAmount"_s)->text(), u"500.0"_s);
+        // Digits only: a whole amount without ".0".
+        QCOMPARE(field(d, u"expenseAmount"_s)->text(), u"500"_s);
         QCOMPARE(field(d, u"expenseDescription"_s)->text(), u"آذار"_s);
         QCOMPARE(d->findChild<QPushButton*>(u"expenseSave"_s)->text(), u"حفظ التعديل"_s);
 
@@ -308,17 +306,85 @@ private Q_SLOTS:
         QCOMPARE(barIn(p.screen)->kind(), MessageBar::Kind::Info);
         QTRY_COMPARE(textOf(p.screen, u"monthlyExpensesValue"_s), u"1625.0 د.ع"_s);
 
-        // The old row stays in the open dialog but can no longer be edited
-        // back into the ledger a second time.
-        QVERIFY(!monthly->findChild<QPushButton*>(u"expenseEdit_0"_s)->isEnabled());
-        QVERIFY(!monthly->findChild<QPushButton*>(u"expenseDelete_0"_s)->isEnabled());
-        QVERIFY(monthly->findChild<QPushButton*>(u"expenseEdit_1"_s)->isEnabled());
-        press(monthly, u"monthlyClose"_s);
-        QTRY_VERIFY(!dialogNamed(p.screen, u"monthlyExpensesDialog"_s));
-        monthly = openMonthly(p, u"monthlyExpensesCard"_s, u"monthlyExpensesDialog"_s);
+        // The open dialog follows at once: the edited entry moved to the end
+        // with its new amount, and the total with it.
+        QTRY_COMPARE(textOf(monthly->findChild<QWidget*>(u"expenseItem_2"_s), u"entryTitle"_s),
+                     u"إيجار"_s);
+        QCOMPARE(textOf(monthly->findChild<QWidget*>(u"expenseItem_2"_s), u"entryAmount"_s),
+                 u"650.0 د.ع"_s);
+        QCOMPARE(textOf(monthly->findChild<QWidget*>(u"expenseItem_0"_s), u"entryTitle"_s),
+                 u"صيانة"_s);
+        QCOMPARE(textOf(monthly, u"monthlyTotal"_s), u"1625.0 دينار عراقي"_s);
+        QVERIFY(monthly->findChild<QPushButton*>(u"expenseEdit_2"_s)->isEnabled());
+    }
+
+    void editedWholeAmountTakesDigitsInPlace_data() {
+        QTest::addColumn<bool>("expenses");
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<double>("saved");
+        QTest::newRow("expense 750") << true << 750.0 << 850.0;
+        QTest::newRow("revenue 750") << false << 750.0 << 850.0;
+        QTest::newRow("expense 7000") << true << 7000.0 << 8000.0;
+    }
+    void editedWholeAmountTakesDigitsInPlace() {
+        QFETCH(bool, expenses);
+        QFETCH(double, amount);
+        QFETCH(double, saved);
+        Page p;
+        if (expenses)
+            p.state().addExpense(expense(u"كهرباء"_s, amount, financeNow()));
+        else
+            p.state().addRevenue(revenue(amount, financeNow()));
+        p.open();
+        const QString prefix = expenses ? u"expense"_s : u"revenue"_s;
+        QDialog* monthly =
+            expenses ? openMonthly(p, u"monthlyExpensesCard"_s, u"monthlyExpensesDialog"_s)
+                     : openMonthly(p, u"monthlyRevenueCard"_s, u"monthlyRevenueDialog"_s);
         QVERIFY(monthly);
-        QCOMPARE(textOf(monthly->findChild<QWidget*>(u"expenseItem_2"_s), u"entryTitle"_s),
-                 u"إيجار"_s);
+        press(monthly, prefix + u"Edit_0"_s);
+        QDialog* d = nullptr;
+        QTRY_VERIFY((d = dialogNamed(p.screen, prefix + u"Dialog"_s)));
+        QLineEdit* amountField = field(d, prefix + u"Amount"_s);
+        // The cashier clicks into the amount, goes to its start, deletes the
+        // first digit and types another in its place.
+        QTest::mouseClick(amountField, Qt::LeftButton);
+        QTRY_COMPARE(QApplication::focusWidget(), amountField);
+        key(Qt::Key_Home);
+        key(Qt::Key_Delete);
+        type(u"8"_s);
+        press(d, prefix + u"Save"_s);
+        QTRY_VERIFY(!dialogNamed(p.screen, prefix + u"Dialog"_s));
+        const QList<LedgerEntry> ledger =
+            expenses ? p.state().todayExpenses() : p.state().manualRevenues();
+        QCOMPARE(ledger.size(), 1);
+        QCOMPARE(ledger.first().amount(), saved);
+    }
+
+    void addedRevenueShowsInTheOpenDialog() {
+        Page p;
+        p.open();
+        QDialog* monthly = openMonthly(p, u"monthlyRevenueCard"_s, u"monthlyRevenueDialog"_s);
+        QVERIFY(monthly);
+        QCOMPARE(textOf(monthly, u"monthlyTotal"_s), u"0.0 دينار عراقي"_s);
+        press(monthly, u"monthlyAdd"_s);
+        QDialog* d = nullptr;
+        QTRY_VERIFY((d = dialogNamed(p.screen, u"revenueDialog"_s)));
+        QTRY_COMPARE(QApplication::focusWidget(), field(d, u"revenueAmount"_s));
+        type(u"75000"_s);
+        press(d, u"revenueSave"_s);
+        QTRY_VERIFY(!dialogNamed(p.screen, u"revenueDialog"_s));
+        QTRY_VERIFY(!monthly->findChild<QWidget*>(u"monthlyEmpty"_s));
+        QCOMPARE(textOf(monthly->findChild<QWidget*>(u"revenueItem_0"_s), u"entryAmount"_s),
+                 u"75000.0 د.ع"_s);
+        QCOMPARE(textOf(monthly, u"monthlyTotal"_s), u"75000.0 دينار عراقي"_s);
+        // A second one from the same dialog is added below the first.
+        press(monthly, u"monthlyAdd"_s);
+        QTRY_VERIFY((d = dialogNamed(p.screen, u"revenueDialog"_s)));
+        QTRY_COMPARE(QApplication::focusWidget(), field(d, u"revenueAmount"_s));
+        type(u"5000"_s);
+        press(d, u"revenueSave"_s);
+        QTRY_VERIFY(monthly->findChild<QWidget*>(u"revenueItem_1"_s));
+        QCOMPARE(textOf(monthly, u"monthlyTotal"_s), u"80000.0 دينار عراقي"_s);
     }
 
     void deleteExpenseRemovesThatVeryEntry() {
@@ -438,7 +504,7 @@ private Q_SLOTS:
         QDialog* d = nullptr;
         QTRY_VERIFY((d = dialogNamed(p.screen, u"revenueDialog"_s)));
         QCOMPARE(textOf(d, u"revenueDialogTitle"_s), u"تعديل الإيراد"_s);
-        QCOMPARE(field(d, u"revenueAmount"_s)->text(), u"2500.0"_s);
+        QCOMPARE(field(d, u"revenueAmount"_s)->text(), u"2500"_s);
         QCOMPARE(d->findChild<QComboBox*>(u"revenueWeekday"_s)->currentText(), weekday);
         press(d, u"revenueSave"_s);
         QTRY_VERIFY(!dialogNamed(p.screen, u"revenueDialog"_s));
@@ -465,7 +531,8 @@ private Q_SLOTS:
         QVERIFY(p.state().manualRevenues().isEmpty());
         QCOMPARE(barIn(p.screen)->text(), u"تم حذف الإيراد بمبلغ 300.0 د.ع"_s);
         QCOMPARE(barIn(p.screen)->kind(), MessageBar::Kind::Error);
-        QVERIFY(!monthly->findChild<QPushButton*>(u"revenueDelete_0"_s)->isEnabled());
+        QTRY_VERIFY(monthly->findChild<QWidget*>(u"monthlyEmpty"_s));
+        QTRY_VERIFY(!monthly->findChild<QPushButton*>(u"revenueDelete_0"_s));
     }
 
     void closingTwiceInAMonthLeavesOneKey() {
