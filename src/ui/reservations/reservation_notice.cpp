@@ -36,7 +36,7 @@ ReservationNotice::ReservationNotice(QWidget* window) : QFrame(window) {
     row->addLayout(texts, 1);
     m_timer = new QTimer(this);
     m_timer->setSingleShot(true);
-    connect(m_timer, &QTimer::timeout, this, &QObject::deleteLater);
+    connect(m_timer, &QTimer::timeout, this, &ReservationNotice::next);
     window->installEventFilter(this);
 }
 
@@ -45,15 +45,35 @@ ReservationNotice* ReservationNotice::show(QWidget* anyWidgetInWindow, const QSt
     QWidget* window = anyWidgetInWindow->window();
     auto* notice =
         window->findChild<ReservationNotice*>(u"reservationNotice"_s, Qt::FindDirectChildrenOnly);
-    if (!notice)
+    if (!notice) {
         notice = new ReservationNotice(window);
-    notice->m_title->setText(title);
-    notice->m_message->setText(message);
-    notice->place();
-    notice->QWidget::show();
-    notice->raise();
-    notice->m_timer->start(kDurationMs);
+        notice->present(title, message);
+    } else {
+        notice->m_queue.append({title, message});
+    }
     return notice;
+}
+
+void ReservationNotice::present(const QString& title, const QString& message) {
+    m_title->setText(title);
+    m_message->setText(message);
+    place();
+    QWidget::show();
+    raise();
+    m_timer->start(kDurationMs);
+}
+
+void ReservationNotice::next() {
+    if (m_queue.isEmpty()) {
+        // Out of reach of show() at once: a notice asked for before the
+        // deletion runs gets a notice of its own.
+        setObjectName(QString());
+        hide();
+        deleteLater();
+        return;
+    }
+    const auto [title, message] = m_queue.takeFirst();
+    present(title, message);
 }
 
 QString ReservationNotice::title() const {
