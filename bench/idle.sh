@@ -28,9 +28,10 @@ cpu_ticks() { # utime + stime of a process, in clock ticks
     awk '{ print $12 + $13 }' <<<"$stat"
 }
 
-# run_case <label> <program> <running sessions or -> <login|nologin>
+# run_case <label> <program> <running sessions or -> <login|nologin> [program arguments]
 run_case() {
     local label="$1" program="$2" sessions="$3" login="$4"
+    shift 4
     local dir="$work/$label"
     mkdir -p "$dir/config"
     if [[ "$sessions" != - ]]; then
@@ -41,7 +42,7 @@ run_case() {
     local t0 pid
     t0="$(date +%s%3N)"
     (cd "$dir" && XDG_CONFIG_HOME="$dir/config" QT_LOGGING_RULES='veltra.startup.debug=true' \
-        exec "$program" >"$dir/log" 2>&1) &
+        exec "$program" "$@" >"$dir/log" 2>&1) &
     pid=$!
     local first=""
     for _ in $(seq 300); do
@@ -80,4 +81,6 @@ run_case login-100-running "$prog" 100 nologin
 run_case home-no-running "$prog" 0 login
 run_case home-10-running "$prog" 10 login
 run_case home-100-running "$prog" 100 login
+# The device management page alone over 100 running clocks (state in memory).
+run_case devices-100-running "${SCREEN_IDLE:-$build/bench/screen_idle}" - - devices 100
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"

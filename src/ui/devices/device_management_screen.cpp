@@ -67,6 +67,10 @@ DeviceManagementScreen::DeviceManagementScreen(const AppContext& ctx, QWidget* p
 
     connect(header, &PageHeader::backClicked, this, &DeviceManagementScreen::closeScreen);
     connect(m_ctx.state, &AppState::changed, this, [this] {
+        // A clock's second changes play time only, which this screen does
+        // not show.
+        if (!m_ctx.state->tickingDevice().isEmpty())
+            return;
         refreshForm();
         rebuildList();
     });
@@ -195,20 +199,26 @@ void DeviceManagementScreen::selectType(const QString& typeKey) {
 void DeviceManagementScreen::refreshForm() {
     const DeviceTypeChoice& type = typeAt(m_selected);
     const bool editing = m_editing.has_value();
-    IconFont::setLabel(m_headingIcon, type.glyph, type.color);
-    m_heading->setText(editing ? u"تعديل الجهاز"_s : u"إضافة جهاز جديد"_s);
-    m_addPart->setVisible(!editing);
-    m_editPart->setVisible(editing);
-    for (int i = 0; i < 3; ++i)
-        m_segments[static_cast<size_t>(i)]->setStyleSheet(
-            segmentStyle(typeAt(i).color, i == m_selected));
-    for (int i = 0; i < 3; ++i)
-        m_segments[static_cast<size_t>(i)]->setIcon(
-            IconFont::icon(typeAt(i).glyph, i == m_selected ? QColor(Qt::white) : typeAt(i).color));
-    IconFont::setLabel(m_previewIcon, type.glyph, type.color);
+    // Style sheets are costly to apply (each one re-polishes the widget and
+    // its children): only a new type or mode changes them.
+    const int look = m_selected * 2 + (editing ? 1 : 0);
+    if (look != m_styledLook) {
+        m_styledLook = look;
+        IconFont::setLabel(m_headingIcon, type.glyph, type.color);
+        m_heading->setText(editing ? u"تعديل الجهاز"_s : u"إضافة جهاز جديد"_s);
+        m_addPart->setVisible(!editing);
+        m_editPart->setVisible(editing);
+        for (int i = 0; i < 3; ++i) {
+            QPushButton* segment = m_segments[static_cast<size_t>(i)];
+            segment->setStyleSheet(segmentStyle(typeAt(i).color, i == m_selected));
+            segment->setIcon(IconFont::icon(typeAt(i).glyph,
+                                            i == m_selected ? QColor(Qt::white) : typeAt(i).color));
+        }
+        IconFont::setLabel(m_previewIcon, type.glyph, type.color);
+        m_addButton->setStyleSheet(colouredButton(type.color));
+        m_saveEditButton->setStyleSheet(colouredButton(type.color));
+    }
     m_preview->setText(_getNextDeviceName(type.key));
-    m_addButton->setStyleSheet(colouredButton(type.color));
-    m_saveEditButton->setStyleSheet(colouredButton(type.color));
     if (editing)
         m_prefixBox->setText(typeAt(DeviceTypeChoice::indexForEdit(*m_editing)).prefix);
 }

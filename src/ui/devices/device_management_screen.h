@@ -58,6 +58,8 @@ private:
     std::optional<QString> m_editing;
     bool m_busy = false;
     QString m_listSignature;
+    // The type and mode the form's style sheets were made for; -1 none yet.
+    int m_styledLook = -1;
 
     QLabel* m_headingIcon = nullptr;
     QLabel* m_heading = nullptr;
