@@ -1,4 +1,6 @@
 #include "ui/common/theme.h"
+
+#include "ui/common/wheel_guard.h"
 #include "ui/common/widget_helpers.h"
 
 #include "ui/common/icon_font.h"
@@ -80,7 +82,9 @@ void Theme::apply(bool dark) {
     IconFont::ensureLoaded();
     const Theme& t = current();
     QFont font;
-    font.setFamilies({u"Veltra Sans"_s});
+    // Emoji in messages and headings ("🗑️", "💾") come from the system's
+    // colour emoji font, which the package depends on.
+    font.setFamilies({u"Veltra Sans"_s, u"Noto Color Emoji"_s});
     font.setPixelSize(15);
     QApplication::setFont(font);
 
@@ -100,6 +104,7 @@ void Theme::apply(bool dark) {
     QApplication::setPalette(pal);
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
         app->setStyleSheet(t.styleSheet());
+    WheelGuard::install();
 }
 
 QString Theme::styleSheet() const {
