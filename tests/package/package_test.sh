@@ -32,7 +32,7 @@ fail() { echo "package: $*" >&2; exit 1; }
 [[ "$(dpkg-deb -f "$deb" Version)" == "$version" ]] || fail "wrong version"
 depends="$(dpkg-deb -f "$deb" Depends)"
 for lib in libqt6widgets6 libqt6multimedia6 libsodium23 libcups2 libcairo2 \
-    libpangocairo libisal2 libc6; do
+    libpangocairo libisal2 libc6 fonts-noto-color-emoji; do
     [[ "$depends" == *"$lib"* ]] || fail "Depends lacks $lib: $depends"
 done
 # The single-instance socket is spoken to directly: no network stack.

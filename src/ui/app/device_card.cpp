@@ -160,9 +160,18 @@ private:
                 p.translate(-pos());
                 m_card->paintPicture(p, g);
                 m_card->paintStrip(p, g);
-                // "BUSY" pulses between transparent and red.
+                // "BUSY" pulses between transparent and red on a light pill:
+                // red on the red strip alone could hardly be read.
                 p.setFont(g.busyFont);
-                p.setPen(QColor(0xff, 0x4d, 0x4d, 255 * level / (DeviceCard::kPulseLevels - 1)));
+                const QRectF ink =
+                    QFontMetricsF(g.busyFont)
+                        .boundingRect(g.busyText, Qt::AlignLeft | Qt::AlignVCenter, u"BUSY"_s);
+                p.setRenderHint(QPainter::Antialiasing);
+                p.setPen(Qt::NoPen);
+                p.setBrush(QColor(255, 255, 255, 235));
+                const QRectF pill = ink.adjusted(-7, -2, 7, 2);
+                p.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
+                p.setPen(QColor(0xdc, 0x26, 0x26, 255 * level / (DeviceCard::kPulseLevels - 1)));
                 p.drawText(g.busyText, Qt::AlignLeft | Qt::AlignVCenter, u"BUSY"_s);
             });
     }
@@ -274,7 +283,7 @@ DeviceCard::Geometry DeviceCard::parts() const {
     g.font.setPixelSize(qRound(qBound<qreal>(13, stripH * 0.38, 18)));
     g.busyFont = g.font;
     g.busyFont.setLetterSpacing(QFont::AbsoluteSpacing, 1.5);
-    g.busyText = QRectF(g.circle.right() + 10, g.strip.top(), g.strip.width() / 2, stripH);
+    g.busyText = QRectF(g.circle.right() + 18, g.strip.top(), g.strip.width() / 2, stripH);
     g.clockFont = font();
     g.clockFont.setBold(true);
     g.clockFont.setPixelSize(qRound(qBound<qreal>(15, g.card.height() * 0.13, 26)));
@@ -296,7 +305,7 @@ void DeviceCard::placeMark() {
     const QRectF ink = QFontMetricsF(g.busyFont)
                            .boundingRect(g.busyText, Qt::AlignLeft | Qt::AlignVCenter, u"BUSY"_s);
     // Clear of the card's rounded edge and border at the bottom.
-    m_mark->setGeometry(ink.adjusted(-2, -1, 2, 1)
+    m_mark->setGeometry(ink.adjusted(-8, -3, 8, 3)
                             .toAlignedRect()
                             .intersected(g.strip.adjusted(kRadius, 1, 0, -3).toAlignedRect()));
 }

@@ -2,6 +2,8 @@
 
 #include "ui/common/theme.h"
 
+#include <QAbstractButton>
+#include <QDialog>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -77,7 +79,28 @@ void MessageBar::place() {
     const int width = qMin(640, window->width() - 32);
     m_label->setFixedWidth(width - 40);
     const int height = m_label->heightForWidth(width - 40) + 24;
-    setGeometry((window->width() - width) / 2, window->height() - height - 24, width, height);
+    QRect at((window->width() - width) / 2, window->height() - height - 24, width, height);
+    // A dialog keeps its buttons at the bottom: the message rises above them
+    // (over fields at worst, which stay usable under it), never over a button.
+    if (qobject_cast<const QDialog*>(window)) {
+        const QList<QAbstractButton*> buttons = window->findChildren<QAbstractButton*>();
+        for (int pass = 0; pass < 8; ++pass) {
+            int top = at.bottom() + 1;
+            for (const QAbstractButton* b : buttons) {
+                if (!b->isVisible())
+                    continue;
+                const QRect r(b->mapTo(window, QPoint(0, 0)), b->size());
+                if (r.intersects(at.adjusted(0, -6, 0, 6)))
+                    top = qMin(top, r.top());
+            }
+            if (top > at.bottom())
+                break;
+            at.moveBottom(top - 10);
+        }
+        if (at.top() < 0)
+            at.moveTop(0);
+    }
+    setGeometry(at);
     raise();
 }
 

@@ -38,7 +38,12 @@ QString money(double amount) {
     double whole = std::isfinite(amount) ? std::trunc(amount) : 0.0;
     if (whole == 0.0)
         whole = 0.0; // no "-0"
-    return QLocale(QLocale::English).toString(whole, 'f', 0) + u" د.ع"_s;
+    const QString number = QLocale(QLocale::English).toString(whole, 'f', 0);
+    // A left-to-right isolate keeps the minus sign in front of the digits on
+    // a right-to-left line.
+    if (whole < 0)
+        return QChar(0x2066) + number + QChar(0x2069) + u" د.ع"_s;
+    return number + u" د.ع"_s;
 }
 
 QLabel* text(const QString& s, const QString& name, const QString& style, QWidget* parent) {
@@ -219,9 +224,12 @@ QWidget* DayCloseScreen::buildDay() {
                           cashBox, QString::number(day.expenseCount) + u" مصروف"_s));
     QWidget* expected =
         valueRow(u"المتوقع في الصندوق"_s, money(m_expected), u"expectedCashValue"_s, cashBox);
-    expected->findChild<QLabel*>(u"expectedCashValue"_s)
-        ->setStyleSheet(
-            u"font-size: 18px; font-weight: 800; color: %1;"_s.arg(Theme::success().name()));
+    // More paid out than taken in: the drawer is short, in red.
+    const QColor expectedTone = m_expected < 0 ? Theme::danger() : Theme::success();
+    auto* expectedLabel = expected->findChild<QLabel*>(u"expectedCashValue"_s);
+    expectedLabel->setProperty("tone", expectedTone.name());
+    expectedLabel->setStyleSheet(
+        u"font-size: 18px; font-weight: 800; color: %1;"_s.arg(expectedTone.name()));
     b->addWidget(expected);
     v->addWidget(cashBox);
     return box;

@@ -1,10 +1,13 @@
 #include "ui/reservations/date_time_picker_dialog.h"
 
 #include <QCalendarWidget>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLocale>
 #include <QPushButton>
+#include <QTextCharFormat>
 #include <QTimeEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -23,6 +26,13 @@ DateTimePickerDialog::DateTimePickerDialog(QDate initial, QDate first, QDate las
     m_calendar->setLocale(QLocale(QLocale::Arabic, QLocale::Iraq));
     m_calendar->setGridVisible(false);
     m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    // The weekend in Iraq is Friday and Saturday, not Qt's Saturday and Sunday.
+    const QTextCharFormat weekday = m_calendar->weekdayTextFormat(Qt::Monday);
+    const QTextCharFormat weekend = m_calendar->weekdayTextFormat(Qt::Sunday);
+    m_calendar->setWeekdayTextFormat(Qt::Sunday, weekday);
+    m_calendar->setWeekdayTextFormat(Qt::Friday, weekend);
+    m_calendar->setWeekdayTextFormat(Qt::Saturday, weekend);
+    m_calendar->setFirstDayOfWeek(Qt::Saturday);
     m_calendar->setDateRange(first, last);
     m_calendar->setSelectedDate(std::clamp(initial, first, last));
     layout->addWidget(m_calendar);
@@ -42,8 +52,20 @@ DateTimePickerDialog::DateTimePickerDialog(QTime initial, QWidget* parent) : QDi
     m_time->setLayoutDirection(Qt::LeftToRight);
     m_time->setMinimumHeight(48);
     m_time->setStyleSheet(u"font-size: 24px;"_s);
+    m_time->setCurrentSection(QDateTimeEdit::HourSection);
+    m_time->installEventFilter(this);
     layout->addWidget(m_time);
     addButtons();
+    m_time->setFocus();
+}
+
+bool DateTimePickerDialog::eventFilter(QObject* watched, QEvent* event) {
+    // The field takes the keys on the hours, whichever way the focus came;
+    // a right-to-left window would otherwise start on the minutes.
+    if (watched == m_time && event->type() == QEvent::FocusIn)
+        QTimer::singleShot(
+            0, m_time, [time = m_time] { time->setCurrentSection(QDateTimeEdit::HourSection); });
+    return QDialog::eventFilter(watched, event);
 }
 
 void DateTimePickerDialog::addButtons() {

@@ -25,6 +25,9 @@ public:
     void setDate(QDate date);
     void setTime(QTime time);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void addButtons();
 

@@ -8,6 +8,7 @@
 #include "core/printing/receipt_layout.h"
 #include "core/sound/sound_service.h"
 #include "core/state/app_state.h"
+#include "ui/common/barista_brown.h"
 #include "ui/common/icon_font.h"
 #include "ui/common/icons.h"
 #include "ui/common/message_bar.h"
@@ -27,7 +28,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QColor kBrown(0x79, 0x55, 0x48);
 const QColor kGrey(0x9e, 0x9e, 0x9e);
 
 struct PrinterBadge {
@@ -40,7 +40,7 @@ PrinterBadge badgeFor(const std::optional<QString>& printer) {
     if (key == u"kitchen"_s)
         return {u"طابعة المطبخ"_s, QColor(0xff, 0x98, 0x00)};
     if (key == u"barista"_s)
-        return {u"طابعة الباريستا"_s, kBrown};
+        return {u"طابعة الباريستا"_s, baristaBrown()};
     if (key == u"shisha"_s)
         return {u"طابعة الأراكيل"_s, Theme::purple()};
     if (key == u"backup"_s)

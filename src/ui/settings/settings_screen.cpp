@@ -7,6 +7,7 @@
 #include "core/sound/sound_service.h"
 #include "core/storage/preferences.h"
 #include "ui/app/start_gate.h"
+#include "ui/common/barista_brown.h"
 #include "ui/common/confirm_dialog.h"
 #include "ui/common/gradient_tile.h"
 #include "ui/common/icon_font.h"
@@ -53,7 +54,6 @@ QFrame* divider(QWidget* parent) {
 }
 
 const QColor kOrange(0xf9, 0x73, 0x16);
-const QColor kBrown(0x8d, 0x6e, 0x63);
 const QColor kPink(0xec, 0x48, 0x99);
 const QColor kTeal(0x14, 0xb8, 0xa6);
 
@@ -175,7 +175,7 @@ QWidget* SettingsScreen::makePrinterLabels() {
     // Fixed labels: they name the usual printers, not the current settings.
     const std::array<std::pair<QString, QColor>, 3> labels{{
         {u"المطبخ"_s, kOrange},
-        {u"الباريستا"_s, kBrown},
+        {u"الباريستا"_s, baristaBrown()},
         {u"الكاشير"_s, Theme::success()},
     }};
     for (const auto& [text, color] : labels) {

@@ -109,6 +109,17 @@ private Q_SLOTS:
         QTRY_VERIFY((add = dialogNamed(p.screen, u"expenseDialog"_s)));
         add->findChild<QLineEdit*>(u"expenseType"_s)->setText(u"صيانة"_s);
         press(add, u"expenseSave"_s); // no amount: the red message shows in the dialog
+        {
+            // The message covers none of the dialog's buttons.
+            auto* bar = add->findChild<MessageBar*>(u"messageBar"_s);
+            QVERIFY(bar && bar->isVisible());
+            for (QPushButton* b : add->findChildren<QPushButton*>()) {
+                if (!b->isVisible())
+                    continue;
+                const QRect at(b->mapTo(add, QPoint(0, 0)), b->size());
+                QVERIFY2(!bar->geometry().intersects(at), qPrintable(b->objectName()));
+            }
+        }
         shoot(add, u"finance-expense-add-refused-"_s + look);
 
         p.screen->_showAddRevenueDialog();

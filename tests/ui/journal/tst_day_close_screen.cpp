@@ -4,6 +4,7 @@
 #include "support/test_support.h"
 #include "ui/common/confirm_dialog.h"
 #include "ui/common/message_bar.h"
+#include "ui/common/theme.h"
 #include "ui/journal/day_close_screen.h"
 #include "ui/journal/journal_fixture.h"
 #include "ui/sessions/direct_sale_tab.h"
@@ -100,6 +101,22 @@ class TestDayCloseScreen final : public QObject {
 
 private Q_SLOTS:
     void cleanup() { ConfirmDialog::setNextAnswer(std::nullopt); }
+
+    void shortDrawerIsRedWithItsMinusInFront() {
+        Window w;
+        w.f.state().addExpense(
+            LedgerEntry::expense(u"رواتب"_s, 25000.0, u"أجور الأسبوع"_s, LocalDateTime::now()));
+        DayCloseScreen* page = openFromHub(w);
+        QVERIFY(page);
+        auto* expected = page->findChild<QLabel*>(u"expectedCashValue"_s);
+        QVERIFY(expected);
+        // The minus stays in front of the digits on the right-to-left line.
+        QCOMPARE(expected->text(),
+                 QString(QChar(0x2066)) + u"-25,000"_s + QChar(0x2069) + u" د.ع"_s);
+        QCOMPARE(expected->property("tone").toString(), Theme::danger().name());
+        QVERIFY(expected->styleSheet().contains(Theme::danger().name()));
+        QVERIFY(testsupport::saveScreen(w.window, u"day-close-short"_s));
+    }
 
     void showsTheDayAndClosesIt() {
         Window w;
