@@ -193,6 +193,7 @@ private Q_SLOTS:
         QCOMPARE(f->getPcPrice(u"Pc 16"_s), 1500.0);
         QCOMPARE(f->getTablePrice(u"Pc 16"_s), 700.0);
         // A present name is still refused.
+        f->getDeviceData(u"Pc 14"_s);
         QCOMPARE(failureOf(f->renameDevice(u"Pc 16"_s, u"Pc 14"_s)), exists);
     }
 
