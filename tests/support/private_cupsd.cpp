@@ -95,6 +95,15 @@ QStringList PrivateCupsd::printed(const QString& queue) const {
     return files;
 }
 
+bool PrivateCupsd::setAccepting(const QString& queue, bool accepting) const {
+    QProcess tool;
+    tool.setProcessChannelMode(QProcess::MergedChannels);
+    tool.start(accepting ? u"/usr/sbin/cupsaccept"_s : u"/usr/sbin/cupsreject"_s,
+               {u"-h"_s, server(), queue});
+    return tool.waitForFinished(10000) && tool.exitStatus() == QProcess::NormalExit &&
+           tool.exitCode() == 0;
+}
+
 bool PrivateCupsd::waitForPrinted(const QString& queue, int count, int timeoutMs) const {
     const QDeadlineTimer deadline(timeoutMs);
     while (printed(queue).size() < count && !deadline.hasExpired())

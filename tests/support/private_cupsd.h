@@ -27,6 +27,10 @@ public:
     // "127.0.0.1:<port>", for cupsSetServer.
     QString server() const;
 
+    // Makes a queue take jobs or refuse them ("not accepting jobs"), as
+    // cupsaccept / cupsreject do on a real machine; true when it did.
+    bool setAccepting(const QString& queue, bool accepting) const;
+
     // The documents a queue has printed so far, oldest first.
     QStringList printed(const QString& queue) const;
     // Waits (polling, without an event loop) until the queue has printed

@@ -6,10 +6,17 @@
 #include <QDeadlineTimer>
 #include <QPromise>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 #if VELTRA_HAVE_CUPS
 #include <cups/cups.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #endif
 
 using namespace Qt::StringLiterals;
@@ -65,13 +72,97 @@ struct Scheduler {
     }
 };
 
+// The cashier sees `message` (Arabic); `detail` is the system's own text,
+// for the log.
 struct Failure {
     QString message;
+    QString detail;
 };
 
-[[noreturn]] void fail(const QString& what) {
-    const QString why = QString::fromUtf8(cupsLastErrorString());
-    throw Failure{why.isEmpty() ? what : what + u" ("_s + why + u")"_s};
+const QString kNotAccepting = u"الطابعة لا تقبل مهام الطباعة الآن"_s;
+const QString kHostDown = u"الطابعة غير متصلة بالشبكة"_s;
+const QString kRefused = u"رفضت الطابعة الاتصال"_s;
+const QString kNoAnswer = u"الطابعة لا ترد"_s;
+
+QString systemText(int err) {
+    QString text = QString::fromUtf8(cupsLastErrorString());
+    if (err != 0) {
+        const QString errText = QString::fromLocal8Bit(std::strerror(err));
+        text = text.isEmpty() ? errText : text + u"; "_s + errText;
+    }
+    return text;
+}
+
+// A failed request: the printer's or the scheduler's answer says why.
+[[noreturn]] void fail(const QString& what, const QDeadlineTimer& deadline) {
+    const int err = errno;
+    QString message = what;
+    if (cupsLastError() == IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS)
+        message = kNotAccepting;
+    else if (deadline.hasExpired())
+        message = kNoAnswer;
+    throw Failure{message, systemText(err)};
+}
+
+// Why a connection to host:port cannot be made, in the system's terms (0:
+// it can). libcups says "Host is down" for a refused connection too, so the
+// failed connection is tried once more with a plain socket to learn why.
+int connectError(const char* host, int port, int msec) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(host, QByteArray::number(port).constData(), &hints, &found) != 0)
+        return EHOSTUNREACH;
+    int err = ETIMEDOUT;
+    for (addrinfo* ai = found; ai; ai = ai->ai_next) {
+        const int fd = ::socket(ai->ai_family, ai->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
+                                ai->ai_protocol);
+        if (fd < 0)
+            continue;
+        if (::connect(fd, ai->ai_addr, ai->ai_addrlen) == 0) {
+            err = 0;
+        } else if (errno == EINPROGRESS) {
+            pollfd p{fd, POLLOUT, 0};
+            if (::poll(&p, 1, msec) > 0) {
+                socklen_t len = sizeof(err);
+                if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0)
+                    err = errno;
+            } else {
+                err = ETIMEDOUT;
+            }
+        } else {
+            err = errno;
+        }
+        ::close(fd);
+        if (err == 0)
+            break;
+    }
+    ::freeaddrinfo(found);
+    return err;
+}
+
+// A connection that could not be made, by the error the system gave.
+[[noreturn]] void failConnect(int err, const QString& what, const QDeadlineTimer& deadline) {
+    QString message = what;
+    switch (err) {
+    case ECONNREFUSED:
+        message = kRefused;
+        break;
+    case EHOSTDOWN:
+    case EHOSTUNREACH:
+    case ENETUNREACH:
+    case ENETDOWN:
+        message = kHostDown;
+        break;
+    case ETIMEDOUT:
+        message = kNoAnswer;
+        break;
+    default:
+        if (deadline.hasExpired())
+            message = kNoAnswer;
+    }
+    throw Failure{message, systemText(err)};
 }
 
 int msecLeft(const QDeadlineTimer& deadline) {
@@ -111,7 +202,7 @@ void open(Session& s, const Scheduler& scheduler, const PrintTarget& target,
     if (!target.uri.isEmpty()) {
         s.dest = cupsGetDestWithURI(nullptr, target.uri.toUtf8().constData());
         if (!s.dest)
-            fail(u"عنوان الطابعة غير صالح"_s);
+            fail(u"عنوان الطابعة غير صالح"_s, *deadline);
         // Connected here rather than by cupsConnectDest, which may ask the
         // local scheduler to set up a queue for the printer and wait on it
         // without a limit.
@@ -123,29 +214,38 @@ void open(Session& s, const Scheduler& scheduler, const PrintTarget& target,
         if (httpSeparateURI(HTTP_URI_CODING_ALL, target.uri.toUtf8().constData(), scheme,
                             sizeof(scheme), userpass, sizeof(userpass), host, sizeof(host), &port,
                             resource, sizeof(resource)) < HTTP_URI_STATUS_OK)
-            fail(u"عنوان الطابعة غير صالح"_s);
+            fail(u"عنوان الطابعة غير صالح"_s, *deadline);
         const http_encryption_t encryption =
             qstrcmp(scheme, "ipps") == 0 ? HTTP_ENCRYPTION_ALWAYS : HTTP_ENCRYPTION_IF_REQUESTED;
         s.http = httpConnect2(host, port, nullptr, AF_UNSPEC, encryption, 1, msecLeft(*deadline),
                               nullptr);
         if (!s.http)
-            fail(deadline->hasExpired() ? u"انتهت مهلة الاتصال بالطابعة"_s
-                                        : u"تعذر الاتصال بالطابعة"_s);
+            failConnect(deadline->hasExpired()
+                            ? ETIMEDOUT
+                            : connectError(host, port, std::min(msecLeft(*deadline), 1000)),
+                        u"تعذر الاتصال بالطابعة"_s, *deadline);
         httpSetTimeout(s.http, 0.25, keepWaiting, deadline);
     } else {
+        errno = 0;
         s.http = connectScheduler(scheduler, deadline);
-        if (!s.http)
-            fail(u"تعذر الاتصال بخدمة الطباعة"_s);
+        if (!s.http) {
+            // The machine's own printing service, not a printer: say so.
+            const int err = errno;
+            throw Failure{deadline->hasExpired() || err == ETIMEDOUT
+                              ? u"خدمة الطباعة في هذا الجهاز لا ترد"_s
+                              : u"تعذر الاتصال بخدمة الطباعة في هذا الجهاز"_s,
+                          systemText(err)};
+        }
         const QByteArray queue = target.queue.toUtf8();
         s.dest = cupsGetNamedDest(s.http, queue.isEmpty() ? nullptr : queue.constData(), nullptr);
         if (!s.dest)
             fail(queue.isEmpty() ? u"لا توجد طابعة افتراضية"_s
-                                 : u"لا توجد طابعة باسم "_s + target.queue);
+                                 : u"لا توجد طابعة باسم "_s + target.queue,
+                 *deadline);
     }
     s.info = cupsCopyDestInfo(s.http, s.dest);
     if (!s.info)
-        fail(deadline->hasExpired() ? u"انتهت مهلة الاتصال بالطابعة"_s
-                                    : u"تعذر الاتصال بالطابعة"_s);
+        fail(u"تعذر الاتصال بالطابعة"_s, *deadline);
 }
 
 void handOver(const Scheduler& scheduler, const QByteArray& pdf, const QByteArray& title,
@@ -154,27 +254,23 @@ void handOver(const Scheduler& scheduler, const QByteArray& pdf, const QByteArra
     QDeadlineTimer deadline(limit);
     Session s;
     open(s, scheduler, target, &deadline);
-    auto timedOut = [&](const QString& what) {
-        return deadline.hasExpired() ? u"انتهت مهلة الاتصال بالطابعة"_s : what;
-    };
-
     int jobId = 0;
     if (cupsCreateDestJob(s.http, s.dest, s.info, &jobId, title.constData(), 0, nullptr) >
         IPP_STATUS_OK_CONFLICTING)
-        fail(timedOut(u"تعذر إنشاء مهمة الطباعة"_s));
+        fail(u"تعذر إنشاء مهمة الطباعة"_s, deadline);
     if (cupsStartDestDocument(s.http, s.dest, s.info, jobId, title.constData(), CUPS_FORMAT_PDF, 0,
                               nullptr, 1) != HTTP_STATUS_CONTINUE) {
         cupsCancelDestJob(s.http, s.dest, jobId);
-        fail(timedOut(u"تعذر إرسال المستند"_s));
+        fail(u"تعذر إرسال المستند"_s, deadline);
     }
     if (cupsWriteRequestData(s.http, pdf.constData(), static_cast<size_t>(pdf.size())) !=
         HTTP_STATUS_CONTINUE) {
         cupsFinishDestDocument(s.http, s.dest, s.info);
         cupsCancelDestJob(s.http, s.dest, jobId);
-        fail(timedOut(u"تعذر إرسال المستند"_s));
+        fail(u"تعذر إرسال المستند"_s, deadline);
     }
     if (cupsFinishDestDocument(s.http, s.dest, s.info) > IPP_STATUS_OK_CONFLICTING)
-        fail(timedOut(u"رفضت خدمة الطباعة المستند"_s));
+        fail(u"رفضت الطابعة المستند"_s, deadline);
     qCInfo(lcPrinting).noquote() << QString(u"✅ Print job "_s + QString::number(jobId) + u": "_s +
                                             QString::fromUtf8(title) + u" -> "_s +
                                             target.describe());
@@ -214,7 +310,7 @@ QFuture<void> CupsPrintSink::print(const QByteArray& pdf, const std::optional<QS
         try {
             handOver(scheduler, pdf, title, target, limit);
         } catch (const Failure& f) {
-            promise->setException(PrintError(f.message));
+            promise->setException(PrintError(f.message, PrintError::Kind::Failure, f.detail));
         }
         promise->finish();
     });

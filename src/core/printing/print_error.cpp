@@ -4,8 +4,9 @@
 
 #include <utility>
 
-PrintError::PrintError(QString message, Kind kind)
-    : m_message(std::move(message)), m_utf8(m_message.toUtf8()), m_kind(kind) {}
+PrintError::PrintError(QString message, Kind kind, QString detail)
+    : m_message(std::move(message)), m_detail(std::move(detail)), m_utf8(m_message.toUtf8()),
+      m_kind(kind) {}
 
 QFuture<void> failedPrint(const QString& message) {
     QPromise<void> promise;

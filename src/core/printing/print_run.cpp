@@ -4,23 +4,30 @@
 #include "core/printing/print_error.h"
 #include "core/printing/printer_status.h"
 
+#include <QPromise>
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
-QString reasonOf(const QFuture<void>& handed, PrintError::Kind* kind) {
+struct Reason {
+    QString message;
+    QString detail;
+    PrintError::Kind kind = PrintError::Kind::Failure;
+};
+
+Reason reasonOf(const QFuture<void>& handed) {
     try {
         QFuture<void> copy = handed;
         copy.waitForFinished();
     } catch (const PrintError& e) {
-        *kind = e.kind();
-        return e.message();
+        return {e.message(), e.detail(), e.kind()};
     } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
+        return {QString::fromUtf8(e.what()), {}};
     } catch (...) {
-        return u"خطأ غير معروف"_s;
+        return {u"خطأ غير معروف"_s, {}};
     }
-    return QString();
+    return {};
 }
 
 } // namespace
@@ -29,26 +36,61 @@ QString PrintRun::failureMessage(const QString& printerWord, const QString& reas
     return u"تعذرت الطباعة على طابعة "_s + printerWord + u": "_s + reason;
 }
 
-PrintRun::PrintRun(std::shared_ptr<PrintSink> sink, QList<PrintJob> jobs, QObject* context)
-    : m_sink(std::move(sink)), m_jobs(std::move(jobs)), m_context(context) {}
+PrintRun::PrintRun(std::shared_ptr<PrintSink> sink, QList<PrintJob> jobs, QObject* context,
+                   std::function<void(const Outcomes&)> done)
+    : m_sink(std::move(sink)), m_jobs(std::move(jobs)), m_context(context),
+      m_done(std::move(done)) {}
+
+void PrintRun::run(std::shared_ptr<PrintSink> sink, QList<PrintJob> jobs, QObject* context,
+                   std::function<void(const Outcomes&)> done) {
+    std::shared_ptr<PrintRun> run(
+        new PrintRun(std::move(sink), std::move(jobs), context, std::move(done)));
+    run->attempt();
+}
+
+QFuture<PrintRun::Outcomes> PrintRun::startAll(std::shared_ptr<PrintSink> sink,
+                                               QList<PrintJob> jobs, QObject* context) {
+    auto promise = std::make_shared<QPromise<Outcomes>>();
+    promise->start();
+    QFuture<Outcomes> future = promise->future();
+    run(std::move(sink), std::move(jobs), context, [promise](const Outcomes& o) {
+        promise->addResult(o);
+        promise->finish();
+    });
+    return future;
+}
 
 QFuture<void> PrintRun::start(std::shared_ptr<PrintSink> sink, QList<PrintJob> jobs,
                               QObject* context) {
-    std::shared_ptr<PrintRun> run(new PrintRun(std::move(sink), std::move(jobs), context));
-    run->m_promise.start();
-    QFuture<void> future = run->m_promise.future();
-    run->attempt();
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    QFuture<void> future = promise->future();
+    QStringList words;
+    for (const PrintJob& job : jobs)
+        words.append(job.printerWord);
+    run(std::move(sink), std::move(jobs), context, [promise, words](const Outcomes& outcomes) {
+        for (qsizetype i = 0; i < outcomes.size(); ++i) {
+            const Outcome& o = outcomes.at(i);
+            if (!o.reason.isEmpty()) {
+                promise->setException(PrintError(o.kind == PrintError::Kind::PrinterState
+                                                     ? PrinterStatus::message(o.reason, words.at(i))
+                                                     : failureMessage(words.at(i), o.reason)));
+                break;
+            }
+        }
+        promise->finish();
+    });
     return future;
 }
 
 void PrintRun::attempt() {
     if (m_index >= m_jobs.size()) {
-        m_promise.finish();
+        m_done(m_outcomes);
         return;
     }
     const PrintJob& job = m_jobs.at(m_index);
     if (!job.refusal.isEmpty()) {
-        fail(job.refusal);
+        fail(job.refusal, {});
         return;
     }
     ++m_tries;
@@ -56,7 +98,7 @@ void PrintRun::attempt() {
     try {
         handed = m_sink->print(job.pdf, job.jobName, job.target);
     } catch (const PrintError& e) {
-        fail(e.message(), e.kind());
+        fail(e.message(), e.detail(), e.kind());
         return;
     }
     if (handed.isFinished() || !m_context) {
@@ -65,32 +107,37 @@ void PrintRun::attempt() {
     }
     auto self = shared_from_this();
     handed.then(m_context.data(), [self](QFuture<void> done) { self->handle(done); })
-        .onCanceled([self] { self->fail(u"أُلغيت الطباعة"_s); });
+        .onCanceled([self] { self->fail(u"أُلغيت الطباعة"_s, {}); });
 }
 
 void PrintRun::handle(const QFuture<void>& handed) {
-    PrintError::Kind kind = PrintError::Kind::Failure;
-    const QString reason = reasonOf(handed, &kind);
-    if (reason.isEmpty()) {
-        ++m_index;
-        m_tries = 0;
-        attempt();
+    const Reason reason = reasonOf(handed);
+    if (reason.message.isEmpty()) {
+        m_outcomes.append(Outcome{});
+        next();
         return;
     }
+    // One more try per receipt on the network path: the count starts again
+    // with every receipt.
     // A printer that said what is wrong with it is not asked again.
-    if (m_jobs.at(m_index).retryOnce && m_tries < 2 && kind == PrintError::Kind::Failure) {
+    if (m_jobs.at(m_index).retryOnce && m_tries < 2 && reason.kind == PrintError::Kind::Failure) {
         attempt();
         return;
     }
-    fail(reason, kind);
+    fail(reason.message, reason.detail, reason.kind);
 }
 
-void PrintRun::fail(const QString& reason, PrintError::Kind kind) {
+void PrintRun::fail(const QString& reason, const QString& detail, PrintError::Kind kind) {
     const PrintJob& job = m_jobs.at(m_index);
-    qCWarning(lcPrinting).noquote() << QString(u"❌ تعذرت الطباعة على طابعة "_s + job.printerWord +
-                                               u" ("_s + job.target.describe() + u"): "_s + reason);
-    m_promise.setException(PrintError(kind == PrintError::Kind::PrinterState
-                                          ? PrinterStatus::message(reason, job.printerWord)
-                                          : failureMessage(job.printerWord, reason)));
-    m_promise.finish();
+    qCWarning(lcPrinting).noquote() << QString(
+        u"❌ تعذرت الطباعة على طابعة "_s + job.printerWord + u" ("_s + job.target.describe() +
+        u"): "_s + reason + (detail.isEmpty() ? QString() : QString(u" — "_s + detail)));
+    m_outcomes.append(Outcome{reason, kind});
+    next();
+}
+
+void PrintRun::next() {
+    ++m_index;
+    m_tries = 0;
+    attempt();
 }

@@ -180,30 +180,44 @@ void PrinterService::_loadPrinterSettings() {
     }
 }
 
-QFuture<void> PrinterService::_savePrinterSettings() {
+bool PrinterService::_writePrinterSettings(const PrinterSettings& settings,
+                                           const CategoryMapping& mapping, QString* error) {
+    Preferences& prefs = Preferences::instance();
+    const QStringList texts = {kKitchenIp,    kBaristaIp,    kShishaIp,     kCashierIp,
+                               kBackupIp,     kKitchenQueue, kBaristaQueue, kShishaQueue,
+                               kCashierQueue, kBackupQueue,  kMapping};
+    const QStringList flags = {kUseNetwork,  kPrintKitchen, kPrintBarista,
+                               kPrintShisha, kPrintCashier, kPrintBackup};
+    // What the store holds now, put back should the commit fail: values that
+    // were never stored must not reach the file with a later commit.
+    QHash<QString, std::optional<QString>> oldTexts;
+    QHash<QString, std::optional<bool>> oldFlags;
+    for (const QString& key : texts)
+        oldTexts.insert(key, prefs.getString(key));
+    for (const QString& key : flags)
+        oldFlags.insert(key, prefs.getBool(key));
     try {
-        Preferences& prefs = Preferences::instance();
-        prefs.setString(kKitchenIp, m_settings.kitchenPrinterIp);
-        prefs.setString(kBaristaIp, m_settings.baristaPrinterIp);
-        prefs.setString(kShishaIp, m_settings.shishaPrinterIp);
-        prefs.setString(kCashierIp, m_settings.cashierPrinterIp);
-        prefs.setString(kBackupIp, m_settings.backupPrinterIp);
-        prefs.setBool(kUseNetwork, m_settings.useNetworkPrinters);
-        prefs.setBool(kPrintKitchen, m_settings.printKitchenReceipts);
-        prefs.setBool(kPrintBarista, m_settings.printBaristaReceipts);
-        prefs.setBool(kPrintShisha, m_settings.printShishaReceipts);
-        prefs.setBool(kPrintCashier, m_settings.printCashierReceipts);
-        prefs.setBool(kPrintBackup, m_settings.printBackupReceipts);
-        prefs.setString(kKitchenQueue, m_settings.kitchenPrinterQueue);
-        prefs.setString(kBaristaQueue, m_settings.baristaPrinterQueue);
-        prefs.setString(kShishaQueue, m_settings.shishaPrinterQueue);
-        prefs.setString(kCashierQueue, m_settings.cashierPrinterQueue);
-        prefs.setString(kBackupQueue, m_settings.backupPrinterQueue);
-        m_settings.connections.save(prefs);
+        prefs.setString(kKitchenIp, settings.kitchenPrinterIp);
+        prefs.setString(kBaristaIp, settings.baristaPrinterIp);
+        prefs.setString(kShishaIp, settings.shishaPrinterIp);
+        prefs.setString(kCashierIp, settings.cashierPrinterIp);
+        prefs.setString(kBackupIp, settings.backupPrinterIp);
+        prefs.setBool(kUseNetwork, settings.useNetworkPrinters);
+        prefs.setBool(kPrintKitchen, settings.printKitchenReceipts);
+        prefs.setBool(kPrintBarista, settings.printBaristaReceipts);
+        prefs.setBool(kPrintShisha, settings.printShishaReceipts);
+        prefs.setBool(kPrintCashier, settings.printCashierReceipts);
+        prefs.setBool(kPrintBackup, settings.printBackupReceipts);
+        prefs.setString(kKitchenQueue, settings.kitchenPrinterQueue);
+        prefs.setString(kBaristaQueue, settings.baristaPrinterQueue);
+        prefs.setString(kShishaQueue, settings.shishaPrinterQueue);
+        prefs.setString(kCashierQueue, settings.cashierPrinterQueue);
+        prefs.setString(kBackupQueue, settings.backupPrinterQueue);
+        settings.connections.save(prefs);
 
         QString json = u"{}"_s;
         try {
-            json = m_mapping.toJson();
+            json = mapping.toJson();
         } catch (const std::exception& e) {
             json = u"{}"_s;
             qCWarning(lcPrinting).noquote()
@@ -212,12 +226,34 @@ QFuture<void> PrinterService::_savePrinterSettings() {
         prefs.setString(kMapping, json);
         if (!prefs.commit())
             throw PrintError(u"تعذر حفظ إعدادات الطابعات في ملف التفضيلات"_s);
+        return true;
     } catch (const std::exception& e) {
-        const QString message = errorText(e);
-        qCWarning(lcPrinting).noquote() << QString(u"❌ Error saving settings: "_s + message);
-        return failedPrint(message);
+        *error = errorText(e);
+        qCWarning(lcPrinting).noquote() << QString(u"❌ Error saving settings: "_s + *error);
     }
+    for (auto it = oldTexts.cbegin(); it != oldTexts.cend(); ++it) {
+        if (it.value())
+            prefs.setString(it.key(), *it.value());
+        else
+            prefs.remove(it.key());
+    }
+    for (auto it = oldFlags.cbegin(); it != oldFlags.cend(); ++it) {
+        if (it.value())
+            prefs.setBool(it.key(), *it.value());
+        else
+            prefs.remove(it.key());
+    }
+    return false;
+}
 
+QFuture<void> PrinterService::_savePrinterSettings() {
+    QString error;
+    if (!_writePrinterSettings(m_settings, m_mapping, &error))
+        return failedPrint(error);
+    return _settled();
+}
+
+QFuture<void> PrinterService::_settled() {
     // The short pause before completing gives the store time to settle
     // before a screen reads the settings back.
     auto promise = std::make_shared<QPromise<void>>();
@@ -230,9 +266,14 @@ QFuture<void> PrinterService::_savePrinterSettings() {
 QFuture<void> PrinterService::updatePrinterSettings(const PrinterSettings& settings,
                                                     const CategoryMapping& mapping) {
     ensureInitialized();
+    // Applied only once stored: a failed save leaves the settings in use,
+    // and those in the store, as they were.
+    QString error;
+    if (!_writePrinterSettings(settings, mapping, &error))
+        return failedPrint(error);
     m_settings = settings;
     m_mapping = mapping;
-    return _savePrinterSettings();
+    return _settled();
 }
 
 std::optional<QString> PrinterService::getPrinterForCategory(const QString& category) const {
@@ -288,16 +329,16 @@ ReceiptLayout::Content PrinterService::_receiptContent(const QList<OrderItem>& i
     return content;
 }
 
-QFuture<void> PrinterService::printOrdersByCategory(const QList<OrderItem>& items,
-                                                    const QHash<QString, QString>& itemCategories,
-                                                    const std::optional<QImage>& logo,
-                                                    const QString& deviceName) {
+QFuture<PrintReport> PrinterService::printOrders(const QList<OrderItem>& items,
+                                                 const QHash<QString, QString>& itemCategories,
+                                                 const std::optional<QImage>& logo,
+                                                 const QString& deviceName) {
     if (items.isEmpty())
-        return finishedFuture();
+        return QtFuture::makeReadyFuture(PrintReport{{}, logo, deviceName});
     ensureInitialized();
 
     // Groups in the order their printer is first met.
-    QList<std::pair<QString, QList<OrderItem>>> groups;
+    QList<PrintReport::Printer> groups;
     for (const OrderItem& item : items) {
         const QString category = itemCategories.value(item.name, u"unknown"_s);
         const std::optional<QString> printer = m_mapping.value(category);
@@ -308,21 +349,86 @@ QFuture<void> PrinterService::printOrdersByCategory(const QList<OrderItem>& item
             continue;
         }
         auto it = std::find_if(groups.begin(), groups.end(),
-                               [&](const auto& g) { return g.first == *printer; });
+                               [&](const PrintReport::Printer& g) { return g.key == *printer; });
         if (it == groups.end())
-            groups.append({*printer, {item}});
+            groups.append({*printer, QString(), {item}, QString()});
         else
-            it->second.append(item);
+            it->items.append(item);
     }
+    return _printGroups(std::move(groups), logo, deviceName);
+}
 
+QFuture<void> PrinterService::printOrdersByCategory(const QList<OrderItem>& items,
+                                                    const QHash<QString, QString>& itemCategories,
+                                                    const std::optional<QImage>& logo,
+                                                    const QString& deviceName) {
+    // Finished at once when the hand-overs are, as the other printing calls.
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    QFuture<void> future = promise->future();
+    auto settle = [promise](const PrintReport& report) {
+        const QList<PrintReport::Printer> failed = report.failed();
+        if (!failed.isEmpty())
+            promise->setException(
+                PrintError(PrintRun::failureMessage(failed.first().word, failed.first().error)));
+        promise->finish();
+    };
+    QFuture<PrintReport> printed = printOrders(items, itemCategories, logo, deviceName);
+    if (printed.isFinished())
+        settle(printed.result());
+    else
+        printed.then(this, settle);
+    return future;
+}
+
+QFuture<PrintReport> PrinterService::reprintFailed(const PrintReport& report) {
+    ensureInitialized();
+    QList<PrintReport::Printer> groups = report.failed();
+    for (PrintReport::Printer& g : groups)
+        g.error.clear();
+    return _printGroups(std::move(groups), report.logo, report.deviceName);
+}
+
+QFuture<PrintReport> PrinterService::_printGroups(QList<PrintReport::Printer> groups,
+                                                  const std::optional<QImage>& logo,
+                                                  const QString& deviceName) {
+    PrintReport report{{}, logo, deviceName};
     QList<PrintJob> jobs;
-    try {
-        for (const auto& [printer, group] : groups)
-            _printToSpecificPrinter(group, printer, logo, deviceName, jobs);
-    } catch (const std::exception& e) {
-        return failedPrint(errorText(e));
+    QList<qsizetype> jobOf; // the report's printer of each job
+    for (PrintReport::Printer& group : groups) {
+        const std::optional<Route> route = routeByKey(m_settings, group.key);
+        group.word = route ? route->word : group.key;
+        const qsizetype before = jobs.size();
+        try {
+            _printToSpecificPrinter(group.items, group.key, logo, deviceName, jobs);
+        } catch (const std::exception& e) {
+            group.error = errorText(e);
+            qCWarning(lcPrinting).noquote()
+                << QString(u"❌ تعذرت الطباعة على طابعة "_s + group.word + u": "_s + group.error);
+            report.printers.append(group);
+            continue;
+        }
+        // A printer switched off (or not in the table) makes no receipt and
+        // is not reported.
+        if (jobs.size() == before)
+            continue;
+        report.printers.append(group);
+        jobOf.append(report.printers.size() - 1);
     }
-    return _handOver(std::move(jobs));
+    if (jobs.isEmpty())
+        return QtFuture::makeReadyFuture(report);
+
+    auto promise = std::make_shared<QPromise<PrintReport>>();
+    promise->start();
+    QFuture<PrintReport> future = promise->future();
+    PrintRun::run(m_sink, std::move(jobs), this,
+                  [promise, report, jobOf](const PrintRun::Outcomes& outcomes) mutable {
+                      for (qsizetype i = 0; i < outcomes.size() && i < jobOf.size(); ++i)
+                          report.printers[jobOf.at(i)].error = outcomes.at(i);
+                      promise->addResult(report);
+                      promise->finish();
+                  });
+    return future;
 }
 
 void PrinterService::_printToSpecificPrinter(const QList<OrderItem>& items,

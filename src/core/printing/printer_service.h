@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/printing/category_mapping.h"
+#include "core/printing/print_report.h"
 #include "core/printing/print_run.h"
 #include "core/printing/print_sink.h"
 #include "core/printing/printer_settings.h"
@@ -61,11 +62,21 @@ public:
     std::optional<QImage> loadLogoFromAssets();
 
     // One receipt per printer, printers in the order first met among the
-    // items; `itemCategories` maps item name to category name.
+    // items; `itemCategories` maps item name to category name. Every printer
+    // gets its receipt whatever became of the others; the report says which
+    // printed and which did not (it never fails).
+    QFuture<PrintReport> printOrders(const QList<OrderItem>& items,
+                                     const QHash<QString, QString>& itemCategories,
+                                     const std::optional<QImage>& logo, const QString& deviceName);
+    // The same, failing with the first printer that did not print.
     QFuture<void> printOrdersByCategory(const QList<OrderItem>& items,
                                         const QHash<QString, QString>& itemCategories,
                                         const std::optional<QImage>& logo,
                                         const QString& deviceName);
+    // The receipts of the printers that failed in `report` once more, routed
+    // by the settings as they are now; the printers that printed are left
+    // alone. The new report holds the printers tried again.
+    QFuture<PrintReport> reprintFailed(const PrintReport& report);
     // The bill with its totals, on the cashier's printer. A bill `settling`
     // a device being emptied opens the cash drawer first, when the cashier's
     // printer is thermal and its card says so.
@@ -114,6 +125,12 @@ private:
 
     void _loadPrinterSettings();
     QFuture<void> _savePrinterSettings();
+    // Writes the settings to the store and commits; on failure puts the
+    // store's earlier values back and says why.
+    bool _writePrinterSettings(const PrinterSettings& settings, const CategoryMapping& mapping,
+                               QString* error);
+    // Finishes 200 ms later on the event loop.
+    QFuture<void> _settled();
     // The three steps below add the receipts they make to `jobs`, which are
     // handed over in order once all are made.
     void _printToSpecificPrinter(const QList<OrderItem>& items, const QString& printerKey,
@@ -125,6 +142,9 @@ private:
     void _printToNetworkPrinter(const QByteArray& document, const QString& address,
                                 const QString& printerWord, QList<PrintJob>& jobs);
     QFuture<void> _handOver(QList<PrintJob> jobs);
+    // Each group's receipt on its printer, all of them tried.
+    QFuture<PrintReport> _printGroups(QList<PrintReport::Printer> groups,
+                                      const std::optional<QImage>& logo, const QString& deviceName);
     // A receipt of the cashier's printer under its title and job name.
     QFuture<void> _printOnCashier(const QList<OrderItem>& items, const std::optional<QImage>& logo,
                                   const QString& deviceName, const QString& title, bool showTotal,

@@ -10,8 +10,9 @@ QFuture<void> RecordingPrintSink::print(const QByteArray& pdf,
     ++m_attempts;
     QPromise<void> promise;
     promise.start();
-    if (m_failures > 0) {
-        --m_failures;
+    if (m_failures > 0 || m_failAttempts.contains(m_attempts)) {
+        if (m_failures > 0)
+            --m_failures;
         promise.setException(PrintError(m_failMessage));
     } else {
         m_jobs.append(Job{pdf, jobName, target});
@@ -33,8 +34,14 @@ void RecordingPrintSink::failNext(int count, const QString& message) {
     m_failMessage = message;
 }
 
+void RecordingPrintSink::failAttempts(const QList<int>& attempts, const QString& message) {
+    m_failAttempts = attempts;
+    m_failMessage = message;
+}
+
 void RecordingPrintSink::clear() {
     m_jobs.clear();
     m_attempts = 0;
     m_failures = 0;
+    m_failAttempts.clear();
 }

@@ -21,6 +21,10 @@ public:
     // The next `count` hand-overs fail with PrintError(message) and record
     // nothing.
     void failNext(int count, const QString& message);
+    // The hand-overs with these numbers (the first is 1, counted since the
+    // last clear()) fail with PrintError(message): a printer that fails once
+    // and then takes the receipt, or one that fails every other time.
+    void failAttempts(const QList<int>& attempts, const QString& message);
     // What queues() answers.
     void setQueues(const QStringList& queues) { m_queues = queues; }
 
@@ -33,5 +37,6 @@ private:
     QStringList m_queues;
     int m_attempts = 0;
     int m_failures = 0;
+    QList<int> m_failAttempts;
     QString m_failMessage;
 };

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -41,7 +42,20 @@ MessageBar::MessageBar(QWidget* window) : QFrame(window) {
     m_label->setWordWrap(true);
     m_label->setAlignment(Qt::AlignCenter);
     m_label->setStyleSheet(u"color: white; font-weight: 600; font-size: 15px;"_s);
-    layout->addWidget(m_label);
+    layout->addWidget(m_label, 1);
+    m_action = new QPushButton(this);
+    m_action->setObjectName(u"messageBarAction"_s);
+    m_action->setCursor(Qt::PointingHandCursor);
+    m_action->setStyleSheet(u"QPushButton { background: white; color: #b91c1c; font-weight: 700;"
+                            u" border: none; border-radius: 8px; padding: 6px 14px; }"_s);
+    m_action->hide();
+    layout->addWidget(m_action);
+    connect(m_action, &QPushButton::clicked, this, [this] {
+        // The action may show the next message in this very bar.
+        const std::function<void()> run = m_onAction;
+        if (run)
+            run();
+    });
     m_timer = new QTimer(this);
     m_timer->setSingleShot(true);
     connect(m_timer, &QTimer::timeout, this, &QObject::deleteLater);
@@ -56,12 +70,23 @@ MessageBar* MessageBar::show(QWidget* anyWidgetInWindow, const QString& text, Ki
         bar = new MessageBar(window);
     bar->m_kind = kind;
     bar->m_label->setText(text);
+    bar->m_onAction = nullptr;
+    bar->m_action->hide();
+    bar->setAttribute(Qt::WA_TransparentForMouseEvents);
     bar->place();
     bar->QWidget::show();
     bar->raise();
     bar->update();
     bar->m_timer->start(durationMs);
     return bar;
+}
+
+void MessageBar::setAction(const QString& text, std::function<void()> onClick) {
+    m_onAction = std::move(onClick);
+    m_action->setText(text);
+    m_action->show();
+    setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    place();
 }
 
 QString MessageBar::text() const {
@@ -77,8 +102,10 @@ bool MessageBar::eventFilter(QObject* watched, QEvent* event) {
 void MessageBar::place() {
     const QWidget* window = parentWidget();
     const int width = qMin(640, window->width() - 32);
-    m_label->setFixedWidth(width - 40);
-    const int height = m_label->heightForWidth(width - 40) + 24;
+    const int actionWidth = m_action->isVisibleTo(this) ? m_action->sizeHint().width() + 12 : 0;
+    m_label->setFixedWidth(width - 40 - actionWidth);
+    const int height =
+        qMax(m_label->heightForWidth(width - 40 - actionWidth), m_action->sizeHint().height()) + 24;
     QRect at((window->width() - width) / 2, window->height() - height - 24, width, height);
     // A dialog keeps its buttons at the bottom: the message rises above them
     // (over fields at worst, which stay usable under it), never over a button.

@@ -13,6 +13,7 @@
 #include "ui/common/icons.h"
 #include "ui/common/message_bar.h"
 #include "ui/common/theme.h"
+#include "ui/printing/print_report_bar.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -283,22 +284,18 @@ void OrderDialog::_saveAndPrint() {
     PrinterService& service = printer();
     const std::optional<QImage> logo = service.loadLogoFromAssets();
     const QList<OrderItem> printed = m_basket;
-    // On failure the dialog stays open with its basket, so nothing is stored;
-    // the red bar tells the cashier which printer failed, so they can try
-    // again or save without printing.
-    service.printOrdersByCategory(printed, itemCategories, logo, m_deviceName)
-        .then(this, [this, printed] { _safePop(printed); })
-        .onFailed(this,
-                  [this](const PrintError& e) {
-                      qCWarning(lcPrinting).noquote()
-                          << QString(u"❌ فشل طباعة الطلبات: "_s + e.message());
-                      m_ctx.sound->playError();
-                      MessageBar::show(this, e.message(), MessageBar::Kind::Error);
-                  })
-        .onFailed(this, [this] {
-            qCWarning(lcPrinting).noquote() << u"❌ فشل طباعة الطلبات"_s;
-            m_ctx.sound->playError();
-            MessageBar::show(this, u"تعذرت الطباعة"_s, MessageBar::Kind::Error);
+    // Every printer gets its receipt whatever became of the others, and once
+    // all are through the basket is returned, so it is stored once: printers
+    // that printed are already making the order. What did not print is told
+    // in the window's bar once the dialog has closed, with a retry of the
+    // failed printers only.
+    service.printOrders(printed, itemCategories, logo, m_deviceName)
+        .then(this, [this, printed](const PrintReport& report) {
+            if (!report.allPrinted()) {
+                m_ctx.sound->playError();
+                m_failedPrint = report;
+            }
+            _safePop(printed);
         });
 }
 
@@ -311,6 +308,9 @@ void OrderDialog::_safePop(const std::optional<QList<OrderItem>>& result) {
             return;
         m_result = result;
         QDialog::done(result ? QDialog::Accepted : QDialog::Rejected);
+        // After the caller has taken the basket (and shown its own message).
+        if (m_failedPrint && parentWidget())
+            PrintReportBar::show(parentWidget(), printer(), *m_failedPrint);
     });
 }
 

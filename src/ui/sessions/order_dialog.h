@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/common/ordered_map.h"
+#include "core/printing/print_report.h"
 #include "core/state/order_item.h"
 #include "ui/app/app_context.h"
 
@@ -71,6 +72,8 @@ private:
     QList<OrderItem> m_basket;
     std::optional<QList<OrderItem>> m_result;
     bool m_closing = false;
+    // Printers that did not print the basket, told once the dialog is closed.
+    std::optional<PrintReport> m_failedPrint;
     QTabBar* m_tabs = nullptr;
     QScrollArea* m_basketArea = nullptr;
     QWidget* m_totalRow = nullptr;

@@ -200,14 +200,19 @@ private Q_SLOTS:
     // With no scheduler or no printer to talk to, the failure reaches the
     // caller within the time limit, also when the address accepts the
     // connection and then never answers.
+    // The reason is the cashier's: Arabic, the system's own words left to
+    // the log.
     void unreachableFailsWithinTheLimit_data() {
         QTest::addColumn<QString>("kind");
-        QTest::newRow("no scheduler") << u"scheduler"_s;
-        QTest::newRow("closed port") << u"closed"_s;
-        QTest::newRow("silent listener") << u"silent"_s;
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("no scheduler")
+            << u"scheduler"_s << u"تعذر الاتصال بخدمة الطباعة في هذا الجهاز"_s;
+        QTest::newRow("closed port") << u"closed"_s << u"رفضت الطابعة الاتصال"_s;
+        QTest::newRow("silent listener") << u"silent"_s << u"الطابعة لا ترد"_s;
     }
     void unreachableFailsWithinTheLimit() {
         QFETCH(QString, kind);
+        QFETCH(QString, reason);
         testsupport::SilentListener silent;
         QVERIFY(silent.port() > 0);
         auto sink = std::make_unique<CupsPrintSink>();
@@ -226,8 +231,29 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(f.isFinished(), 6000);
         const qint64 took = clock.elapsed();
         useLounge();
-        QVERIFY2(!failureText(f).isEmpty(), "the hand-over must fail");
+        QCOMPARE(failureText(f), reason);
         QVERIFY2(took < 4000, qPrintable(QString::number(took)));
+    }
+
+    // A queue that refuses jobs: said in Arabic, with the scheduler's own
+    // words in the error's detail; the queue takes the next job once it
+    // accepts again.
+    void refusingQueueIsNamed() {
+        QVERIFY(m_lounge->setAccepting(u"kitchen-80mm"_s, false));
+        CupsPrintSink sink;
+        PrintTarget target;
+        target.queue = u"kitchen-80mm"_s;
+        QFuture<void> f = sink.print(QByteArray("%PDF-1.5\n"), u"x"_s, target);
+        QTRY_VERIFY_WITH_TIMEOUT(f.isFinished(), 15000);
+        QString detail;
+        try {
+            f.waitForFinished();
+        } catch (const PrintError& e) {
+            detail = e.detail();
+        }
+        QVERIFY(m_lounge->setAccepting(u"kitchen-80mm"_s, true));
+        QCOMPARE(failureText(f), u"الطابعة لا تقبل مهام الطباعة الآن"_s);
+        QVERIFY2(detail.contains(u"accepting"_s, Qt::CaseInsensitive), qPrintable(detail));
     }
 };
 

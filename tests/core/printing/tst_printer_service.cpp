@@ -236,6 +236,43 @@ private Q_SLOTS:
         QVERIFY2(error.contains(u"تعذر حفظ"_s), qPrintable(error));
     }
 
+    // A save that did not reach the store changes nothing: not the settings
+    // in use, not the values a later commit of the store would write.
+    void failedSaveIsNotApplied() {
+        PrinterSettings before;
+        before.kitchenPrinterIp = u"192.168.1.20"_s;
+        before.printBackupReceipts = true;
+        applySettings(before, CategoryMapping{{u"مشروبات"_s, u"barista"_s}});
+
+        auto failing = std::make_unique<FailingPreferences>();
+        FailingPreferences* store = failing.get();
+        // The failing store starts with what the working one held.
+        store->setString(u"kitchen_printer_ip"_s, u"192.168.1.20"_s);
+        store->setBool(u"print_backup_receipts"_s, true);
+        store->setString(u"category_to_printer_mapping"_s, u"{\"مشروبات\":\"barista\"}"_s);
+        Preferences::setInstance(std::move(failing));
+
+        PrinterSettings after = before;
+        after.kitchenPrinterIp = u"10.0.0.99"_s;
+        after.printBackupReceipts = false;
+        after.useNetworkPrinters = true;
+        after.shishaPrinterQueue = u"Shisha"_s;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^❌ Error saving settings: "_s));
+        auto f = service().updatePrinterSettings(after, CategoryMapping{{u"أكل"_s, u"kitchen"_s}});
+        QTRY_VERIFY_WITH_TIMEOUT(f.isFinished(), 5000);
+        QVERIFY(!failureText(f).isEmpty());
+
+        QCOMPARE(service().settings(), before);
+        QCOMPARE(service().categoryToPrinter(), (CategoryMapping{{u"مشروبات"_s, u"barista"_s}}));
+        QCOMPARE(store->getString(u"kitchen_printer_ip"_s), std::optional(u"192.168.1.20"_s));
+        QCOMPARE(store->getBool(u"print_backup_receipts"_s), std::optional(true));
+        QCOMPARE(store->getString(u"category_to_printer_mapping"_s),
+                 std::optional(u"{\"مشروبات\":\"barista\"}"_s));
+        // Keys that were never stored are not stored now.
+        QVERIFY(!store->contains(u"use_network_printers"_s));
+        QVERIFY(!store->contains(u"shisha_printer_queue"_s));
+    }
+
     void routing_data() {
         QTest::addColumn<QString>("mapping");
         QTest::addColumn<QString>("tweak");
@@ -437,15 +474,73 @@ private Q_SLOTS:
         QCOMPARE(m_sink->jobs().size(), printed);
     }
 
-    void namedJobFailureStopsAndReachesCaller() {
-        applySettings(PrinterSettings(),
-                      CategoryMapping{{u"food"_s, u"kitchen"_s}, {u"drinks"_s, u"barista"_s}});
-        m_sink->failNext(1, u"تعذرت الطباعة"_s);
-        auto f = service().printOrdersByCategory(
-            {item(u"Burger"_s), item(u"Coffee"_s)},
-            {{u"Burger"_s, u"food"_s}, {u"Coffee"_s, u"drinks"_s}}, std::nullopt, u"Pc 1"_s);
-        QCOMPARE(failureText(f), u"تعذرت الطباعة على طابعة المطبخ: تعذرت الطباعة"_s);
-        QCOMPARE(m_sink->attempts(), 1); // no retry on the named path, no later receipt
+    // One printer that fails does not stop the others: each gets its
+    // receipt, and the caller learns which printed and which did not.
+    void oneFailedPrinterDoesNotStopTheOthers() {
+        applySettings(PrinterSettings(), CategoryMapping{{u"food"_s, u"kitchen"_s},
+                                                         {u"drinks"_s, u"barista"_s},
+                                                         {u"pipes"_s, u"shisha"_s}});
+        m_sink->failAttempts({2}, u"الطابعة لا تقبل مهام الطباعة الآن"_s);
+        QTest::ignoreMessage(QtWarningMsg,
+                             "❌ تعذرت الطباعة على طابعة المطبخ (default queue): الطابعة لا "
+                             "تقبل مهام الطباعة الآن");
+        const QList<OrderItem> items = {item(u"Coffee"_s), item(u"Burger"_s), item(u"Apple"_s)};
+        const QHash<QString, QString> categories = {
+            {u"Burger"_s, u"food"_s}, {u"Coffee"_s, u"drinks"_s}, {u"Apple"_s, u"pipes"_s}};
+        auto f = service().printOrders(items, categories, std::nullopt, u"Pc 1"_s);
+        QVERIFY(f.isFinished());
+        const PrintReport report = f.result();
+        QCOMPARE(report.printers.size(), 3);
+        QCOMPARE(report.printedWords(), (QStringList{u"الباريستا"_s, u"الأراكيل"_s}));
+        QCOMPARE(report.failed().size(), 1);
+        QCOMPARE(report.failed().first().key, u"kitchen"_s);
+        QCOMPARE(report.failed().first().error, u"الطابعة لا تقبل مهام الطباعة الآن"_s);
+        QCOMPARE(m_sink->attempts(), 3);
+        QCOMPARE(describeJobs(*m_sink, {u"Burger"_s, u"Coffee"_s, u"Apple"_s}),
+                 (QStringList{u"طلب الباريستا - Pc 1|Coffee"_s, u"طلب الأراكيل - Pc 1|Apple"_s}));
+
+        // Again on the failed printer only: no second barista or water-pipe
+        // receipt.
+        m_sink->clear();
+        auto again = service().reprintFailed(report);
+        QVERIFY(again.isFinished());
+        QVERIFY(again.result().allPrinted());
+        QCOMPARE(again.result().printedWords(), QStringList{u"المطبخ"_s});
+        QCOMPARE(describeJobs(*m_sink, {u"Burger"_s, u"Coffee"_s, u"Apple"_s}),
+                 QStringList{u"طلب المطبخ - Pc 1|Burger"_s});
+
+        // The older call still fails with the printer that did not print.
+        m_sink->clear();
+        m_sink->failAttempts({1}, u"الطابعة لا ترد"_s);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^❌ تعذرت الطباعة على طابعة "_s
+                                                              u"الباريستا"_s));
+        auto old = service().printOrdersByCategory(items, categories, std::nullopt, u"Pc 1"_s);
+        QCOMPARE(failureText(old), u"تعذرت الطباعة على طابعة الباريستا: الطابعة لا ترد"_s);
+        QCOMPARE(m_sink->jobs().size(), 2);
+    }
+
+    // Every network receipt of one order gets its own second try, however
+    // the receipts before it went.
+    void eachNetworkReceiptGetsItsRetry() {
+        PrinterSettings s;
+        s.useNetworkPrinters = true;
+        s.kitchenPrinterIp = u"192.168.1.50"_s;
+        s.baristaPrinterIp = u"192.168.1.51"_s;
+        s.shishaPrinterIp = u"192.168.1.52"_s;
+        applySettings(s, CategoryMapping{{u"food"_s, u"kitchen"_s},
+                                         {u"drinks"_s, u"barista"_s},
+                                         {u"pipes"_s, u"shisha"_s}});
+        // Each printer fails once, then takes the receipt.
+        m_sink->failAttempts({1, 3, 5}, u"الطابعة لا ترد"_s);
+        auto f = service().printOrders(
+            {item(u"Burger"_s), item(u"Coffee"_s), item(u"Apple"_s)},
+            {{u"Burger"_s, u"food"_s}, {u"Coffee"_s, u"drinks"_s}, {u"Apple"_s, u"pipes"_s}},
+            std::nullopt, u"Pc 1"_s);
+        QVERIFY(f.isFinished());
+        QVERIFY2(f.result().allPrinted(), qPrintable(f.result().failed().value(0).error));
+        QCOMPARE(m_sink->attempts(), 6);
+        QCOMPARE(m_sink->jobs().size(), 3);
+        QCOMPARE(m_sink->jobs()[2].target.uri, u"ipp://192.168.1.52/ipp/print"_s);
     }
 
     // Each printer's receipts go to its own queue, or to its address with

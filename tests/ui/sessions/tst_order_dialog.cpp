@@ -303,26 +303,51 @@ private Q_SLOTS:
                  std::optional<QString>(u"طلب الكاشير - Pc 1"_s));
     }
 
-    void printingFailureKeepsTheDialogOpen() {
-        Open o;
-        QSignalSpy finished(o.d.get(), &QDialog::finished);
-        clickIn(o.d.get(), u"itemPlus_شاي"_s);
-        o.f.recorder->failNext(1, u"الطابعة غير متصلة"_s);
-        clickIn(o.d.get(), u"orderSaveAndPrint"_s);
-        QTest::qWait(30);
-        QCOMPARE(finished.count(), 0);
-        QVERIFY(o.d->isVisible());
-        QVERIFY(!o.d->result());
-        QCOMPARE(o.d->basket().size(), 1);
-        // The cashier is told which printer failed and why.
-        auto* bar = o.d->findChild<MessageBar*>(u"messageBar"_s);
-        QVERIFY(bar);
-        QCOMPARE(bar->kind(), MessageBar::Kind::Error);
-        QCOMPARE(bar->text(), u"تعذرت الطباعة على طابعة الباريستا: الطابعة غير متصلة"_s);
-        // Saving without printing still works afterwards.
-        clickIn(o.d.get(), u"orderSave"_s);
+    // One printer failing: the other prints, the basket is handed back once
+    // (so it is stored once), and the window's bar says which printed and
+    // which did not, with a retry of the failed printer alone.
+    void printingFailureStoresOnceAndRetriesTheFailedOnly() {
+        testsupport::SessionFixture f;
+        QWidget window;
+        window.resize(1000, 700);
+        window.show();
+        auto* d = new OrderDialog(f.ctx(), std::nullopt, false, u"Pc 1"_s, &window);
+        QSignalSpy finished(d, &QDialog::finished);
+        d->open();
+        clickIn(d, u"itemPlus_شاي"_s);
+        auto* tabs = d->findChild<QTabBar*>(u"orderCategoryTabs"_s);
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+        QTRY_COMPARE(tabs->currentIndex(), 1);
+        clickIn(d, u"itemPlus_برغر"_s);
+        f.recorder->failNext(1, u"الطابعة غير متصلة"_s);
+        QTest::ignoreMessage(QtWarningMsg,
+                             "❌ تعذرت الطباعة على طابعة الباريستا (default queue): الطابعة غير "
+                             "متصلة");
+        clickIn(d, u"orderSaveAndPrint"_s);
         QTRY_COMPARE(finished.count(), 1);
-        QCOMPARE(o.d->result()->size(), 1);
+        QTest::qWait(30);
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(d->result()->size(), 2);
+        QCOMPARE(f.recorder->jobs().size(), 1);
+        QCOMPARE(f.recorder->jobs().first().jobName, std::optional(u"طلب المطبخ - Pc 1"_s));
+
+        auto* bar = window.findChild<MessageBar*>(u"messageBar"_s);
+        QVERIFY(bar && bar->isVisible());
+        QCOMPARE(bar->kind(), MessageBar::Kind::Error);
+        QCOMPARE(bar->text(), u"تم حفظ الطلب — طُبع على: المطبخ — تعذرت الطباعة على: الباريستا "
+                              u"(الطابعة غير متصلة)"_s);
+        auto* retry = bar->findChild<QPushButton*>(u"messageBarAction"_s);
+        QVERIFY(retry && retry->isVisible());
+        QCOMPARE(retry->text(), u"إعادة الطباعة على: الباريستا"_s);
+        QTest::mouseClick(retry, Qt::LeftButton);
+        QTRY_COMPARE(bar->kind(), MessageBar::Kind::Success);
+        QCOMPARE(bar->text(), u"طُبع على: الباريستا"_s);
+        QVERIFY(!bar->findChild<QPushButton*>(u"messageBarAction"_s)->isVisible());
+        QCOMPARE(f.recorder->jobs().size(), 2);
+        QCOMPARE(f.recorder->jobs().at(1).jobName, std::optional(u"طلب الباريستا - Pc 1"_s));
+        const QString text = pdfprobe::text(f.recorder->jobs().at(1).pdf);
+        QVERIFY2(text.contains(u"شاي"_s) && !text.contains(u"برغر"_s), qPrintable(text));
+        QCOMPARE(finished.count(), 1);
     }
 };
 

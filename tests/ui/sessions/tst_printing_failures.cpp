@@ -8,6 +8,8 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <cups/cups.h>
+
 using namespace Qt::StringLiterals;
 using testsupport::clickIn;
 
@@ -39,6 +41,12 @@ struct Liveness {
     int ticks = 0;
     int turns = 0;
 };
+
+bool PrivateCupsd_titleIs(const testsupport::PrivateCupsd& cupsd, const QString& queue,
+                          const QString& title) {
+    const QStringList printed = cupsd.printed(queue);
+    return !printed.isEmpty() && testsupport::PrivateCupsd::titleOf(printed.last()) == title;
+}
 
 MessageBar* redBar(const QWidget* window) {
     auto* bar = window->findChild<MessageBar*>(u"messageBar"_s);
@@ -90,13 +98,17 @@ class TestPrintingFailures final : public QObject {
     }
 
 private Q_SLOTS:
-    void orderDialogKeepsItsBasket_data() {
+    // Every printer failing: the order is stored all the same, once, and the
+    // bar names the printer and why in Arabic, with a retry.
+    void orderIsStoredAndTheFailureTold_data() {
         QTest::addColumn<QString>("kind");
-        QTest::newRow("closed port") << u"closed"_s;
-        QTest::newRow("silent listener") << u"silent"_s;
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("closed port") << u"closed"_s << u"رفضت الطابعة الاتصال"_s;
+        QTest::newRow("silent listener") << u"silent"_s << u"الطابعة لا ترد"_s;
     }
-    void orderDialogKeepsItsBasket() {
+    void orderIsStoredAndTheFailureTold() {
         QFETCH(QString, kind);
+        QFETCH(QString, reason);
         Screen sc(1, kind);
         OrdersTab* tab = sc.details->ordersTab();
         clickIn(tab, u"addOrderButton"_s);
@@ -104,25 +116,27 @@ private Q_SLOTS:
         QTRY_VERIFY((d = testsupport::openedDialog(tab)));
         clickIn(d, u"itemPlus_شاي بالحليب"_s);
 
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^❌ "_s));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^❌ "_s));
+        // One line, with the system's own text after the reason.
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(u"^❌ تعذرت الطباعة على طابعة الباريستا \\(ipp://"_s
+                                                u".*\\): "_s +
+                                                reason + u" — [A-Za-z]"_s));
         Liveness live(sc.f.state());
         clickIn(d, u"orderSaveAndPrint"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(redBar(d), 2 * kLimitMs + 4000);
+        QTRY_VERIFY_WITH_TIMEOUT(redBar(sc.stack.window()), 2 * kLimitMs + 4000);
         checkAlive(live, kind);
-        QVERIFY2(redBar(d)->text().startsWith(u"تعذرت الطباعة على طابعة الباريستا: "_s),
-                 qPrintable(redBar(d)->text()));
+        const QString text = redBar(sc.stack.window())->text();
+        QCOMPARE(text, u"تم حفظ الطلب — تعذرت الطباعة على: الباريستا ("_s + reason + u")"_s);
+        // The system's own words stay in the log.
+        QVERIFY2(!text.contains(QRegularExpression(u"[A-Za-z]"_s)), qPrintable(text));
+        auto* retry = sc.stack.window()->findChild<QPushButton*>(u"messageBarAction"_s);
+        QVERIFY(retry && retry->isVisible());
+        QCOMPARE(retry->text(), u"إعادة الطباعة على: الباريستا"_s);
 
-        // The dialog stays with its basket and nothing was stored.
-        QVERIFY(d->isVisible());
-        QVERIFY(!d->result());
-        QCOMPARE(d->basket().size(), 1);
-        QVERIFY(sc.f.state().getOrders(u"Pc 1"_s).isEmpty());
-
-        // Saving without printing still takes the order.
-        clickIn(d, u"orderSave"_s);
-        QTRY_COMPARE(sc.f.state().getOrders(u"Pc 1"_s).size(), 1);
+        QTRY_VERIFY(!d->isVisible());
+        QCOMPARE(sc.f.state().getOrders(u"Pc 1"_s).size(), 1);
         QCOMPARE(sc.f.state().getOrders(u"Pc 1"_s).first().name, u"شاي بالحليب"_s);
+        QCOMPARE(sc.f.state().getOrders(u"Pc 1"_s).first().quantity, 1);
     }
 
     void billFailureIsShown_data() {
@@ -146,6 +160,72 @@ private Q_SLOTS:
         // The session goes on untouched.
         QVERIFY(sc.f.state().getElapsedTime(u"Pc 1"_s) >= running);
         QVERIFY(sc.f.state().isRunning(u"Pc 1"_s));
+    }
+
+    // The kitchen's queue refuses jobs, the barista's takes them: the barista
+    // prints once, the order is stored once, the bar says which printed and
+    // which failed, and its retry prints on the kitchen only.
+    void refusingKitchenQueue() {
+        testsupport::PrivateCupsd cupsd({u"kitchen-80mm"_s, u"barista_bar"_s});
+        if (!cupsd.running())
+            QSKIP(qPrintable(cupsd.error()));
+        QVERIFY(cupsd.setAccepting(u"kitchen-80mm"_s, false));
+        qunsetenv("LPDEST");
+        qunsetenv("PRINTER");
+        cupsSetServer(qPrintable(cupsd.server()));
+        cupsSetEncryption(HTTP_ENCRYPTION_NEVER);
+
+        testsupport::DeviceScreen<testsupport::SessionFixture> sc(u"Pc 1"_s, 1);
+        PrinterService& printer = PrinterService::instance();
+        printer.setPrintSink(std::make_unique<CupsPrintSink>());
+        PrinterSettings s;
+        s.kitchenPrinterQueue = u"kitchen-80mm"_s;
+        s.baristaPrinterQueue = u"barista_bar"_s;
+        auto saved = printer.updatePrinterSettings(s, printer.categoryToPrinter());
+        QTRY_VERIFY(saved.isFinished());
+
+        OrdersTab* tab = sc.details->ordersTab();
+        clickIn(tab, u"addOrderButton"_s);
+        OrderDialog* d = nullptr;
+        QTRY_VERIFY((d = testsupport::openedDialog(tab)));
+        clickIn(d, u"itemPlus_شاي بالحليب"_s);
+        auto* tabs = d->findChild<QTabBar*>(u"orderCategoryTabs"_s);
+        QCOMPARE(tabs->tabText(1), u"مأكولات"_s);
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+        QTRY_COMPARE(tabs->currentIndex(), 1);
+        clickIn(d, u"itemPlus_برغر"_s);
+        QCOMPARE(d->basket().size(), 2);
+
+        // The cashier's bar has the words; the log has the scheduler's own.
+        QTest::ignoreMessage(
+            QtWarningMsg,
+            QRegularExpression(u"^❌ تعذرت الطباعة على طابعة المطبخ \\(kitchen-80mm\\): "_s
+                               u"الطابعة لا تقبل مهام الطباعة الآن — .*[Aa]ccepting"_s));
+        clickIn(d, u"orderSaveAndPrint"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(redBar(sc.stack.window()), 15000);
+        QCOMPARE(redBar(sc.stack.window())->text(),
+                 u"تم حفظ الطلب — طُبع على: الباريستا — تعذرت الطباعة على: المطبخ (الطابعة لا "
+                 u"تقبل مهام الطباعة الآن)"_s);
+        QTRY_VERIFY(!d->isVisible());
+        QCOMPARE(sc.f.state().getOrders(u"Pc 1"_s).size(), 2);
+        QVERIFY(cupsd.waitForPrinted(u"barista_bar"_s, 1));
+
+        // The kitchen takes jobs again; the retry prints there and only there.
+        QVERIFY(cupsd.setAccepting(u"kitchen-80mm"_s, true));
+        auto* retry = sc.stack.window()->findChild<QPushButton*>(u"messageBarAction"_s);
+        QVERIFY(retry && retry->isVisible());
+        QCOMPARE(retry->text(), u"إعادة الطباعة على: المطبخ"_s);
+        QTest::mouseClick(retry, Qt::LeftButton);
+        auto* bar = sc.stack.window()->findChild<MessageBar*>(u"messageBar"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(bar->kind(), MessageBar::Kind::Success, 15000);
+        QCOMPARE(bar->text(), u"طُبع على: المطبخ"_s);
+        QVERIFY(cupsd.waitForPrinted(u"kitchen-80mm"_s, 1));
+        QVERIFY(PrivateCupsd_titleIs(cupsd, u"kitchen-80mm"_s, u"طلب المطبخ - Pc 1"_s));
+        QTest::qWait(500);
+        QCOMPARE(cupsd.printed(u"barista_bar"_s).size(), 1);
+        QCOMPARE(cupsd.printed(u"kitchen-80mm"_s).size(), 1);
+        QCOMPARE(sc.f.state().getOrders(u"Pc 1"_s).size(), 2);
+        PrinterService::instance().setPrintSink(std::make_unique<RecordingPrintSink>());
     }
 };
 
