@@ -367,7 +367,7 @@ QFuture<bool> PrinterSettingsScreen::_saveSettings() {
     };
 
     if (const std::optional<QString> bad = invalidAddress()) {
-        _showErrorMessage(*bad);
+        _showErrorMessage(u"حدث خطأ أثناء حفظ الإعدادات: "_s + *bad);
         finish(false);
         return done;
     }
@@ -392,8 +392,8 @@ QFuture<bool> PrinterSettingsScreen::_saveSettings() {
                   });
               })
         .onFailed(this,
-                  [this, finish](const PrintError& e) {
-                      _showErrorMessage(u"حدث خطأ أثناء حفظ الإعدادات: "_s + e.message());
+                  [this, finish](const std::exception& e) {
+                      _showErrorMessage(u"حدث خطأ أثناء حفظ الإعدادات: "_s + errorMessage(e));
                       finish(false);
                   })
         .onFailed(this, [this, finish] {
@@ -458,12 +458,16 @@ void PrinterSettingsScreen::_showCategoriesDialog(int index) {
         new PrinterCategoriesDialog(printer.dialogTitle, printer.color, known, selection, this);
     connect(dialog, &PrinterCategoriesDialog::saveRequested, this,
             [this, dialog, index](const QStringList& chosen) {
+                const QStringList before = m_printers.at(index).categories;
                 m_printers[index].categories = chosen;
                 redraw();
                 dialog->setBusy(true);
-                _saveSettings().then(dialog, [this, dialog](bool ok) {
+                _saveSettings().then(dialog, [this, dialog, index, before](bool ok) {
                     if (!ok) {
-                        // The dialog stays open so the choice is not lost.
+                        // Not stored, so not shown on the card either; the
+                        // dialog stays open with the choice to try again.
+                        m_printers[index].categories = before;
+                        redraw();
                         dialog->setBusy(false);
                         return;
                     }

@@ -289,12 +289,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("card");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("message");
-        QTest::newRow("three parts")
-            << u"kitchen"_s << u"192.168.1"_s << u"عنوان طابعة المطبخ غير صالح: 192.168.1"_s;
+        const QString failed = u"حدث خطأ أثناء حفظ الإعدادات: "_s;
+        QTest::newRow("three parts") << u"kitchen"_s << u"192.168.1"_s
+                                     << failed + u"عنوان طابعة المطبخ غير صالح: 192.168.1"_s;
         QTest::newRow("port too big") << u"cashier"_s << u"10.0.0.1:70000"_s
-                                      << u"عنوان طابعة الكاشير غير صالح: 10.0.0.1:70000"_s;
+                                      << failed + u"عنوان طابعة الكاشير غير صالح: 10.0.0.1:70000"_s;
         QTest::newRow("not ipp") << u"shisha"_s << u"http://10.0.0.1/x"_s
-                                 << u"عنوان طابعة الأراكيل غير صالح: http://10.0.0.1/x"_s;
+                                 << failed + u"عنوان طابعة الأراكيل غير صالح: http://10.0.0.1/x"_s;
     }
     void badAddressIsRefused() {
         QFETCH(QString, card);
@@ -488,16 +489,52 @@ private Q_SLOTS:
         QCOMPARE(o.s->window()->findChild<MessageBar*>(u"messageBar"_s)->kind(),
                  MessageBar::Kind::Error);
         QTest::qWait(400);
-        // Not reported as saved: the dialog stays with the choice, and the page
-        // keeps its working copy.
+        // Not saved, so not applied: the dialog stays with the choice to try
+        // again, while the card, the printer service and the store keep what
+        // was there.
         QCOMPARE(testsupport::openDialog<PrinterCategoriesDialog>(o.s), d);
         QVERIFY(d->findChild<QPushButton*>(u"categoriesSave"_s)->isEnabled());
+        QVERIFY(d->findChild<QCheckBox*>(u"categoryCheck_مشروبات"_s)->isChecked());
         QVERIFY(o.message().startsWith(u"حدث خطأ"_s));
-        QCOMPARE(o.s->categoriesOf(u"barista"_s), QStringList{u"مشروبات"_s});
+        QCOMPARE(o.s->categoriesOf(u"barista"_s), QStringList());
+        QCOMPARE(o.chips(u"barista"_s), QStringList());
+        QVERIFY(o.f.printer().categoryToPrinter().isEmpty());
+        QVERIFY(!store->getString(u"category_to_printer_mapping"_s)
+                     .value_or(QString())
+                     .contains(u"مشروبات"_s));
         store->failing = false;
         click(d, u"categoriesSave"_s);
         QTRY_VERIFY(!testsupport::openDialog<PrinterCategoriesDialog>(o.s));
         QCOMPARE(o.f.storedMapping(), u"{\"مشروبات\":\"barista\"}"_s);
+        QCOMPARE(o.chips(u"barista"_s), QStringList{u"مشروبات"_s});
+    }
+
+    // A failed save of the page stores nothing and applies nothing: the
+    // printer service prints as before and a later commit of the store does
+    // not write the unsaved values; the page keeps them to try again.
+    void failedSaveIsNotApplied() {
+        Open o;
+        o.open();
+        const PrinterSettings before = o.f.printer().settings();
+        auto prefs = std::make_unique<SwitchablePreferences>();
+        SwitchablePreferences* store = prefs.get();
+        Preferences::setInstance(std::move(prefs));
+        store->failing = true;
+        typeInto(o.s->findChild<QLineEdit*>(u"printerAddress_kitchen"_s), u"192.168.1.77"_s);
+        click(o.s, u"printerSwitch_backup"_s);
+        click(o.s, u"saveSettingsButton"_s);
+        QTRY_VERIFY(o.message().startsWith(u"حدث خطأ أثناء حفظ الإعدادات: "_s));
+        QCOMPARE(o.f.printer().settings(), before);
+        store->failing = false;
+        QVERIFY(store->commit());
+        QVERIFY(!store->contains(u"kitchen_printer_ip"_s));
+        QVERIFY(!store->contains(u"print_backup_receipts"_s));
+        QCOMPARE(o.s->findChild<QLineEdit*>(u"printerAddress_kitchen"_s)->text(),
+                 u"192.168.1.77"_s);
+        click(o.s, u"saveSettingsButton"_s);
+        QTRY_COMPARE(o.message(), u"تم حفظ إعدادات الطابعات وربط الأقسام بنجاح"_s);
+        QCOMPARE(o.f.printer().settings().kitchenPrinterIp, u"192.168.1.77"_s);
+        QVERIFY(o.f.printer().settings().printBackupReceipts);
     }
 };
 
