@@ -542,52 +542,66 @@ QVariantMap DataPersistenceManager::getBackupFilesInfo() {
     }
 }
 
-void DataPersistenceManager::cleanupOldBackups(int keep) {
+DataPersistenceManager::Deletion DataPersistenceManager::cleanupOldBackups(int keep) {
+    Deletion result;
     try {
         QList<QFileInfo> files = emergencyFiles();
         if (files.size() <= keep) {
             qCInfo(lcStorage).noquote() << u"📁 عدد الملفات الاحتياطية: "_s +
                                                QString::number(files.size()) +
                                                u" (لا حاجة للتنظيف)"_s;
-            return;
+            return result;
         }
         sortNewestFirst(files);
-        int deleted = 0;
         for (qsizetype i = std::max(keep, 0); i < files.size(); ++i) {
             QFile file(files.at(i).absoluteFilePath());
             if (file.remove()) {
-                ++deleted;
+                result.deleted.append(files.at(i).fileName());
                 qCInfo(lcStorage).noquote() << u"🗑️ تم حذف: "_s + files.at(i).fileName();
             } else {
+                result.failed.append(files.at(i).fileName());
                 qCWarning(lcStorage).noquote() << u"❌ فشل حذف الملف: "_s + file.fileName() +
                                                       QStringLiteral(": ") + file.errorString();
             }
         }
-        qCInfo(lcStorage).noquote() << u"✅ تم حذف "_s + QString::number(deleted) +
+        qCInfo(lcStorage).noquote() << u"✅ تم حذف "_s + QString::number(result.deleted.size()) +
                                            u" ملف احتياطي قديم (محتفظ بـ "_s +
                                            QString::number(keep) + u" ملفات)"_s;
     } catch (const std::exception& e) {
-        qCWarning(lcStorage).noquote() << u"❌ خطأ في تنظيف الملفات القديمة: "_s + errorText(e);
+        result.error = errorText(e);
+        qCWarning(lcStorage).noquote() << u"❌ خطأ في تنظيف الملفات القديمة: "_s + result.error;
     }
+    return result;
 }
 
-void DataPersistenceManager::deleteAllEmergencyBackups() {
+DataPersistenceManager::Deletion DataPersistenceManager::deleteAllEmergencyBackups() {
+    Deletion result;
     try {
         const QList<QFileInfo> files = emergencyFiles();
-        int deleted = 0;
         for (const QFileInfo& fi : files) {
             QFile file(fi.absoluteFilePath());
             if (file.remove()) {
-                ++deleted;
+                result.deleted.append(fi.fileName());
                 qCInfo(lcStorage).noquote() << u"🗑️ تم حذف: "_s + fi.fileName();
             } else {
+                result.failed.append(fi.fileName());
                 qCWarning(lcStorage).noquote() << u"❌ فشل حذف الملف: "_s + file.fileName() +
                                                       QStringLiteral(": ") + file.errorString();
             }
         }
         qCInfo(lcStorage).noquote() << u"🚨 تم حذف جميع الملفات الاحتياطية الطارئة ("_s +
-                                           QString::number(deleted) + u" ملف)"_s;
+                                           QString::number(result.deleted.size()) + u" ملف)"_s;
+    } catch (const std::exception& e) {
+        result.error = errorText(e);
+        qCWarning(lcStorage).noquote() << u"❌ خطأ في حذف الملفات الاحتياطية: "_s + result.error;
+    }
+    // Without the newest emergency file the hour is counted from nothing, or
+    // no copy would be made for up to an hour.
+    try {
+        prefs().remove(prefsEmergencyKey);
+        prefs().commit();
     } catch (const std::exception& e) {
         qCWarning(lcStorage).noquote() << u"❌ خطأ في حذف الملفات الاحتياطية: "_s + errorText(e);
     }
+    return result;
 }

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 #include <nlohmann/json.hpp>
@@ -87,8 +88,18 @@ public:
     // The same for a stored copy that could not even be decoded: its bytes
     // as they were read.
     QString keepRejectedBytes(const QByteArray& bytes);
-    void cleanupOldBackups(int keep);
-    void deleteAllEmergencyBackups();
+    // What a deletion of emergency files did, for the screen to tell.
+    struct Deletion {
+        QStringList deleted; // file names
+        QStringList failed;  // file names that are still there
+        // Set when the folder itself could not be read.
+        QString error;
+        bool complete() const { return failed.isEmpty() && error.isEmpty(); }
+    };
+    Deletion cleanupOldBackups(int keep);
+    // Also forgets when the last emergency file was made, so the next save
+    // makes a new one.
+    Deletion deleteAllEmergencyBackups();
 
     QString workingDirectory() const { return m_dir; }
     QString mainFilePath() const;

@@ -203,9 +203,26 @@ QWidget* BackupManagementScreen::makeContent() {
     return content;
 }
 
+namespace {
+
+// What a deletion left behind, in red; empty when everything went.
+QString failureText(const DataPersistenceManager::Deletion& d) {
+    if (d.complete())
+        return {};
+    if (!d.error.isEmpty() && d.failed.isEmpty())
+        return u"❌ تعذر حذف الملفات الاحتياطية: "_s + d.error;
+    return u"❌ تم حذف "_s + QString::number(d.deleted.size()) + u" ملف، وتعذر حذف "_s +
+           QString::number(d.failed.size()) + u": "_s + d.failed.join(u"، "_s);
+}
+
+} // namespace
+
 void BackupManagementScreen::keepNewest(int keep) {
-    manager().cleanupOldBackups(keep);
-    MessageBar::show(this, u"✅ تم تنظيف الملفات القديمة"_s, MessageBar::Kind::Success);
+    const DataPersistenceManager::Deletion done = manager().cleanupOldBackups(keep);
+    if (done.complete())
+        MessageBar::show(this, u"✅ تم تنظيف الملفات القديمة"_s, MessageBar::Kind::Success);
+    else
+        MessageBar::show(this, failureText(done), MessageBar::Kind::Error, 8000);
     refresh();
 }
 
@@ -220,9 +237,13 @@ void BackupManagementScreen::deleteAll() {
         true};
     if (!ConfirmDialog::ask(this, question))
         return;
-    manager().deleteAllEmergencyBackups();
-    MessageBar::show(this, u"🗑️ تم حذف جميع الملفات الاحتياطية"_s,
-                     MessageBar::Kind::Warning);
+    const DataPersistenceManager::Deletion done = manager().deleteAllEmergencyBackups();
+    if (done.complete())
+        MessageBar::show(this,
+                         u"🗑️ تم حذف جميع الملفات الاحتياطية"_s,
+                         MessageBar::Kind::Warning);
+    else
+        MessageBar::show(this, failureText(done), MessageBar::Kind::Error, 8000);
     refresh();
 }
 

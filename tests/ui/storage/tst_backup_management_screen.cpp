@@ -8,9 +8,12 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -128,6 +131,72 @@ private Q_SLOTS:
         QCOMPARE(bar->kind(), MessageBar::Kind::Warning);
         QCOMPARE(bar->text(),
                  u"🗑️ تم حذف جميع الملفات الاحتياطية"_s);
+    }
+
+    // After "حذف جميع الملفات" the next save makes an emergency copy at
+    // once, not an hour after the deleted one.
+    void deleteAllStartsTheHourAgain() {
+        Backups b;
+        qint64 now = 1765800000000;
+        DataPersistenceManager saves(b.dir.path(), &Preferences::instance(),
+                                     [&now] { return now; });
+        saves.saveAllData(nlohmann::ordered_json{{"devicesData", "{}"}});
+        QCOMPARE(b.files(), (QStringList{u"emergency_backup_1765800000000.json"_s,
+                                         u"veltra_gaming_backup.json"_s}));
+        b.openScreen();
+        ConfirmDialog::setNextAnswer(true);
+        b.click(u"deleteAllBackupsButton"_s);
+        QTRY_VERIFY(!b.screen->isLoading());
+        QCOMPARE(b.files(), QStringList{u"veltra_gaming_backup.json"_s});
+
+        now += 10 * 60 * 1000;
+        saves.saveAllData(nlohmann::ordered_json{{"devicesData", "{}"}});
+        QCOMPARE(b.files(), (QStringList{u"emergency_backup_1765800600000.json"_s,
+                                         u"veltra_gaming_backup.json"_s}));
+    }
+
+    // A file that cannot be deleted (here: a mount point, as root) is named
+    // in red with what was deleted; it stays in the list.
+    void failedDeletionIsShownInRed_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("delete all") << u"deleteAllBackupsButton"_s
+                                    << u"❌ تم حذف 2 ملف، وتعذر حذف 1: emergency_backup_1000.json"_s;
+        QTest::newRow("keep one") << u"keepOneButton"_s
+                                  << u"❌ تم حذف 1 ملف، وتعذر حذف 1: emergency_backup_1000.json"_s;
+    }
+    void failedDeletionIsShownInRed() {
+        QFETCH(QString, button);
+        QFETCH(QString, message);
+        if (::geteuid() != 0)
+            QSKIP("needs root to make a file that cannot be deleted");
+        Backups b;
+        for (const char* name : {"emergency_backup_1000.json", "emergency_backup_2000.json",
+                                 "emergency_backup_3000.json"})
+            b.write(QString::fromLatin1(name));
+        QTemporaryDir elsewhere;
+        QFile source(elsewhere.filePath(u"pinned"_s));
+        QVERIFY(source.open(QIODevice::WriteOnly));
+        source.close();
+        const QString pinned = b.dir.filePath(u"emergency_backup_1000.json"_s);
+        if (QProcess::execute(u"mount"_s, {u"--bind"_s, source.fileName(), pinned}) != 0)
+            QSKIP("bind mounts are not allowed here");
+        struct Unmount {
+            QString path;
+            ~Unmount() { QProcess::execute(u"umount"_s, {u"-l"_s, path}); }
+        } unmount{pinned};
+
+        b.openScreen();
+        ConfirmDialog::setNextAnswer(true);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^❌ فشل حذف الملف: "_s));
+        b.click(button);
+        QTRY_VERIFY(!b.screen->isLoading());
+        auto* bar = b.window.findChild<MessageBar*>(u"messageBar"_s);
+        QVERIFY(bar);
+        QCOMPARE(bar->kind(), MessageBar::Kind::Error);
+        QCOMPARE(bar->text(), message);
+        QVERIFY(b.files().contains(u"emergency_backup_1000.json"_s));
+        QVERIFY(b.screen->findChild<QWidget*>(u"backupFile_emergency_backup_1000.json"_s));
     }
 
     void refreshShowsFilesMadeMeanwhile() {
