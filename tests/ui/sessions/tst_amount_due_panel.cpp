@@ -204,6 +204,50 @@ private Q_SLOTS:
         QVERIFY(sc.s().isRunning(u"Pc 2"_s));
     }
 
+    // A device with no play time still owes its orders and its priced note:
+    // emptying it shows them, through the same question.
+    void chargeWithoutPlayTimeIsShown_data() {
+        QTest::addColumn<bool>("orders");
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<QString>("ordersAmount");
+        QTest::addColumn<QString>("noteAmount");
+        QTest::addColumn<QString>("total");
+        QTest::newRow("orders only")
+            << true << QString() << u"12000 د.ع"_s << u"0 د.ع"_s << u"12000 د.ع"_s;
+        QTest::newRow("priced note only") << false << u"2 * 1000 بيبسي، زبون دائم"_s << u"0 د.ع"_s
+                                          << u"2000 د.ع"_s << u"2000 د.ع"_s;
+    }
+    void chargeWithoutPlayTimeIsShown() {
+        QFETCH(bool, orders);
+        QFETCH(QString, note);
+        QFETCH(QString, ordersAmount);
+        QFETCH(QString, noteAmount);
+        QFETCH(QString, total);
+        Screen sc(u"Table 4"_s);
+        if (orders)
+            sc.s().addOrders(u"Table 4"_s, {{u"شاي بالحليب"_s, 2000, 2, {}, {}, {}},
+                                            {u"نرگيلة (تفاحتين)"_s, 8000, 1, {}, {}, {}}});
+        sc.s().setNote(u"Table 4"_s, note);
+        QCOMPARE(sc.s().getElapsedTime(u"Table 4"_s), 0us);
+        Seen seen;
+        testsupport::onNextModal(u"confirmDialog"_s, [&](QWidget* d) {
+            seen = read(d);
+            click(d, u"confirmAccept"_s);
+        });
+        clickIn(sc.details, u"emptyDeviceButton"_s);
+
+        QCOMPARE(seen[u"confirmMessage"_s], emptyQuestion);
+        QVERIFY(seen.panel);
+        QCOMPARE(seen[u"dueAmountOrders"_s], ordersAmount);
+        QCOMPARE(seen[u"dueAmountNote"_s], noteAmount);
+        QCOMPARE(seen[u"dueAmountTotal"_s], total);
+        QVERIFY(seen.printButton && seen.printEnabled);
+        // Confirmed: emptied and back at the grid.
+        QVERIFY(sc.s().getOrders(u"Table 4"_s).isEmpty());
+        QCOMPARE(sc.s().getNote(u"Table 4"_s), QString());
+        QCOMPARE(sc.stack.top(), sc.below);
+    }
+
     // Nothing a bill would charge: the question is asked as it always was.
     void nothingChargedAsksPlainly_data() {
         QTest::addColumn<QString>("note");
