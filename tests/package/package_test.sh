@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
-# Builds the Debian package from the build tree, unpacks it into a scratch
-# root and checks what a fresh machine would get: the programs under /usr/bin
-# answering --version and --help, dependencies found from the linked
-# libraries, the menu entry, icons and metainfo passing their validators,
-# nothing outside /usr, and the program starting from there with its data in
-# the folder it is given.
+# Builds the Debian package as a fresh clone would: a copy of the source tree
+# (the files git knows, no build folder) in which only scripts/package runs.
+# Then unpacks it into a scratch root and checks what a fresh machine would
+# get: the programs under /usr/bin answering --version and --help,
+# dependencies found from the linked libraries, the menu entry, icons and
+# metainfo passing their validators, nothing outside /usr, and the program
+# starting from there with its data in the folder it is given.
 set -euo pipefail
 build="$1"
 version="$2"
-for tool in cpack dpkg-deb dpkg-shlibdeps desktop-file-validate appstreamcli; do
+source="$3"
+for tool in cpack dpkg-deb dpkg-shlibdeps desktop-file-validate appstreamcli git; do
     command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
 done
-work="$(mktemp -d)"
+# Inside the build folder, so that a compiler cache keyed on paths under a
+# common base folder serves the copy too.
+work="$(mktemp -d "$build/package-test.XXXXXX")"
 pid=""
 cleanup() {
     [[ -n "$pid" ]] && kill -KILL "$pid" 2>/dev/null || true
@@ -19,10 +23,22 @@ cleanup() {
 }
 trap cleanup EXIT
 
-cpack --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 ||
-    { cat "$work/cpack.log"; exit 1; }
-deb="$work/out/veltra-cashier_${version}_$(dpkg --print-architecture).deb"
-test -f "$deb" || { ls "$work/out"; echo "no package at $deb"; exit 1; }
+tree="$work/tree"
+mkdir -p "$tree"
+# Committed or not, as long as git would take them; never a build folder.
+git -C "$source" ls-files -z --cached --others --exclude-standard |
+    tar -C "$source" --null -T - --ignore-failed-read -cf - 2>/dev/null | tar -C "$tree" -xf -
+[[ -x "$tree/scripts/package" ]] || { echo "package: the copy has no scripts/package"; exit 1; }
+# The receipt font package that scripts/deps fetches with npm, when this tree
+# has it already (the test does not reach the network for it).
+if [[ -d "$source/third_party/npm" ]]; then
+    mkdir -p "$tree/third_party"
+    cp -a "$source/third_party/npm" "$tree/third_party/"
+fi
+(cd "$tree" && scripts/package) >"$work/package.log" 2>&1 ||
+    { tail -n 60 "$work/package.log"; echo "package: scripts/package failed on a fresh tree"; exit 1; }
+deb="$tree/build/package/veltra-cashier_${version}_$(dpkg --print-architecture).deb"
+test -f "$deb" || { ls "$tree/build/package"; echo "no package at $deb"; exit 1; }
 
 fail() { echo "package: $*" >&2; exit 1; }
 
