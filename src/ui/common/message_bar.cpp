@@ -102,10 +102,12 @@ bool MessageBar::eventFilter(QObject* watched, QEvent* event) {
 void MessageBar::place() {
     const QWidget* window = parentWidget();
     const int width = qMin(640, window->width() - 32);
-    const int actionWidth = m_action->isVisibleTo(this) ? m_action->sizeHint().width() + 12 : 0;
+    const bool action = m_action->isVisibleTo(this);
+    const int actionWidth = action ? m_action->sizeHint().width() + 12 : 0;
     m_label->setFixedWidth(width - 40 - actionWidth);
-    const int height =
-        qMax(m_label->heightForWidth(width - 40 - actionWidth), m_action->sizeHint().height()) + 24;
+    const int height = qMax(m_label->heightForWidth(width - 40 - actionWidth),
+                            action ? m_action->sizeHint().height() : 0) +
+                       24;
     QRect at((window->width() - width) / 2, window->height() - height - 24, width, height);
     // A dialog keeps its buttons at the bottom: the message rises above them
     // (over fields at worst, which stay usable under it), never over a button.
@@ -114,7 +116,7 @@ void MessageBar::place() {
         for (int pass = 0; pass < 8; ++pass) {
             int top = at.bottom() + 1;
             for (const QAbstractButton* b : buttons) {
-                if (!b->isVisible())
+                if (!b->isVisible() || isAncestorOf(b))
                     continue;
                 const QRect r(b->mapTo(window, QPoint(0, 0)), b->size());
                 if (r.intersects(at.adjusted(0, -6, 0, 6)))
