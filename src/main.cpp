@@ -4,6 +4,8 @@
 #include "core/common/single_instance.h"
 #include "core/common/start_options.h"
 #include "core/journal/journal.h"
+#include "core/journal/journal_backup_service.h"
+#include "core/journal/journal_import.h"
 #include "core/journal/journal_recorder.h"
 #include "core/printing/printer_service.h"
 #include "core/printing/printing_stack.h"
@@ -23,6 +25,7 @@
 #include "ui/common/after_first_paint.h"
 #include "ui/common/first_frame_probe.h"
 #include "ui/common/font_warmup.h"
+#include "ui/common/message_bar.h"
 
 #include <QApplication>
 #include <QDir>
@@ -157,18 +160,43 @@ int main(int argc, char* argv[]) {
     QObject::connect(&state, &AppState::categoryRenamed, &PrinterService::instance(),
                      &PrinterService::updateCategoryName);
 
-    // The sales journal, in its own box beside the state's, fed by the state's changes.
-    Journal journal(BoxStore::instance());
-    journal.load();
+    // The sales journal: its database in the data folder, fed by the state's
+    // money events before they happen. The box earlier versions kept it in is
+    // imported once and kept beside the data.
+    Journal journal(options.dataDir);
+    journal.setBackupFolder(
+        Preferences::instance().getString(JournalBackupService::folderKey).value_or(QString()));
+    // The whole-file check runs beside the first frame, not before it.
+    journal.load(Journal::Check::InBackground);
+    const JournalImport::Outcome imported =
+        JournalImport::run(journal, BoxStore::instance().homeDirectory(), options.dataDir);
     JournalRecorder recorder(state, journal);
+    JournalBackupService journalCopies(journal);
+    journalCopies.setInBackground(true);
+    journalCopies.start();
 
     AppContext ctx{&state, &SoundService::instance(), &AuthService::instance(),
                    &PrinterService::instance()};
     ctx.journal = &journal;
+    ctx.journalCopies = &journalCopies;
     fonts.wait();
     MyApp window(ctx);
     window.setCloseBoxes([] { BoxStore::instance().closeAll(); });
-    AfterFirstPaint::call(&window, [store] {
+    // Damage found by the check after the start is shown as soon as it is.
+    QObject::connect(&journal, &Journal::problemChanged, &window, [&window, &journal] {
+        if (!journal.problem().isEmpty())
+            MessageBar::show(&window, journal.problem().text(), MessageBar::Kind::Error, 30000);
+    });
+    AfterFirstPaint::call(&window, [store, &window, &journal, imported] {
+        // What the cashier must know about the journal, once the window shows.
+        if (!journal.problem().isEmpty())
+            MessageBar::show(&window, journal.problem().text(), MessageBar::Kind::Error, 30000);
+        else if (!journal.isLoaded())
+            MessageBar::show(&window, u"❌ تعذر فتح سجل المبيعات: "_s + journal.openError(),
+                             MessageBar::Kind::Error, 30000);
+        else if (imported.found && !imported.imported)
+            MessageBar::show(&window, u"❌ تعذر نقل سجل المبيعات القديم: "_s + imported.error,
+                             MessageBar::Kind::Error, 30000);
         store->releaseSaves();
         // Opened in the background now, so the first cue or receipt does not wait.
         SoundStack::preload();
@@ -182,6 +210,13 @@ int main(int argc, char* argv[]) {
         window.raise();
         window.activateWindow();
     });
+    QObject::connect(
+        &journalCopies, &JournalBackupService::statusChanged, &window, [&window, &journalCopies] {
+            if (!journalCopies.lastError().isEmpty())
+                MessageBar::show(
+                    &window, u"❌ تعذر نسخ سجل المبيعات احتياطياً: "_s + journalCopies.lastError(),
+                    MessageBar::Kind::Error, 10000);
+        });
     // A second start for the same folder brings this window to the front.
     QObject::connect(&instance, &SingleInstance::activationRequested, &window, [&window] {
         if (window.isMinimized())

@@ -7,8 +7,12 @@
 DayCloseFigures DayClose::openDay(const Journal& journal, const QList<LedgerEntry>& expenses) {
     DayCloseFigures f;
     f.entries = journal.openDay();
+    f.readError = journal.readError();
     f.totals = JournalTotals::summarize(f.entries);
-    if (const std::optional<JournalEntry> last = journal.lastClose()) {
+    const std::optional<JournalEntry> last = journal.lastClose();
+    if (f.readError.isEmpty())
+        f.readError = journal.readError();
+    if (last) {
         f.previousClose = last->number;
         f.dayStart = last->time;
         f.expensesSince = last->time;
@@ -34,6 +38,7 @@ DayCloseFigures DayClose::openDay(const Journal& journal, const QList<LedgerEntr
 DayCloseFigures DayClose::closedDay(const Journal& journal, const JournalEntry& close) {
     DayCloseFigures f;
     f.entries = journal.dayClosedBy(close);
+    f.readError = journal.readError();
     f.totals = JournalTotals::summarize(f.entries);
     f.dayStart = close.dayStart;
     f.previousClose = close.previousClose;
@@ -42,9 +47,13 @@ DayCloseFigures DayClose::closedDay(const Journal& journal, const JournalEntry& 
     return f;
 }
 
-std::optional<JournalEntry> DayClose::close(Journal& journal, const QList<LedgerEntry>& expenses,
-                                            double countedCash) {
+AppendResult DayClose::close(Journal& journal, const QList<LedgerEntry>& expenses,
+                             double countedCash) {
+    if (!journal.isLoaded() && !journal.load())
+        return AppendResult::failure(journal.openError());
     const DayCloseFigures f = openDay(journal, expenses);
+    if (!f.readError.isEmpty())
+        return AppendResult::failure(f.readError);
     JournalEntry e;
     e.type = JournalEntry::Type::Close;
     e.dayStart = f.dayStart;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/journal/journal.h"
 #include "core/journal/journal_totals.h"
 #include "core/state/ledger_entry.h"
 
@@ -22,6 +23,7 @@ struct DayCloseFigures {
     qint64 previousClose = 0;
     double expenses = 0.0;
     qint64 expenseCount = 0;
+    QString readError; // the journal could not be read: the figures are incomplete
 
     double expectedCash() const { return totals.expectedCash(expenses); }
 };
@@ -33,7 +35,9 @@ public:
     // The day an earlier close closed, with the expenses it recorded.
     static DayCloseFigures closedDay(const Journal& journal, const JournalEntry& close);
     // Records the close of the open day with the counted cash; the next day
-    // starts empty. nullopt (logged by the journal) when it was not stored.
-    static std::optional<JournalEntry> close(Journal& journal, const QList<LedgerEntry>& expenses,
-                                             double countedCash);
+    // starts empty. The failure's reason when it was not stored (also when
+    // the open day could not be read: a close must not record figures it
+    // did not see).
+    static AppendResult close(Journal& journal, const QList<LedgerEntry>& expenses,
+                              double countedCash);
 };

@@ -1,17 +1,18 @@
 #include "core/journal/journal.h"
 
 #include "core/common/log.h"
-#include "core/state/json_format_error.h"
-#include "core/storage/box/box_store.h"
+#include "core/journal/journal_backups.h"
+#include "core/journal/sqlite_db.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
+#include <QThread>
 
-#include <algorithm>
 #include <cmath>
-#include <limits>
-#include <stdexcept>
+#include <nlohmann/json.hpp>
 
 using namespace Qt::StringLiterals;
 
@@ -43,159 +44,520 @@ void makeAmountsFinite(JournalEntry& e) {
             u")"_s);
 }
 
+// The first version of the store. Each later version adds one step here;
+// a database is taken from its version to the newest, one step at a time,
+// each in the transaction that sets the new version.
+const char* const kMigrations[] = {
+    // 0 -> 1
+    "CREATE TABLE entries ("
+    " number INTEGER PRIMARY KEY,"
+    " time TEXT NOT NULL,"
+    " type TEXT NOT NULL,"
+    " device TEXT NOT NULL DEFAULT '',"
+    " kind TEXT NOT NULL DEFAULT '',"
+    " json TEXT NOT NULL);"
+    "CREATE INDEX entries_time ON entries(time);"
+    "CREATE INDEX entries_type ON entries(type, number);"
+    "CREATE INDEX entries_device ON entries(type, device, number);"
+    "CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);",
+};
+static_assert(std::size(kMigrations) == Journal::schemaVersion);
+
+// Result codes that say nothing about the file itself: it is not kept aside
+// for them, the open is tried again later.
+bool isPassing(const SqliteError& e) {
+    const int primary = e.code() & 0xff;
+    return primary == 5 /* BUSY */ || primary == 6 /* LOCKED */ || primary == 7 /* NOMEM */ ||
+           primary == 13 /* FULL */;
+}
+
+QString stamp() {
+    return LocalDateTime::now().toQDateTime().toString(u"yyyyMMdd-HHmmss-zzz"_s);
+}
+
+const QStringList kCompanions = {QString(), u"-wal"_s, u"-shm"_s};
+
 } // namespace
 
-Journal::Journal(BoxStore& boxes, QObject* parent) : QObject(parent), m_boxes(boxes) {}
+QString JournalProblem::text() const {
+    if (copyPath.isEmpty())
+        return u"❌ سجل المبيعات تالف ("_s + why + u"): حُفظ الملف جانباً كما هو في "_s +
+               QDir::toNativeSeparators(damagedPath) +
+               u"، ولا توجد نسخة احتياطية منه، فبدأ سجل مبيعات جديد فارغ"_s;
+    return u"❌ سجل المبيعات تالف ("_s + why + u"): حُفظ الملف جانباً كما هو في "_s +
+           QDir::toNativeSeparators(damagedPath) + u"، وفُتحت مكانه النسخة الاحتياطية "_s +
+           QDir::toNativeSeparators(copyPath) + u" المأخوذة في "_s + copyTime;
+}
+
+QString JournalProblem::toStored() const {
+    nlohmann::ordered_json j = nlohmann::ordered_json::object();
+    j["damagedPath"] = damagedPath.toStdString();
+    j["why"] = why.toStdString();
+    j["copyPath"] = copyPath.toStdString();
+    j["copyTime"] = copyTime.toStdString();
+    return QString::fromStdString(j.dump());
+}
+
+JournalProblem JournalProblem::fromStored(const QString& text) {
+    JournalProblem p;
+    const auto j = nlohmann::ordered_json::parse(text.toStdString(), nullptr, false);
+    if (!j.is_object())
+        return p;
+    const auto field = [&j](const char* key) {
+        const auto it = j.find(key);
+        return it != j.end() && it->is_string() ? QString::fromStdString(it->get<std::string>())
+                                                : QString();
+    };
+    p.damagedPath = field("damagedPath");
+    p.why = field("why");
+    p.copyPath = field("copyPath");
+    p.copyTime = field("copyTime");
+    return p;
+}
+
+Journal::Journal(const QString& folder, QObject* parent)
+    : QObject(parent), m_folder(QDir(folder).absolutePath()),
+      m_backupFolder(QDir(m_folder).filePath(backupFolderName)) {}
 
 Journal::~Journal() = default;
 
-std::shared_ptr<Box> Journal::openBox() {
-    // Without a home the box would land in whatever folder is current.
-    if (m_boxes.homeDirectory().isEmpty())
-        throw std::runtime_error("the box store has no folder yet");
-    if (auto open = m_boxes.box(boxName); open && open->isOpen())
-        return open;
-    return openOrKeepAside();
+QString Journal::path() const {
+    return QDir(m_folder).filePath(fileName);
 }
 
-std::shared_ptr<Box> Journal::openOrKeepAside() {
-    try {
-        return m_boxes.openBox(boxName);
-    } catch (const BoxError& e) {
-        if (e.kind() != BoxError::Kind::Corrupt)
-            throw;
-        // A frame that passed its checksum but cannot be read: the box would
-        // never open again. Keep its bytes beside the box folder (the folder
-        // goes once this process has ended) and start a new journal.
-        const QString log = QDir(m_boxes.homeDirectory())
-                                .filePath(BoxStore::normalizedName(boxName) + Box::logExtension());
-        const QDir parent = QFileInfo(m_boxes.homeDirectory()).absoluteDir();
-        const QString stamp = LocalDateTime::now().toQDateTime().toString(u"yyyyMMdd-HHmmss-zzz"_s);
-        QString aside = parent.filePath(asidePrefix + stamp + Box::logExtension());
-        for (int n = 2; QFileInfo::exists(aside); ++n)
-            aside = parent.filePath(asidePrefix + stamp + u'-' + QString::number(n) +
-                                    Box::logExtension());
-        if (!QFile::rename(log, aside)) {
-            qCWarning(lcJournal).noquote()
-                << QString(u"❌ تعذر نقل السجل التالف جانباً: "_s + e.message());
-            throw;
-        }
-        m_asidePath = aside;
-        qCWarning(lcJournal).noquote()
-            << QString(u"⚠️ السجل التالف محفوظ جانباً: "_s + aside +
-                       u": "_s + e.message());
-        return m_boxes.openBox(boxName);
-    }
+void Journal::setBackupFolder(const QString& folder) {
+    m_backupFolder =
+        folder.isEmpty() ? QDir(m_folder).filePath(backupFolderName) : QDir(folder).absolutePath();
 }
 
-bool Journal::load() {
-    std::shared_ptr<Box> box;
-    try {
-        box = openBox();
-    } catch (const std::exception& e) {
-        qCWarning(lcJournal).noquote()
-            << QString(u"❌ خطأ في فتح سجل المبيعات: "_s + QString::fromUtf8(e.what()));
-        return false;
-    }
-    QList<JournalEntry> entries;
-    qint64 last = 0;
-    qsizetype unreadable = 0;
-    for (const BoxKey& key : box->keys()) {
-        if (!key.isIndex())
-            continue;
-        const qint64 number = key.index();
-        last = std::max(last, number);
-        const std::optional<BoxValue> value = box->get(key);
+void Journal::prepare(SqliteDb& db) {
+    // Already WAL for every journal this program made; the answer is the mode
+    // in force, which is checked rather than trusted.
+    const QString mode = db.text("PRAGMA journal_mode=WAL");
+    if (mode.compare(u"wal"_s, Qt::CaseInsensitive) != 0)
+        throw SqliteError(1, u"journal_mode is "_s + mode);
+    db.exec("PRAGMA synchronous=FULL");
+    db.allowCheckpointOnClose(true);
+    for (qint64 v = db.integer("PRAGMA user_version"); v < schemaVersion; ++v) {
+        db.exec("BEGIN IMMEDIATE");
         try {
-            if (!value || !value->isText())
-                throw JsonFormatError("the stored value is not text");
-            JournalEntry entry = JournalEntry::fromText(value->toText());
-            if (entry.number != number)
-                throw JsonFormatError("\"number\" differs from its key");
-            entries.append(std::move(entry));
-        } catch (const std::exception& e) {
-            ++unreadable;
-            qCWarning(lcJournal).noquote()
-                << QString(u"❌ قيد غير مقروء في سجل المبيعات: "_s + QString::number(number) +
-                           u": "_s + QString::fromUtf8(e.what()));
+            db.exec(kMigrations[v]);
+            db.exec(QByteArray("PRAGMA user_version=" + QByteArray::number(v + 1)).constData());
+            db.exec("COMMIT");
+        } catch (...) {
+            try {
+                db.exec("ROLLBACK");
+            } catch (const SqliteError&) {
+            }
+            throw;
         }
     }
-    m_entries = std::move(entries);
-    m_lastNumber = last;
-    m_unreadable = unreadable;
-    m_loaded = true;
-    qCInfo(lcJournal).noquote() << QString(u"✅ تم تحميل سجل المبيعات: "_s +
-                                           QString::number(m_entries.size()));
+}
+
+std::unique_ptr<SqliteDb> Journal::openChecked(const QString& file, QString* why, bool quick) {
+    std::unique_ptr<SqliteDb> db;
+    try {
+        db = std::make_unique<SqliteDb>(file, SqliteDb::Mode::OpenExisting);
+        if (db->isReadOnly()) {
+            *why = u"الملف للقراءة فقط"_s;
+            return nullptr;
+        }
+        const qint64 version = db->integer("PRAGMA user_version");
+        if (version > schemaVersion) {
+            *why = u"الملف من إصدار أحدث من البرنامج (نسخة المخطط "_s + QString::number(version) +
+                   u')';
+            return nullptr;
+        }
+        if (quick) {
+            const QString check = db->text("PRAGMA quick_check");
+            if (check != u"ok"_s) {
+                *why = u"فحص السلامة: "_s + check.left(200);
+                return nullptr;
+            }
+        } else {
+            // The header and the schema must read, whatever the rest holds.
+            db->integer("SELECT count(*) FROM sqlite_schema");
+        }
+    } catch (const SqliteError& e) {
+        if (isPassing(e))
+            throw;
+        *why = e.reason();
+        return nullptr;
+    }
+    prepare(*db); // failures here are the disk's, not the file's: thrown
+    return db;
+}
+
+bool Journal::keepAside(QString* aside, QString* error, const QString& prefix) {
+    const QString p = path();
+    const QString when = stamp();
+    QString target = QDir(m_folder).filePath(prefix + when + u".sqlite3"_s);
+    for (int n = 2; QFileInfo::exists(target); ++n)
+        target = QDir(m_folder).filePath(prefix + when + u'-' + QString::number(n) + u".sqlite3"_s);
+    // The -wal holds committed entries the main file may not: all three move.
+    for (const QString& suffix : kCompanions) {
+        const QFileInfo from(p + suffix);
+        if (!from.exists() && !from.isSymLink())
+            continue;
+        if (!QDir().rename(p + suffix, target + suffix)) {
+            *error = u"تعذر نقل "_s + QDir::toNativeSeparators(p + suffix) + u" جانباً"_s;
+            return false;
+        }
+    }
+    *aside = target;
     return true;
 }
 
-std::optional<JournalEntry> Journal::append(JournalEntry entry) {
-    if (!m_loaded && !load())
-        return std::nullopt;
-    if (m_lastNumber >= std::numeric_limits<quint32>::max()) {
-        qCWarning(lcJournal).noquote() << u"❌ سجل المبيعات ممتلئ"_s;
-        return std::nullopt;
+bool Journal::restoreNewestCopy(const QString& why, const QString& aside) {
+    const QString p = path();
+    for (const JournalCopy& copy : JournalBackups::list(m_backupFolder)) {
+        try {
+            JournalBackups::copyFile(copy.path, p);
+            QString bad;
+            if (std::unique_ptr<SqliteDb> db = openChecked(p, &bad)) {
+                m_db = std::move(db);
+                m_problem = {aside, why, copy.path, copy.taken.toString(u"yyyy/MM/dd - HH:mm"_s)};
+                return true;
+            }
+            qCWarning(lcJournal).noquote() << QString(
+                u"⚠️ نسخة احتياطية غير صالحة لسجل المبيعات: "_s +
+                copy.path + u": "_s + bad);
+        } catch (const SqliteError& e) {
+            qCWarning(lcJournal).noquote()
+                << QString(u"⚠️ تعذر استرجاع نسخة سجل المبيعات: "_s +
+                           copy.path + u": "_s + e.message());
+        }
+        for (const QString& suffix : kCompanions)
+            QFile::remove(p + suffix);
     }
+    return false;
+}
+
+bool Journal::replaceDamaged(const QString& why) {
+    const QString p = path();
+    qCCritical(lcJournal).noquote()
+        << QString(u"❌ سجل المبيعات تالف أو لا يُفتح: "_s + p + u": "_s + why);
+    if (m_db) {
+        // Not one byte more into a damaged file.
+        m_db->allowCheckpointOnClose(false);
+        m_db.reset();
+    }
+    QString aside, error;
+    if (!keepAside(&aside, &error, asidePrefix)) {
+        m_openError = why + u"؛ "_s + error;
+        qCCritical(lcJournal).noquote() << m_openError;
+        return false;
+    }
+    qCWarning(lcJournal).noquote()
+        << QString(u"⚠️ السجل التالف محفوظ جانباً: "_s + aside);
+    if (!restoreNewestCopy(why, aside)) {
+        m_db = std::make_unique<SqliteDb>(p, SqliteDb::Mode::Create);
+        prepare(*m_db);
+        m_problem = {aside, why, QString(), QString()};
+    }
+    setMeta(u"problem"_s, m_problem.toStored());
+    qCWarning(lcJournal).noquote() << m_problem.text();
+    Q_EMIT problemChanged();
+    return true;
+}
+
+bool Journal::load(Check check) {
+    ++m_generation;
+    m_db.reset();
+    m_openError.clear();
+    m_checked = false;
+    const QString p = path();
+    const bool now = check == Check::Now;
+    try {
+        if (!QDir().mkpath(m_folder))
+            throw SqliteError(14, u"cannot create the folder "_s + m_folder);
+        const QFileInfo info(p);
+        if (info.exists() || info.isSymLink()) {
+            QString why;
+            m_db = openChecked(p, &why, now);
+            if (!m_db && !replaceDamaged(why))
+                return false;
+        } else {
+            m_db = std::make_unique<SqliteDb>(p, SqliteDb::Mode::Create);
+            prepare(*m_db);
+        }
+        if (const std::optional<QString> stored = meta(u"problem"_s))
+            m_problem = JournalProblem::fromStored(*stored);
+        m_lastNumber = m_db->integer("SELECT coalesce(max(number), 0) FROM entries");
+    } catch (const SqliteError& e) {
+        m_db.reset();
+        m_openError = e.reason();
+        qCCritical(lcJournal).noquote()
+            << QString(u"❌ خطأ في فتح سجل المبيعات: "_s + p + u": "_s + m_openError);
+        return false;
+    }
+    qCInfo(lcJournal).noquote() << QString(u"✅ تم فتح سجل المبيعات: "_s + p + u" ("_s +
+                                           QString::number(m_lastNumber) + u")"_s);
+    if (now) {
+        m_checked = true;
+        Q_EMIT checked();
+    } else {
+        checkInBackground();
+    }
+    return true;
+}
+
+void Journal::checkInBackground() {
+    const QString file = path();
+    const quint64 generation = m_generation;
+    QPointer<Journal> self(this);
+    QThread* worker = QThread::create([file, generation, self] {
+        QString why;
+        try {
+            SqliteDb db(file, SqliteDb::Mode::OpenExisting);
+            const QString check = db.text("PRAGMA quick_check");
+            if (check != u"ok"_s)
+                why = u"فحص السلامة: "_s + check.left(200);
+        } catch (const SqliteError& e) {
+            // A lock or a full memory says nothing about the file.
+            const int primary = e.code() & 0xff;
+            if (primary != 5 && primary != 6 && primary != 7)
+                why = e.reason();
+        }
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, generation, why] {
+                if (!self || self->m_generation != generation)
+                    return;
+                if (!why.isEmpty() && self->m_db) {
+                    try {
+                        self->replaceDamaged(why);
+                        self->m_lastNumber =
+                            self->m_db ? self->m_db->integer(
+                                             "SELECT coalesce(max(number), 0) FROM entries")
+                                       : 0;
+                        Q_EMIT self->replaced();
+                    } catch (const SqliteError& e) {
+                        self->m_db.reset();
+                        self->m_openError = e.reason();
+                    }
+                }
+                self->m_checked = true;
+                Q_EMIT self->checked();
+            },
+            Qt::QueuedConnection);
+    });
+    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    worker->start(QThread::LowPriority);
+}
+
+void Journal::close() {
+    m_db.reset();
+}
+
+QString Journal::restore(const QString& copyPath, QString* keptPath) {
+    {
+        // The copy must open and pass its check before the journal is touched.
+        QString bad;
+        try {
+            SqliteDb copy(copyPath, SqliteDb::Mode::OpenExisting);
+            const QString check = copy.text("PRAGMA quick_check");
+            if (check != u"ok"_s)
+                bad = u"فحص السلامة: "_s + check.left(200);
+            else if (copy.integer("PRAGMA user_version") > schemaVersion)
+                bad = u"النسخة من إصدار أحدث من البرنامج"_s;
+        } catch (const SqliteError& e) {
+            bad = e.reason();
+        }
+        if (!bad.isEmpty())
+            return bad;
+    }
+    // Closing folds the -wal into the file, so the kept file is whole.
+    m_db.reset();
+    QString aside, error;
+    if (QFileInfo::exists(path()) && !keepAside(&aside, &error, u"journal-before-restore-"_s)) {
+        load();
+        return error;
+    }
+    try {
+        JournalBackups::copyFile(copyPath, path());
+    } catch (const SqliteError& e) {
+        // Put the journal back as it was.
+        for (const QString& suffix : kCompanions) {
+            QFile::remove(path() + suffix);
+            if (!aside.isEmpty() && QFileInfo::exists(aside + suffix))
+                QDir().rename(aside + suffix, path() + suffix);
+        }
+        load();
+        return e.reason();
+    }
+    if (!load())
+        return m_openError;
+    if (keptPath)
+        *keptPath = aside;
+    qCWarning(lcJournal).noquote()
+        << QString(u"♻️ استُرجع سجل المبيعات من النسخة: "_s +
+                   copyPath + u"، والسابق محفوظ في: "_s + aside);
+    Q_EMIT replaced();
+    return {};
+}
+
+void Journal::acknowledgeProblem() {
+    if (m_problem.isEmpty())
+        return;
+    if (m_db) {
+        try {
+            SqliteDb::Statement(*m_db, "DELETE FROM meta WHERE key = 'problem'").step();
+        } catch (const SqliteError& e) {
+            qCWarning(lcJournal).noquote() << e.message();
+        }
+    }
+    m_problem = {};
+    Q_EMIT problemChanged();
+}
+
+std::optional<QString> Journal::meta(const QString& key) const {
+    if (!m_db)
+        return std::nullopt;
+    SqliteDb::Statement s(*m_db, "SELECT value FROM meta WHERE key = ?");
+    s.bind(1, key);
+    if (!s.step())
+        return std::nullopt;
+    return s.text(0);
+}
+
+void Journal::setMeta(const QString& key, const QString& value) {
+    if (!m_db)
+        throw SqliteError(21, u"the journal is not open"_s);
+    SqliteDb::Statement s(*m_db, "INSERT OR REPLACE INTO meta(key, value) VALUES(?, ?)");
+    s.bind(1, key).bind(2, value).step();
+}
+
+void Journal::reloadLastNumber() {
+    if (m_db)
+        m_lastNumber = m_db->integer("SELECT coalesce(max(number), 0) FROM entries");
+}
+
+qint64 Journal::count() const {
+    return m_db ? m_db->integer("SELECT count(*) FROM entries") : 0;
+}
+
+AppendResult Journal::append(JournalEntry entry) {
+    if (!m_db && !load())
+        return AppendResult::failure(m_openError);
     makeAmountsFinite(entry);
     entry.number = m_lastNumber + 1;
     entry.time = LocalDateTime::now();
     try {
-        openBox()->put(BoxKey(static_cast<quint32>(entry.number)),
-                       BoxValue::fromText(entry.toText()));
-    } catch (const std::exception& e) {
+        SqliteDb::Statement s(*m_db, "INSERT INTO entries(number, time, type, device, kind, json) "
+                                     "VALUES(?, ?, ?, ?, ?, ?)");
+        s.bind(1, entry.number)
+            .bind(2, entry.time.toString())
+            .bind(3, JournalEntry::typeText(entry.type))
+            .bind(4, entry.device)
+            .bind(5, entry.kind)
+            .bind(6, entry.toText());
+        s.step();
+    } catch (const SqliteError& e) {
         qCWarning(lcJournal).noquote()
             << QString(u"❌ خطأ في حفظ قيد سجل المبيعات: "_s + JournalEntry::typeText(entry.type) +
-                       u": "_s + QString::fromUtf8(e.what()));
-        return std::nullopt;
+                       u": "_s + e.message());
+        return AppendResult::failure(e.reason());
     }
     m_lastNumber = entry.number;
-    m_entries.append(entry);
     Q_EMIT appended(entry);
     return entry;
 }
 
+namespace {
+
+QList<JournalEntry> rows(SqliteDb::Statement& s) {
+    QList<JournalEntry> list;
+    while (s.step()) {
+        try {
+            list.append(JournalEntry::fromText(s.text(0)));
+        } catch (const std::exception& e) {
+            qCWarning(lcJournal).noquote()
+                << QString(u"❌ قيد غير مقروء في سجل المبيعات: "_s + QString::fromUtf8(e.what()));
+        }
+    }
+    return list;
+}
+
+std::optional<JournalEntry> first(const QList<JournalEntry>& list) {
+    if (list.isEmpty())
+        return std::nullopt;
+    return list.first();
+}
+
+} // namespace
+
+template <typename Bind> QList<JournalEntry> Journal::select(const char* sql, Bind&& bind) const {
+    m_readError.clear();
+    if (!m_db)
+        return {};
+    try {
+        SqliteDb::Statement s(*m_db, sql);
+        bind(s);
+        return rows(s);
+    } catch (const SqliteError& e) {
+        m_readError = e.reason();
+        qCWarning(lcJournal).noquote() << QString(u"❌ خطأ في قراءة سجل المبيعات: "_s + e.message());
+        return {};
+    }
+}
+
 std::optional<JournalEntry> Journal::lastClose() const {
-    for (auto it = m_entries.crbegin(); it != m_entries.crend(); ++it)
-        if (it->type == JournalEntry::Type::Close)
-            return *it;
-    return std::nullopt;
+    return first(
+        select("SELECT json FROM entries WHERE type = 'close' ORDER BY number DESC LIMIT 1",
+               [](SqliteDb::Statement&) {}));
 }
 
 QList<JournalEntry> Journal::closes() const {
-    QList<JournalEntry> list;
-    for (const JournalEntry& e : m_entries)
-        if (e.type == JournalEntry::Type::Close)
-            list.append(e);
-    return list;
+    return select("SELECT json FROM entries WHERE type = 'close' ORDER BY number",
+                  [](SqliteDb::Statement&) {});
 }
 
-QList<JournalEntry> Journal::between(qint64 afterNumber, qint64 beforeNumber) const {
-    QList<JournalEntry> list;
-    for (const JournalEntry& e : m_entries)
-        if (e.number > afterNumber && e.number < beforeNumber)
-            list.append(e);
-    return list;
+QList<JournalEntry> Journal::recentCloses(int limit, qint64 beforeNumber) const {
+    return select("SELECT json FROM entries WHERE type = 'close' AND number < ? "
+                  "ORDER BY number DESC LIMIT ?",
+                  [&](SqliteDb::Statement& s) { s.bind(1, beforeNumber).bind(2, qint64(limit)); });
 }
 
 QList<JournalEntry> Journal::openDay() const {
-    const std::optional<JournalEntry> close = lastClose();
-    return between(close ? close->number : 0, std::numeric_limits<qint64>::max());
+    m_readError.clear();
+    if (!m_db)
+        return {};
+    qint64 last = 0;
+    try {
+        last = m_db->integer("SELECT coalesce(max(number), 0) FROM entries WHERE type = 'close'");
+    } catch (const SqliteError& e) {
+        m_readError = e.reason();
+        return {};
+    }
+    return select("SELECT json FROM entries WHERE number > ? ORDER BY number",
+                  [&](SqliteDb::Statement& s) { s.bind(1, last); });
 }
 
 QList<JournalEntry> Journal::dayClosedBy(const JournalEntry& close) const {
-    return between(close.previousClose, close.number);
+    return select(
+        "SELECT json FROM entries WHERE number > ? AND number < ? ORDER BY number",
+        [&](SqliteDb::Statement& s) { s.bind(1, close.previousClose).bind(2, close.number); });
+}
+
+QList<JournalEntry> Journal::between(const LocalDateTime& from, const LocalDateTime& to) const {
+    return select(
+        "SELECT json FROM entries WHERE time >= ? AND time < ? ORDER BY number",
+        [&](SqliteDb::Statement& s) { s.bind(1, from.toString()).bind(2, to.toString()); });
+}
+
+QList<JournalEntry> Journal::entriesAfter(qint64 number, int limit) const {
+    return select("SELECT json FROM entries WHERE number > ? ORDER BY number LIMIT ?",
+                  [&](SqliteDb::Statement& s) { s.bind(1, number).bind(2, qint64(limit)); });
 }
 
 std::optional<JournalEntry> Journal::lastSession(const QString& device) const {
-    for (auto it = m_entries.crbegin(); it != m_entries.crend(); ++it)
-        if (it->type == JournalEntry::Type::Session && it->device == device)
-            return *it;
-    return std::nullopt;
+    return first(select("SELECT json FROM entries WHERE type = 'session' AND device = ? "
+                        "ORDER BY number DESC LIMIT 1",
+                        [&](SqliteDb::Statement& s) { s.bind(1, device); }));
 }
 
 std::optional<JournalEntry> Journal::lastSale() const {
-    for (auto it = m_entries.crbegin(); it != m_entries.crend(); ++it)
-        if (it->type == JournalEntry::Type::Sale)
-            return *it;
-    return std::nullopt;
+    return first(select("SELECT json FROM entries WHERE type = 'sale' ORDER BY number DESC LIMIT 1",
+                        [](SqliteDb::Statement&) {}));
 }

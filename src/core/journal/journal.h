@@ -6,90 +6,190 @@
 #include <QObject>
 #include <QString>
 
+#include <limits>
 #include <memory>
 #include <optional>
 
-class Box;
-class BoxStore;
+class SqliteDb;
+
+// What append() gave back: the entry as stored (numbered and timed), or the
+// reason it was not stored, for the cashier ("القرص ممتلئ (...)").
+class AppendResult {
+public:
+    AppendResult(JournalEntry stored) : m_entry(std::move(stored)) {}
+    static AppendResult failure(QString reason) {
+        AppendResult r;
+        r.m_error = std::move(reason);
+        return r;
+    }
+    explicit operator bool() const { return m_entry.has_value(); }
+    bool has_value() const { return m_entry.has_value(); }
+    const JournalEntry& operator*() const { return *m_entry; }
+    const JournalEntry* operator->() const { return &*m_entry; }
+    const std::optional<JournalEntry>& entry() const { return m_entry; }
+    const QString& error() const { return m_error; }
+
+private:
+    AppendResult() = default;
+    std::optional<JournalEntry> m_entry;
+    QString m_error;
+};
+
+// What opening the journal found, when it was not the journal as it was
+// left: a damaged or unopenable file kept aside and a second copy opened in
+// its place, or a new journal started. Shown to the cashier in red until the
+// owner confirms having seen it (the notice is kept in the journal until then).
+struct JournalProblem {
+    QString damagedPath; // where the damaged file was kept, byte for byte
+    QString why;         // what was wrong with it
+    QString copyPath;    // the second copy opened in its place; empty: a new journal
+    QString copyTime;    // when that copy was taken (local, "yyyy/MM/dd - HH:mm")
+    bool isEmpty() const { return damagedPath.isEmpty() && why.isEmpty(); }
+    // The red bar's text.
+    QString text() const;
+    QString toStored() const;
+    static JournalProblem fromStored(const QString& text);
+};
 
 // The sales journal: an append-only list of money events (see
-// journal_entry.h) in its own box, "journalBox", in the store's home folder
-// (the process's box folder, so it is carried to the next process with the
-// other boxes). Each entry is one frame under its running number as an
-// integer key, holding the entry's JSON text; a frame is written once and
-// never replaced, so the box never compacts and a kill in the middle of an
-// append loses at most that one entry (the box cuts a torn tail at opening).
+// journal_entry.h), kept in one SQLite database in the data folder,
+// "sales-journal.sqlite3". Opened once with WAL and synchronous=FULL: an
+// append is one transaction and is on disk when it returns. Each entry is a
+// row under its running number, with the columns the day close and the
+// statistics filter on (time, type, device, kind) indexed, beside the
+// entry's JSON text, which is what is read back. Nothing is held in memory
+// but the last number; every question is an indexed query.
 //
-// Reads never touch the file: the entries are parsed once by load() (the
-// first append loads too) and kept in number order. An entry that cannot be
-// read is skipped, logged and counted; its number is never given again.
-// A box that cannot be opened because a frame inside it is damaged is moved
-// beside the box folder as "journal-unreadable-<time>.box" and a new journal
-// is started, so that recording goes on.
+// The business day runs from one "close" entry to the next, by number:
+// openDay() is everything after the last close, whatever the dates.
 //
-// The business day runs from one "close" entry to the next: openDay() is
-// everything after the last close, whatever the dates.
+// Opening checks the file (quick_check); a damaged, unopenable, read-only
+// file or one of a newer schema is never written to: it is kept aside
+// ("journal-damaged-<time>.sqlite3", with its -wal and -shm), the newest
+// usable second copy of the backup folder is opened in its place, or a new
+// journal is started, and problem() says so.
 //
-//   Journal journal(BoxStore::instance());
+//   Journal journal(dataFolder);
 //   journal.load();
 //   JournalEntry sale;
 //   sale.type = JournalEntry::Type::Sale;
 //   sale.lines = {...};
 //   sale.total = sale.linesAmount();
-//   journal.append(sale); // numbered, timed, stored
+//   if (AppendResult r = journal.append(sale); !r) show(r.error());
 class Journal final : public QObject {
     Q_OBJECT
 public:
-    static inline const QString boxName = QStringLiteral("journalBox");
-    static inline const QString asidePrefix = QStringLiteral("journal-unreadable-");
+    static inline const QString fileName = QStringLiteral("sales-journal.sqlite3");
+    static inline const QString asidePrefix = QStringLiteral("journal-damaged-");
+    static inline const QString backupFolderName = QStringLiteral("journal-backups");
+    static constexpr int schemaVersion = 1;
 
-    explicit Journal(BoxStore& boxes, QObject* parent = nullptr);
+    // folder: the data folder the database lives in.
+    explicit Journal(const QString& folder, QObject* parent = nullptr);
     ~Journal() override;
 
-    // Opens the box and reads every entry again. False (logged) when the box
-    // could not be opened; the next load or append tries again.
-    bool load();
-    bool isLoaded() const { return m_loaded; }
+    QString folder() const { return m_folder; }
+    QString path() const;
+    // Where the second copies go; default "journal-backups" in the data folder.
+    QString backupFolder() const { return m_backupFolder; }
+    void setBackupFolder(const QString& folder);
 
-    // Every readable entry, by number.
-    const QList<JournalEntry>& entries() const { return m_entries; }
-    qsizetype unreadableCount() const { return m_unreadable; }
-    // The highest number in the box (readable or not), 0 for an empty box.
+    // Opens the database (creating it when there is none), with the checks
+    // above. False (logged, and the reason in openError()) when no journal
+    // could be opened; appends then fail with that reason and the next
+    // append tries again.
+    //
+    // The check reads the whole file; with Check::InBackground it runs on a
+    // connection of its own in a worker thread, so a year of entries costs
+    // the start nothing, and damage it finds is handled as at opening (the
+    // file kept aside, the newest copy opened) as soon as it reports.
+    enum class Check { Now, InBackground };
+    bool load(Check check = Check::Now);
+    // The background check is done (at once after a load with Check::Now).
+    bool isChecked() const { return m_checked; }
+    bool isLoaded() const { return m_db != nullptr; }
+    QString openError() const { return m_openError; }
+    // Closes the database (a later call opens it again).
+    void close();
+
+    // Replaces the journal with a second copy after keeping the current
+    // database aside as "journal-before-restore-<time>.sqlite3" (with its
+    // companions). Empty on success; else why, and the journal is as it was.
+    QString restore(const QString& copyPath, QString* keptPath = nullptr);
+
+    const JournalProblem& problem() const { return m_problem; }
+    // The owner has seen the notice: it is no longer shown.
+    void acknowledgeProblem();
+
+    // The highest number stored, 0 for an empty journal.
     qint64 lastNumber() const { return m_lastNumber; }
-    // Where a damaged box was moved, empty when none was.
-    QString keptAsidePath() const { return m_asidePath; }
+    qint64 count() const;
 
-    // Stores the entry under the next number with the current local time,
-    // and returns it as stored; nullopt (logged) when it could not be
-    // written. Amounts that are not finite numbers have no stored form: they
-    // are recorded as 0 with a warning, so the rest of the event is kept.
-    std::optional<JournalEntry> append(JournalEntry entry);
+    // Stores the entry under the next number with the current local time and
+    // returns it as stored, or the reason it was not stored (logged).
+    // Amounts that are not finite numbers have no stored form: they are
+    // recorded as 0 with a warning, so the rest of the event is kept.
+    AppendResult append(JournalEntry entry);
 
     // ---- the business day ----------------------------------------------
     std::optional<JournalEntry> lastClose() const;
     // Every close, oldest first.
     QList<JournalEntry> closes() const;
+    // Up to limit closes numbered below beforeNumber, newest first.
+    QList<JournalEntry>
+    recentCloses(int limit, qint64 beforeNumber = std::numeric_limits<qint64>::max()) const;
     // The entries after the last close (no close entry among them).
     QList<JournalEntry> openDay() const;
     // The entries the given close closed: after its previous close, before it.
     QList<JournalEntry> dayClosedBy(const JournalEntry& close) const;
+    // The entries recorded at or after from and before to, by number.
+    QList<JournalEntry> between(const LocalDateTime& from, const LocalDateTime& to) const;
+    // Up to limit entries numbered above number, in number order (for
+    // sending the journal on in batches).
+    QList<JournalEntry> entriesAfter(qint64 number, int limit) const;
+
+    // Why the last query above read nothing, empty when it read fine.
+    const QString& readError() const { return m_readError; }
 
     // ---- for reprints ----------------------------------------------------
     std::optional<JournalEntry> lastSession(const QString& device) const;
     std::optional<JournalEntry> lastSale() const;
 
+    // ---- for the import and the second copies ----------------------------
+    // The open database, null when none is open.
+    SqliteDb* database() const { return m_db.get(); }
+    std::optional<QString> meta(const QString& key) const;
+    void setMeta(const QString& key, const QString& value);
+    // Re-reads the last number (after rows were added behind append's back).
+    void reloadLastNumber();
+
 Q_SIGNALS:
     void appended(const JournalEntry& entry);
+    // problem() changed (a notice raised or acknowledged).
+    void problemChanged();
+    // The check of the last load has finished (see Check::InBackground).
+    void checked();
+    // The whole journal was replaced (restored from a copy).
+    void replaced();
 
 private:
-    std::shared_ptr<Box> openBox();
-    std::shared_ptr<Box> openOrKeepAside();
-    QList<JournalEntry> between(qint64 afterNumber, qint64 beforeNumber) const;
+    std::unique_ptr<SqliteDb> openChecked(const QString& path, QString* why, bool quick = true);
+    // A file found damaged: kept aside, the newest copy or a new journal
+    // opened in its place. False with m_openError when that failed.
+    bool replaceDamaged(const QString& why);
+    void checkInBackground();
+    bool keepAside(QString* aside, QString* error, const QString& prefix);
+    bool restoreNewestCopy(const QString& why, const QString& aside);
+    void prepare(SqliteDb& db);
+    template <typename Bind> QList<JournalEntry> select(const char* sql, Bind&& bind) const;
 
-    BoxStore& m_boxes;
-    QList<JournalEntry> m_entries;
+    QString m_folder;
+    QString m_backupFolder;
+    std::unique_ptr<SqliteDb> m_db;
     qint64 m_lastNumber = 0;
-    qsizetype m_unreadable = 0;
-    bool m_loaded = false;
-    QString m_asidePath;
+    QString m_openError;
+    mutable QString m_readError;
+    JournalProblem m_problem;
+    bool m_checked = false;
+    quint64 m_generation = 0; // which load a background check belongs to
 };

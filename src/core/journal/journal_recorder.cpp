@@ -11,10 +11,16 @@ using namespace Qt::StringLiterals;
 
 JournalRecorder::JournalRecorder(AppState& state, Journal& journal, QObject* parent)
     : QObject(parent), m_state(state), m_journal(journal) {
-    connect(&state, &AppState::deviceEmptying, this, &JournalRecorder::deviceEmptying);
-    connect(&state, &AppState::ordersAdded, this, &JournalRecorder::ordersAdded);
-    connect(&state, &AppState::orderLineRemoved, this, &JournalRecorder::orderLineRemoved);
-    connect(&state, &AppState::sessionTransferred, this, &JournalRecorder::sessionTransferred);
+    state.setMoneyRecorder(this);
+}
+
+JournalRecorder::~JournalRecorder() {
+    if (m_state.moneyRecorder() == this)
+        m_state.setMoneyRecorder(nullptr);
+}
+
+QString JournalRecorder::record(const JournalEntry& entry) {
+    return m_journal.append(entry).error();
 }
 
 JournalLine JournalRecorder::lineOf(const AppState& state, const OrderItem& item) {
@@ -55,39 +61,39 @@ std::optional<JournalEntry> JournalRecorder::sessionEntry(AppState& state, const
     return e;
 }
 
-void JournalRecorder::deviceEmptying(const QString& name) {
+QString JournalRecorder::deviceEmptying(const QString& name) {
     // Walk-in lines are journalled as they are sold.
     if (name == AppState::directSaleName())
-        return;
+        return {};
     if (std::optional<JournalEntry> e = sessionEntry(m_state, name))
-        m_journal.append(*e);
+        return record(*e);
+    return {};
 }
 
-void JournalRecorder::ordersAdded(const QString& device, const QList<OrderItem>& items) {
-    // A device's orders are journalled with its session, when it is emptied.
-    if (device != AppState::directSaleName() || items.isEmpty())
-        return;
+QString JournalRecorder::walkInSale(const QList<OrderItem>& items) {
+    if (items.isEmpty())
+        return {};
     JournalEntry e;
     e.type = JournalEntry::Type::Sale;
     for (const OrderItem& o : items)
         e.lines.append(lineOf(m_state, o));
     e.total = e.linesAmount();
-    m_journal.append(e);
+    return record(e);
 }
 
-void JournalRecorder::orderLineRemoved(const QString& device, const OrderItem& line) {
+QString JournalRecorder::orderLineRemoving(const QString& device, const OrderItem& line) {
     JournalEntry e;
     e.type = JournalEntry::Type::Void;
     e.device = device;
     e.lines.append(lineOf(m_state, line));
     e.total = e.linesAmount();
-    m_journal.append(e);
+    return record(e);
 }
 
-void JournalRecorder::sessionTransferred(const QString& from, const QString& to) {
+QString JournalRecorder::sessionTransferring(const QString& from, const QString& to) {
     JournalEntry e;
     e.type = JournalEntry::Type::Transfer;
     e.device = from;
     e.target = to;
-    m_journal.append(e);
+    return record(e);
 }

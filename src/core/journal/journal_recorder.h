@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/journal/journal_entry.h"
+#include "core/state/money_recorder.h"
 
 #include <QObject>
 
@@ -10,15 +11,21 @@ class AppState;
 class Journal;
 struct OrderItem;
 
-// Writes the state's money events into the journal as they happen: a device
-// emptied with something to charge, a walk-in basket saved, an order line
-// deleted, a session moved. It listens to AppState's signals, which come
-// before the change is notified, so the journal is up to date when screens
-// redraw.
-class JournalRecorder final : public QObject {
+// Writes the state's money events into the journal before they happen: a
+// device emptied with something to charge, a walk-in basket saved, an order
+// line deleted, a session moved. It is the state's money recorder: an event
+// the journal could not store is refused with the journal's reason, and the
+// state does not change. Nothing is kept in memory to be written later.
+class JournalRecorder final : public QObject, public MoneyRecorder {
     Q_OBJECT
 public:
     JournalRecorder(AppState& state, Journal& journal, QObject* parent = nullptr);
+    ~JournalRecorder() override;
+
+    QString deviceEmptying(const QString& name) override;
+    QString walkInSale(const QList<OrderItem>& items) override;
+    QString orderLineRemoving(const QString& device, const OrderItem& line) override;
+    QString sessionTransferring(const QString& from, const QString& to) override;
 
     // The device's session as the bill prices it, ready to append; nullopt
     // when it has no play time, no order and no priced note.
@@ -27,10 +34,7 @@ public:
     static JournalLine lineOf(const AppState& state, const OrderItem& item);
 
 private:
-    void deviceEmptying(const QString& name);
-    void ordersAdded(const QString& device, const QList<OrderItem>& items);
-    void orderLineRemoved(const QString& device, const OrderItem& line);
-    void sessionTransferred(const QString& from, const QString& to);
+    QString record(const JournalEntry& entry);
 
     AppState& m_state;
     Journal& m_journal;

@@ -9,6 +9,7 @@
 #include <QDebug>
 #include <QPromise>
 #include <QTimer>
+#include <algorithm>
 
 #include <utility>
 
@@ -268,8 +269,16 @@ void AppState::resetTimerOnly(const QString& name) {
     requestSave();
 }
 
-void AppState::resetDevice(const QString& name) {
+Recorded AppState::resetDevice(const QString& name) {
     logInfo(QString(u"=== resetDevice called for: "_s + name + u" ==="_s));
+    if (m_moneyRecorder) {
+        Recorded r{m_moneyRecorder->deviceEmptying(name)};
+        if (!r) {
+            qCWarning(lcState).noquote() << QString(
+                u"❌ لم يُفرَّغ الجهاز، لم يُسجَّل في سجل المبيعات: "_s + name + u": "_s + r.failure);
+            return r;
+        }
+    }
     Q_EMIT deviceEmptying(name);
     cancelClock(name);
     DeviceData& device = getDeviceData(name);
@@ -286,16 +295,24 @@ void AppState::resetDevice(const QString& name) {
                             QString::fromUtf8(e.what())));
         });
     logInfo(QString(u"=== resetDevice finished for: "_s + name + u" ==="_s));
+    return {};
 }
 
-void AppState::transferDeviceData(const QString& from, const QString& to) {
+Recorded AppState::transferDeviceData(const QString& from, const QString& to) {
     if (m_data.deletedDevices.contains(to)) {
         qCWarning(lcState).noquote() << QString(
             u"⚠️ لا نقل إلى جهاز محذوف: "_s + from + u" -> "_s + to);
-        return;
+        return {};
+    }
+    // What transferSession refuses is not recorded either.
+    if (from == to || !m_data.devices.find(from))
+        return {};
+    if (m_moneyRecorder) {
+        if (Recorded r{m_moneyRecorder->sessionTransferring(from, to)}; !r)
+            return r;
     }
     if (!m_registry.transferSession(from, to, LocalDateTime::now()))
-        return;
+        return {};
     cancelClock(from);
     const bool running = m_data.devices.find(to)->isRunning;
     if (running) {
@@ -307,6 +324,7 @@ void AppState::transferDeviceData(const QString& from, const QString& to) {
     Q_EMIT sessionTransferred(from, to);
     notifyChanged();
     requestSave();
+    return {};
 }
 
 double AppState::calculatePrice(const QString& name, Micros elapsed, const QString& mode) const {
@@ -411,33 +429,54 @@ double AppState::getOrderPrice(const QString& item) const {
     return m_catalogue.getOrderPrice(item);
 }
 
-void AppState::addOrders(const QString& device, const QList<OrderItem>& items) {
+Recorded AppState::addOrders(const QString& device, const QList<OrderItem>& items) {
     if (!amountcheck::finite(items, u"addOrders "_s + device))
-        return;
+        return {};
     // Copy first: items may be the device's own list.
     const QList<OrderItem> given = items;
+    if (m_moneyRecorder && device == directSaleName() && !given.isEmpty()) {
+        if (Recorded r{m_moneyRecorder->walkInSale(given)}; !r)
+            return r;
+    }
     Catalogue::addOrders(getDeviceData(device).orders, given, LocalDateTime::now());
     Q_EMIT ordersAdded(device, given);
     notifyChanged();
     requestSave();
+    return {};
 }
 
-void AppState::removeOrderByIndex(const QString& device, qsizetype index) {
+Recorded AppState::removeOrderByIndex(const QString& device, qsizetype index) {
     QList<OrderItem>& lines = getDeviceData(device).orders;
-    const OrderItem line = index >= 0 && index < lines.size() ? lines.at(index) : OrderItem{};
+    if (index < 0 || index >= lines.size())
+        return {};
+    const OrderItem line = lines.at(index);
+    if (m_moneyRecorder) {
+        if (Recorded r{m_moneyRecorder->orderLineRemoving(device, line)}; !r)
+            return r;
+    }
     if (!Catalogue::removeOrderByIndex(lines, index))
-        return;
+        return {};
     Q_EMIT orderLineRemoved(device, line);
     notifyChanged();
     requestSave();
+    return {};
 }
 
-void AppState::removeOrder(const OrderItem& item) {
+Recorded AppState::removeOrder(const OrderItem& item) {
     const OrderItem line = item; // item may be the list's own element
-    if (Catalogue::removeOrder(getDeviceData(directSaleName()).orders, item))
+    QList<OrderItem>& lines = getDeviceData(directSaleName()).orders;
+    const bool present = std::any_of(lines.cbegin(), lines.cend(), [&item](const OrderItem& o) {
+        return &o == &item || o == item;
+    });
+    if (present && m_moneyRecorder) {
+        if (Recorded r{m_moneyRecorder->orderLineRemoving(directSaleName(), line)}; !r)
+            return r;
+    }
+    if (Catalogue::removeOrder(lines, item))
         Q_EMIT orderLineRemoved(directSaleName(), line);
     notifyChanged();
     requestSave();
+    return {};
 }
 
 const QList<OrderItem>& AppState::getOrders(const QString& device) {

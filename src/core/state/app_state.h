@@ -5,6 +5,7 @@
 #include "core/state/device_registry.h"
 #include "core/state/ledger_book.h"
 #include "core/state/lounge_data.h"
+#include "core/state/money_recorder.h"
 #include "core/state/price_book.h"
 #include "core/state/session_clock.h"
 #include "core/state/state_error.h"
@@ -87,8 +88,11 @@ public:
     QString getNote(const QString& name);
     void setNote(const QString& name, const QString& note);
     void resetTimerOnly(const QString& name);
-    void resetDevice(const QString& name);
-    void transferDeviceData(const QString& from, const QString& to);
+    // The money operations below first record their event (see
+    // setMoneyRecorder); one that could not be recorded changes nothing and
+    // says why.
+    Recorded resetDevice(const QString& name);
+    Recorded transferDeviceData(const QString& from, const QString& to);
 
     double calculatePrice(const QString& name, Micros elapsed, const QString& mode) const;
     double pcPrice() const { return m_data.pcPrice; }
@@ -119,11 +123,18 @@ public:
     QStringList getAvailableItemsForCategory(const QString& category) const;
     double getOrderPrice(const QString& item) const;
 
-    void addOrders(const QString& device, const QList<OrderItem>& items);
-    void removeOrderByIndex(const QString& device, qsizetype index);
+    // A walk-in basket (the direct-sale device) is a money event; a device's
+    // orders are recorded with its session.
+    Recorded addOrders(const QString& device, const QList<OrderItem>& items);
+    Recorded removeOrderByIndex(const QString& device, qsizetype index);
     // Removes that line from the orders of "البيع المباشر": pass an element of
     // getOrders(directSaleName()) itself; a copy removes the first equal line.
-    void removeOrder(const OrderItem& item);
+    Recorded removeOrder(const OrderItem& item);
+
+    // Who records the money events before they happen; null: nobody (not
+    // owned). Set by the sales journal's recorder.
+    void setMoneyRecorder(MoneyRecorder* recorder) { m_moneyRecorder = recorder; }
+    MoneyRecorder* moneyRecorder() const { return m_moneyRecorder; }
     // The live lists (valid until the device map changes).
     const QList<OrderItem>& getOrders(const QString& device);
     const QList<ReservationItem>& getReservations(const QString& device);
@@ -225,6 +236,7 @@ private:
     Catalogue m_catalogue{m_data};
     LedgerBook m_ledgers{m_data};
     std::map<QString, RunningClock> m_clocks;
+    MoneyRecorder* m_moneyRecorder = nullptr;
     std::function<qint64()> m_monotonicNow;
     bool m_timersEnabled = true;
     bool m_spareReleaseQueued = false;

@@ -5,6 +5,7 @@ class AuthService;
 class BoxStore;
 class DataPersistenceManager;
 class Journal;
+class JournalBackupService;
 class PrinterService;
 class SoundService;
 
@@ -13,7 +14,8 @@ class SoundService;
 // is null in tests that do not print; persistence null means
 // DataPersistenceManager::instance(), boxes null means BoxStore::instance();
 // journal (the sales journal) is null where nothing reads it back: the day
-// close and the reprints are then not offered.
+// close and the reprints are then not offered. journalCopies keeps the
+// journal's second copies (null: the backup screen lists them but makes none).
 struct AppContext {
     AppState* state = nullptr;
     SoundService* sound = nullptr;
@@ -22,4 +24,5 @@ struct AppContext {
     DataPersistenceManager* persistence = nullptr;
     BoxStore* boxes = nullptr;
     Journal* journal = nullptr;
+    JournalBackupService* journalCopies = nullptr;
 };

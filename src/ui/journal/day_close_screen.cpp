@@ -19,6 +19,7 @@
 #include "ui/common/widget_helpers.h"
 #include "ui/finance/amount_field.h"
 
+#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,6 +30,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -88,8 +90,53 @@ DayCloseScreen::DayCloseScreen(const AppContext& ctx, QWidget* parent)
     header->setTitleIcon(new GradientTile(icons::PointOfSale, t.primary, t.secondary, 40, header));
     layout->addWidget(header);
 
+    // Raised by a damaged journal; stays until the owner has seen it.
+    m_problem = new QFrame(this);
+    m_problem->setObjectName(u"journalProblemBanner"_s);
+    m_problem->setStyleSheet(u"QFrame#journalProblemBanner { background: %1; border-radius: 10px; }"
+                             u" QLabel { color: white; font-size: 15px; font-weight: 700; }"_s.arg(
+                                 Theme::danger().name()));
+    auto* problemRow = new QHBoxLayout(m_problem);
+    problemRow->setContentsMargins(14, 10, 14, 10);
+    m_problemText = text(QString(), u"journalProblemText"_s, {}, m_problem);
+    m_problemText->setWordWrap(true);
+    m_problemText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    problemRow->addWidget(m_problemText, 1);
+    auto* seen = new QPushButton(u"تم الاطلاع"_s, m_problem);
+    seen->setObjectName(u"journalProblemSeen"_s);
+    seen->setCursor(Qt::PointingHandCursor);
+    problemRow->addWidget(seen);
+    layout->addWidget(m_problem);
+    if (m_ctx.journal) {
+        connect(seen, &QPushButton::clicked, m_ctx.journal, &Journal::acknowledgeProblem);
+        connect(m_ctx.journal, &Journal::problemChanged, this, &DayCloseScreen::updateProblem);
+    }
+
     m_body = makeScrollArea(this, u"dayCloseBody"_s);
     layout->addWidget(m_body, 1);
+    // Built once: the day's figures and the closes are replaced each on its own.
+    auto* content = new QWidget;
+    auto* v = new QVBoxLayout(content);
+    v->setContentsMargins(0, 4, 6, 4);
+    v->setSpacing(12);
+    m_dayHolder = new QVBoxLayout;
+    m_dayHolder->setContentsMargins(0, 0, 0, 0);
+    v->addLayout(m_dayHolder);
+    m_closes = new Card(u"الإغلاقات السابقة"_s, content);
+    m_closes->setObjectName(u"closesCard"_s);
+    auto* none = text(u"لا توجد إغلاقات سابقة"_s, u"closesEmpty"_s, {}, m_closes);
+    none->setProperty("role", u"muted"_s);
+    m_closesEmpty = none;
+    m_closes->body()->addWidget(none);
+    m_older = new QPushButton(u"عرض إغلاقات أقدم"_s, m_closes);
+    m_older->setObjectName(u"olderClosesButton"_s);
+    m_older->setProperty("variant", u"ghost"_s);
+    m_older->setCursor(Qt::PointingHandCursor);
+    m_closes->body()->addWidget(m_older);
+    connect(m_older, &QPushButton::clicked, this, &DayCloseScreen::showOlderCloses);
+    v->addWidget(m_closes);
+    v->addStretch(1);
+    m_body->setWidget(content);
 
     // The counted cash stays outside the rebuilt figures, so typing is never lost.
     auto* cash = new Card(QString(), this);
@@ -119,12 +166,19 @@ DayCloseScreen::DayCloseScreen(const AppContext& ctx, QWidget* parent)
     connect(header, &PageHeader::backClicked, this, &DayCloseScreen::closeScreen);
     connect(m_counted, &QLineEdit::textChanged, this, &DayCloseScreen::updateDifference);
     connect(m_close, &QPushButton::clicked, this, &DayCloseScreen::_closeDay);
-    if (m_ctx.journal)
-        connect(m_ctx.journal, &Journal::appended, this, &DayCloseScreen::refresh);
+    if (m_ctx.journal) {
+        connect(m_ctx.journal, &Journal::appended, this, [this](const JournalEntry& e) {
+            if (e.type == JournalEntry::Type::Close)
+                refreshCloses();
+            refreshDay();
+        });
+        connect(m_ctx.journal, &Journal::replaced, this, &DayCloseScreen::refresh);
+    }
     connect(m_ctx.state, &AppState::changed, this, [this] {
-        // A clock's second changes no figure here; expenses do.
+        // A clock's second changes no figure here; expenses do. Closes never
+        // change with the state.
         if (m_ctx.state->tickingDevice().isEmpty())
-            refresh();
+            refreshDay();
     });
     refresh();
 }
@@ -138,15 +192,52 @@ std::optional<double> DayCloseScreen::countedCash() const {
 }
 
 void DayCloseScreen::refresh() {
-    auto* content = new QWidget;
-    auto* v = new QVBoxLayout(content);
-    v->setContentsMargins(0, 4, 6, 4);
-    v->setSpacing(12);
-    v->addWidget(buildDay());
-    v->addWidget(buildCloses());
-    v->addStretch(1);
-    replaceScrollContent(m_body, content);
+    updateProblem();
+    refreshDay();
+    refreshCloses();
+}
+
+void DayCloseScreen::updateProblem() {
+    const bool show = m_ctx.journal && !m_ctx.journal->problem().isEmpty();
+    m_problemText->setText(show ? m_ctx.journal->problem().text() : QString());
+    m_problem->setVisible(show);
+}
+
+void DayCloseScreen::refreshDay() {
+    QWidget* day = buildDay();
+    m_dayHolder->addWidget(day);
+    if (m_day) {
+        // It may hold the widget being clicked: deleted later.
+        m_day->hide();
+        m_day->deleteLater();
+    }
+    m_day = day;
     updateDifference();
+}
+
+void DayCloseScreen::refreshCloses() {
+    for (QWidget* row : m_closes->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (row->objectName().startsWith(u"closeRow_"_s)) {
+            row->hide();
+            row->deleteLater();
+        }
+    m_oldestShown = std::numeric_limits<qint64>::max();
+    showOlderCloses();
+    m_closesEmpty->setVisible(m_oldestShown == std::numeric_limits<qint64>::max());
+}
+
+void DayCloseScreen::showOlderCloses() {
+    const QList<JournalEntry> page =
+        m_ctx.journal ? m_ctx.journal->recentCloses(closesPerPage + 1, m_oldestShown)
+                      : QList<JournalEntry>();
+    // One more than a page is read to know whether older ones remain.
+    const qsizetype shown = std::min<qsizetype>(page.size(), closesPerPage);
+    auto* body = m_closes->body();
+    for (qsizetype i = 0; i < shown; ++i) {
+        body->insertWidget(body->indexOf(m_older), closeRow(page.at(i), m_closes));
+        m_oldestShown = page.at(i).number;
+    }
+    m_older->setVisible(page.size() > closesPerPage);
 }
 
 QWidget* DayCloseScreen::buildDay() {
@@ -235,44 +326,31 @@ QWidget* DayCloseScreen::buildDay() {
     return box;
 }
 
-QWidget* DayCloseScreen::buildCloses() {
-    auto* card = new Card(u"الإغلاقات السابقة"_s);
-    card->setObjectName(u"closesCard"_s);
-    const QList<JournalEntry> closes =
-        m_ctx.journal ? m_ctx.journal->closes() : QList<JournalEntry>();
-    if (closes.isEmpty()) {
-        auto* none = text(u"لا توجد إغلاقات سابقة"_s, u"closesEmpty"_s, {}, card);
-        none->setProperty("role", u"muted"_s);
-        card->body()->addWidget(none);
-    }
-    for (auto it = closes.crbegin(); it != closes.crend(); ++it) {
-        const JournalEntry close = *it;
-        const QString number = QString::number(close.number);
-        auto* row = new QWidget(card);
-        row->setObjectName(u"closeRow_"_s + number);
-        auto* h = new QHBoxLayout(row);
-        h->setContentsMargins(0, 2, 0, 2);
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(0);
-        texts->addWidget(text(DayCloseReport::timeText(close.time), u"closeTime"_s,
-                              u"font-size: 15px; font-weight: 700;"_s, row));
-        auto* detail = text(u"المتوقع: "_s + money(close.expectedCash) + u" | المعدود: "_s +
-                                money(close.countedCash) + u" | الفرق: "_s +
-                                money(close.countedCash - close.expectedCash),
-                            u"closeDetail"_s, {}, row);
-        detail->setProperty("role", u"muted"_s);
-        texts->addWidget(detail);
-        h->addLayout(texts, 1);
-        auto* reprint = new QPushButton(u"إعادة طباعة"_s, row);
-        reprint->setObjectName(u"reprintClose_"_s + number);
-        reprint->setIcon(IconFont::icon(icons::Print, Theme::info()));
-        reprint->setProperty("variant", u"ghost"_s);
-        reprint->setCursor(Qt::PointingHandCursor);
-        connect(reprint, &QPushButton::clicked, this, [this, close] { _reprint(close); });
-        h->addWidget(reprint);
-        card->body()->addWidget(row);
-    }
-    return card;
+QWidget* DayCloseScreen::closeRow(const JournalEntry& close, QWidget* parent) {
+    const QString number = QString::number(close.number);
+    auto* row = new QWidget(parent);
+    row->setObjectName(u"closeRow_"_s + number);
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 2, 0, 2);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    texts->addWidget(text(DayCloseReport::timeText(close.time), u"closeTime"_s,
+                          u"font-size: 15px; font-weight: 700;"_s, row));
+    auto* detail = text(u"المتوقع: "_s + money(close.expectedCash) + u" | المعدود: "_s +
+                            money(close.countedCash) + u" | الفرق: "_s +
+                            money(close.countedCash - close.expectedCash),
+                        u"closeDetail"_s, {}, row);
+    detail->setProperty("role", u"muted"_s);
+    texts->addWidget(detail);
+    h->addLayout(texts, 1);
+    auto* reprint = new QPushButton(u"إعادة طباعة"_s, row);
+    reprint->setObjectName(u"reprintClose_"_s + number);
+    reprint->setIcon(IconFont::icon(icons::Print, Theme::info()));
+    reprint->setProperty("variant", u"ghost"_s);
+    reprint->setCursor(Qt::PointingHandCursor);
+    connect(reprint, &QPushButton::clicked, this, [this, close] { _reprint(close); });
+    h->addWidget(reprint);
+    return row;
 }
 
 void DayCloseScreen::updateDifference() {
@@ -308,10 +386,10 @@ void DayCloseScreen::_closeDay() {
         return;
     // The figures as they stand now are the ones the close records and prints.
     const DayCloseFigures day = DayClose::openDay(*m_ctx.journal, m_ctx.state->todayExpenses());
-    const std::optional<JournalEntry> close =
+    const AppendResult close =
         DayClose::close(*m_ctx.journal, m_ctx.state->todayExpenses(), *counted);
     if (!close) {
-        MessageBar::show(this, u"❌ تعذر حفظ إغلاق اليوم"_s, MessageBar::Kind::Error);
+        MessageBar::show(this, Recorded{close.error()}.message(), MessageBar::Kind::Error, 8000);
         return;
     }
     m_counted->clear();

@@ -187,8 +187,15 @@ QString DeviceStatisticsScreen::incomeText(double income) {
 }
 
 void DeviceStatisticsScreen::refresh() {
-    const QList<JournalEntry> entries = m_entries ? m_entries() : QList<JournalEntry>{};
     const QDate today = LocalDateTime::now().date();
+    const auto [from, to] = DeviceStatistics::range(m_period, today);
+    const QDate monthStart(today.year(), today.month(), 1);
+    const QDate first = std::min(from, monthStart);
+    const QDate last = std::max(to, monthStart.addMonths(1));
+    const QList<JournalEntry> entries =
+        m_entries ? m_entries(LocalDateTime(first.year(), first.month(), first.day()),
+                              LocalDateTime(last.year(), last.month(), last.day()))
+                  : QList<JournalEntry>{};
     const DeviceStatistics stats(entries, m_period, today);
     replaceScrollContent(m_body,
                          buildBody(stats, DeviceStatistics::incomePerDay(entries, today), today));

@@ -29,8 +29,11 @@ class QScrollArea;
 class DeviceStatisticsScreen final : public QWidget {
     Q_OBJECT
 public:
-    // The journal's entries as they are now (AppContext::journal's in the program).
-    using EntrySource = std::function<QList<JournalEntry>()>;
+    // The journal's entries recorded at or after from and before to, as they
+    // are now (AppContext::journal's between() in the program). The screen
+    // asks for the period shown and the current month, never more.
+    using EntrySource =
+        std::function<QList<JournalEntry>(const LocalDateTime& from, const LocalDateTime& to)>;
     using Period = DeviceStatistics::Period;
 
     DeviceStatisticsScreen(const AppContext& ctx, EntrySource entries, QWidget* parent = nullptr);

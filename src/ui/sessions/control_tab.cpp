@@ -289,7 +289,10 @@ void ControlTab::transferTo(const QString& target) {
             u"هل أنت متأكد من نقل بيانات "_s + from + u" إلى "_s + target +
             u"؟\n\nسيتم نقل جميع البيانات (الوقت، الطلبات، الملاحظات) من الجهاز الحالي إلى الجهاز المختار."_s))
         return;
-    m_ctx.state->transferDeviceData(from, target);
+    if (const Recorded r = m_ctx.state->transferDeviceData(from, target); !r) {
+        MessageBar::show(this, r.message(), MessageBar::Kind::Error, 8000);
+        return;
+    }
     // The message belongs to the window, which outlives this screen.
     QPointer<QWidget> window = this->window();
     for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {

@@ -6,6 +6,7 @@
 #include "ui/common/icon_font.h"
 #include "ui/common/icon_tab_bar.h"
 #include "ui/common/icons.h"
+#include "ui/common/message_bar.h"
 #include "ui/common/page_stack.h"
 #include "ui/common/theme.h"
 #include "ui/sessions/control_tab.h"
@@ -148,7 +149,11 @@ void DeviceDetails::emptyDevice() {
                                : _showConfirmDialog(question);
     if (!confirmed)
         return;
-    m_ctx.state->resetDevice(m_name);
+    // Not recorded in the journal: the device keeps its time and orders.
+    if (const Recorded r = m_ctx.state->resetDevice(m_name); !r) {
+        MessageBar::show(this, r.message(), MessageBar::Kind::Error, 8000);
+        return;
+    }
     closeScreen();
 }
 

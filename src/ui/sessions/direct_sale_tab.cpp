@@ -241,8 +241,10 @@ QWidget* DirectSaleTab::_buildDirectSaleOrdersList() {
         // Removes that very line of the live list, at once.
         connect(remove, &QPushButton::clicked, this, [this, i] {
             const QList<OrderItem>& live = m_ctx.state->getOrders(AppState::directSaleName());
-            if (i < live.size())
-                m_ctx.state->removeOrder(live.at(i));
+            if (i >= live.size())
+                return;
+            if (const Recorded r = m_ctx.state->removeOrder(live.at(i)); !r)
+                MessageBar::show(this, r.message(), MessageBar::Kind::Error, 8000);
         });
         row->addWidget(remove);
         layout->addWidget(line);
@@ -253,13 +255,22 @@ QWidget* DirectSaleTab::_buildDirectSaleOrdersList() {
 
 void DirectSaleTab::_showDirectSaleDialog() {
     m_ctx.sound->playClick();
-    auto* dialog = new OrderDialog(m_ctx, std::nullopt, false, AppState::directSaleName(), this);
+    openBasket(std::nullopt);
+}
+
+void DirectSaleTab::openBasket(const std::optional<QList<OrderItem>>& basket) {
+    auto* dialog = new OrderDialog(m_ctx, basket, false, AppState::directSaleName(), this);
     connect(dialog, &QDialog::finished, this, [this, dialog] {
         const auto result = dialog->result();
         dialog->deleteLater();
         if (!result || result->isEmpty())
             return;
-        m_ctx.state->addOrders(AppState::directSaleName(), *result);
+        if (const Recorded r = m_ctx.state->addOrders(AppState::directSaleName(), *result); !r) {
+            // Not recorded, not sold: the basket stays open for another try.
+            MessageBar::show(this, r.message(), MessageBar::Kind::Error, 8000);
+            openBasket(*result);
+            return;
+        }
         m_ctx.sound->playCashRegister();
         CashDrawer::openForWalkIn(m_ctx.printer ? *m_ctx.printer : PrinterService::instance(),
                                   window());

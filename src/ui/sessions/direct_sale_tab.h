@@ -1,8 +1,12 @@
 #pragma once
 
+#include "core/state/order_item.h"
 #include "ui/app/app_context.h"
 
+#include <QList>
 #include <QWidget>
+
+#include <optional>
 
 class QPushButton;
 class QScrollArea;
@@ -21,6 +25,8 @@ public:
     explicit DirectSaleTab(const AppContext& ctx, QWidget* parent = nullptr);
 
     void _showDirectSaleDialog();
+    // The walk-in basket dialog, prefilled with basket when given.
+    void openBasket(const std::optional<QList<OrderItem>>& basket);
     void _reprintLastSale();
     // "الكمية: q × p = a د.ع", price and amount rounded (halves up).
     static QString lineText(double price, qint64 quantity);

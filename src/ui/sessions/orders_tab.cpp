@@ -254,6 +254,9 @@ void OrdersTab::deleteOrder(qsizetype index) {
     options.destructive = true;
     if (!ConfirmDialog::ask(this, options))
         return;
-    m_ctx.state->removeOrderByIndex(m_deviceName, index);
+    if (const Recorded r = m_ctx.state->removeOrderByIndex(m_deviceName, index); !r) {
+        MessageBar::show(this, r.message(), MessageBar::Kind::Error, 8000);
+        return;
+    }
     MessageBar::show(this, u"🗑️ تم حذف الطلب بنجاح"_s, MessageBar::Kind::Error);
 }

@@ -141,7 +141,10 @@ SettingsScreen::SettingsScreen(const AppContext& ctx, QWidget* parent)
         auto* statistics = addCard(u"statistics"_s, icons::TrendingUp, kTeal, u"إحصائيات الأجهزة"_s,
                                    u"الجلسات وساعات اللعب والدخل لكل جهاز"_s);
         connect(statistics, &SettingsCard::clicked, this, [this, journal] {
-            openPage(new DeviceStatisticsScreen(m_ctx, [journal] { return journal->entries(); }));
+            openPage(new DeviceStatisticsScreen(
+                m_ctx, [journal](const LocalDateTime& from, const LocalDateTime& to) {
+                    return journal->between(from, to);
+                }));
         });
     }
     auto* debts = addCard(u"debts"_s, icons::AccountBalanceWallet, Theme::danger(), u"الديون"_s,

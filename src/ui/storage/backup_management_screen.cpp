@@ -10,6 +10,7 @@
 #include "ui/common/page_stack.h"
 #include "ui/common/theme.h"
 #include "ui/common/widget_helpers.h"
+#include "ui/storage/journal_copies_card.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -187,6 +188,10 @@ QWidget* BackupManagementScreen::makeContent() {
         }
         layout->addWidget(list);
     }
+
+    if (m_ctx.journal)
+        layout->addWidget(new JournalCopiesCard(
+            m_ctx, [this] { refresh(); }, content));
 
     auto* tips = titledCard(u"نصائح مهمة"_s, u"backupTips"_s, content);
     tips->setAccent(Theme::info());

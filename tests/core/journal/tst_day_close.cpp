@@ -2,7 +2,6 @@
 #include "core/journal/journal.h"
 #include "core/journal/journal_recorder.h"
 #include "core/state/state_test_helpers.h"
-#include "core/storage/box/box_store.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -41,7 +40,7 @@ class TestDayClose final : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_tmp;
-    std::unique_ptr<BoxStore> m_boxes;
+    QString m_folder;
     std::unique_ptr<StateFixture> m_state;
     std::unique_ptr<Journal> m_journal;
     std::unique_ptr<JournalRecorder> m_recorder;
@@ -88,12 +87,11 @@ private Q_SLOTS:
     void init() {
         m_now = LocalDateTime(2025, 3, 14, 20, 0);
         LocalDateTime::setNowSourceForTesting([this] { return m_now; });
-        m_boxes = std::make_unique<BoxStore>();
-        m_boxes->init(m_tmp.filePath(u"safe_data_%1_%2"_s.arg(
-            QString::fromLatin1(QTest::currentTestFunction()),
-            QString::fromUtf8(QTest::currentDataTag()).replace(u' ', u'_'))));
+        m_folder = m_tmp.filePath(
+            u"data_%1_%2"_s.arg(QString::fromLatin1(QTest::currentTestFunction()),
+                                QString::fromUtf8(QTest::currentDataTag()).replace(u' ', u'_')));
         m_state = std::make_unique<StateFixture>();
-        m_journal = std::make_unique<Journal>(*m_boxes);
+        m_journal = std::make_unique<Journal>(m_folder);
         QVERIFY(m_journal->load());
         m_recorder = std::make_unique<JournalRecorder>(**m_state, *m_journal);
     }
@@ -101,13 +99,12 @@ private Q_SLOTS:
         m_recorder.reset();
         m_journal.reset();
         m_state.reset();
-        m_boxes.reset();
         LocalDateTime::setNowSourceForTesting({});
     }
 
     void dayOfEventsGivesExactTotals() {
         playDay();
-        const QList<JournalEntry>& entries = m_journal->entries();
+        const QList<JournalEntry> entries = m_journal->entriesAfter(0, 1 << 30);
         QList<JournalEntry::Type> types;
         for (const JournalEntry& e : entries)
             types.append(e.type);
@@ -187,7 +184,7 @@ private Q_SLOTS:
         const QList<LedgerEntry> expenses{LedgerEntry::expense(u"كهرباء"_s, 3000.0, u"مولدة"_s,
                                                                LocalDateTime(2025, 3, 14, 21, 0))};
         at(LocalDateTime(2025, 3, 15, 2, 0));
-        const std::optional<JournalEntry> first = DayClose::close(*m_journal, expenses, 17000.0);
+        const AppendResult first = DayClose::close(*m_journal, expenses, 17000.0);
         QVERIFY(first);
         QCOMPARE(first->previousClose, 0);
         QCOMPARE(first->expectedCash, 17750.0);
@@ -206,7 +203,7 @@ private Q_SLOTS:
         const QList<LedgerEntry> more =
             expenses + QList<LedgerEntry>{LedgerEntry::expense(u"ثلج"_s, 500.0, QString(), m_now)};
         at(LocalDateTime(2025, 3, 16, 0, 30));
-        const std::optional<JournalEntry> second = DayClose::close(*m_journal, more, 250.0);
+        const AppendResult second = DayClose::close(*m_journal, more, 250.0);
         QVERIFY(second);
         QCOMPARE(second->previousClose, first->number);
         QCOMPARE(second->expenses, 500.0);
@@ -223,8 +220,7 @@ private Q_SLOTS:
         // And after a restart.
         m_recorder.reset();
         m_journal.reset();
-        m_boxes->closeAll();
-        Journal reread(*m_boxes);
+        Journal reread(m_folder);
         QVERIFY(reread.load());
         QCOMPARE(DayClose::closedDay(reread, reread.closes().first()).totals.takings(), 20750.0);
         QVERIFY(reread.openDay().isEmpty());
@@ -254,9 +250,9 @@ private Q_SLOTS:
         if (withOrder)
             s.addOrders(u"Table 2"_s, {line(tea, 0.0, 1)});
         s.resetDevice(u"Table 2"_s);
-        QCOMPARE(m_journal->entries().size(), recorded ? 1 : 0);
+        QCOMPARE(m_journal->count(), recorded ? 1 : 0);
         if (recorded)
-            QCOMPARE(m_journal->entries().first().kind, u"Table"_s);
+            QCOMPARE(m_journal->entriesAfter(0, 1).first().kind, u"Table"_s);
     }
 };
 

@@ -1,11 +1,10 @@
 #include "core/journal/journal.h"
+#include "core/journal/sqlite_db.h"
 #include "core/state/json_format_error.h"
-#include "core/storage/box/box_store.h"
-#include "core/storage/process_alive_check.h"
-#include "core/storage/startup_storage.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -16,11 +15,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-JournalEntry session() {
+JournalEntry session(const QString& device = u"Arabia 3"_s) {
     JournalEntry e;
     e.type = JournalEntry::Type::Session;
-    e.device = u"Arabia 3"_s;
-    e.kind = u"Arabia"_s;
+    e.device = device;
+    e.kind = device.section(u' ', 0, 0);
     e.mode = u"multi"_s;
     e.customerCount = 4;
     e.playSeconds = 7200;
@@ -33,41 +32,49 @@ JournalEntry session() {
     return e;
 }
 
-JournalEntry sale() {
+JournalEntry sale(double total = 2250.0) {
     JournalEntry e;
     e.type = JournalEntry::Type::Sale;
-    e.lines = {{u"شاي بالحليب"_s, u"مشروبات ساخنة"_s, 750.0, 3, std::nullopt}};
-    e.total = 2250.0;
+    e.lines = {{u"شاي بالحليب"_s, u"مشروبات ساخنة"_s, total / 3, 3, std::nullopt}};
+    e.total = total;
     return e;
 }
 
-QString logPath(const QString& home) {
-    return QDir(home).filePath(BoxStore::normalizedName(Journal::boxName) + Box::logExtension());
+JournalEntry closeEntry(qint64 previous) {
+    JournalEntry e;
+    e.type = JournalEntry::Type::Close;
+    e.previousClose = previous;
+    e.expectedCash = 1000.0;
+    e.countedCash = 900.0;
+    return e;
 }
 
-struct NoneAlive : ProcessAliveCheck {
-    std::optional<bool> isRunning(qint64) const override { return false; }
-};
+QList<qint64> numbers(const QList<JournalEntry>& list) {
+    QList<qint64> n;
+    for (const JournalEntry& e : list)
+        n.append(e.number);
+    return n;
+}
+
+LocalDateTime g_now;
 
 } // namespace
 
-// The journal's box: what one process appends the next one reads, entry for
-// entry, and nothing a kill or a damaged file does stops the recording.
+// The journal's database: what one process appends the next one reads, entry
+// for entry, and every question is answered from the right rows.
 class TestJournal final : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_tmp;
-    QString m_home;
+    QString m_dir;
+    int m_case = 0;
 
 private Q_SLOTS:
     void init() {
         QVERIFY(m_tmp.isValid());
-        m_home = m_tmp.filePath(u"safe_data_4242"_s);
-        QDir(m_home).removeRecursively();
-        for (const QString& f : QDir(m_tmp.path()).entryList({u"journal-*"_s}, QDir::Files))
-            QFile::remove(m_tmp.filePath(f));
-        LocalDateTime::setNowSourceForTesting(
-            [] { return LocalDateTime(2025, 3, 14, 23, 58, 1, 250, 125); });
+        m_dir = m_tmp.filePath(QString::number(++m_case));
+        g_now = LocalDateTime(2025, 3, 14, 23, 58, 1, 250, 125);
+        LocalDateTime::setNowSourceForTesting([] { return g_now; });
     }
     void cleanup() { LocalDateTime::setNowSourceForTesting({}); }
 
@@ -81,50 +88,70 @@ private Q_SLOTS:
         transfer.type = JournalEntry::Type::Transfer;
         transfer.device = u"Arabia 2"_s;
         transfer.target = u"Arabia 3"_s;
-        JournalEntry close;
-        close.type = JournalEntry::Type::Close;
-        close.dayStart = LocalDateTime(2025, 3, 13, 23, 0);
-        close.previousClose = 0;
-        close.expenses = 3000.0;
-        close.expenseCount = 1;
-        close.expectedCash = 1e15;
-        close.countedCash = 0.0;
-        JournalEntry firstClose = close;
+        JournalEntry closed = closeEntry(0);
+        closed.dayStart = LocalDateTime(2025, 3, 13, 23, 0);
+        closed.expectedCash = 1e15;
+        JournalEntry firstClose = closed;
         firstClose.dayStart.reset();
 
         QList<JournalEntry> written;
         {
-            BoxStore boxes;
-            boxes.init(m_home);
-            Journal journal(boxes);
+            Journal journal(m_dir);
+            QVERIFY(journal.load());
             QSignalSpy appended(&journal, &Journal::appended);
             for (const JournalEntry& e :
-                 {session(), sale(), sale(), voided, transfer, close, firstClose}) {
-                const std::optional<JournalEntry> stored = journal.append(e);
+                 {session(), sale(), sale(), voided, transfer, closed, firstClose}) {
+                const AppendResult stored = journal.append(e);
                 QVERIFY(stored);
+                QVERIFY(stored.error().isEmpty());
                 written.append(*stored);
             }
             QCOMPARE(appended.count(), 7);
+            QCOMPARE(appended.at(6).at(0).value<JournalEntry>(), written.last());
             QCOMPARE(written.at(1).number, 2);
             QCOMPARE(written.at(2).number, 3); // the same sale twice is two entries
             QCOMPARE(written.last().time, LocalDateTime(2025, 3, 14, 23, 58, 1, 250, 125));
-            QCOMPARE(journal.entries(), written);
         }
-        BoxStore boxes;
-        boxes.init(m_home);
-        Journal journal(boxes);
+        Journal journal(m_dir);
         QVERIFY(journal.load());
-        QCOMPARE(journal.entries(), written);
-        QCOMPARE(journal.unreadableCount(), 0);
+        QCOMPARE(journal.entriesAfter(0, 100), written);
         QCOMPARE(journal.lastNumber(), 7);
-        // One frame per entry, under its number, as the entry's own text.
-        auto box = boxes.openBox(Journal::boxName);
-        QCOMPARE(box->length(), 7);
-        QCOMPARE(box->staleCount(), 0);
-        const QString text = box->get(BoxKey(quint32(1)))->toText();
-        QVERIFY(text.startsWith(u"{\"number\":1,\"time\":\"2025-03-14T23:58:01.250125\","
-                                u"\"type\":\"session\",\"device\":\"Arabia 3\""_s));
-        QVERIFY(text.contains(u"\"playPrice\":8000.0"_s));
+        QCOMPARE(journal.count(), 7);
+        QVERIFY(journal.problem().isEmpty());
+
+        // One row per entry: the indexed columns beside the entry's own text.
+        SqliteDb db(journal.path(), SqliteDb::Mode::OpenExisting);
+        SqliteDb::Statement row(db, "SELECT number, time, type, device, kind, json FROM entries "
+                                    "WHERE number = 1");
+        QVERIFY(row.step());
+        QCOMPARE(row.text(1), u"2025-03-14T23:58:01.250125"_s);
+        QCOMPARE(row.text(2), u"session"_s);
+        QCOMPARE(row.text(3), u"Arabia 3"_s);
+        QCOMPARE(row.text(4), u"Arabia"_s);
+        QVERIFY(row.text(5).startsWith(u"{\"number\":1,\"time\":\"2025-03-14T23:58:01.250125\","
+                                       u"\"type\":\"session\",\"device\":\"Arabia 3\""_s));
+        QVERIFY(row.text(5).contains(u"\"playPrice\":8000.0"_s));
+        QCOMPARE(db.integer("PRAGMA user_version"), Journal::schemaVersion);
+        QCOMPARE(db.text("PRAGMA journal_mode"), u"wal"_s);
+    }
+
+    // The store's settings: on disk when append returns, owner-only files.
+    void storedDurablyAndPrivately() {
+        Journal journal(m_dir);
+        QVERIFY(journal.load());
+        QVERIFY(journal.append(sale()));
+        QCOMPARE(journal.database()->text("PRAGMA journal_mode"), u"wal"_s);
+        QCOMPARE(journal.database()->integer("PRAGMA synchronous"), 2); // FULL
+        QCOMPARE(QFileInfo(journal.path()).absolutePath(), QDir(m_dir).absolutePath());
+#ifndef Q_OS_WIN
+        for (const QString& suffix : {u""_s, u"-wal"_s, u"-shm"_s}) {
+            const QFileInfo f(journal.path() + suffix);
+            QVERIFY2(f.exists(), qPrintable(f.filePath()));
+            QCOMPARE(f.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther |
+                                        QFile::WriteOther),
+                     QFile::Permissions());
+        }
+#endif
     }
 
     void strictReaderRefusesBadEntries_data() {
@@ -155,182 +182,126 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(JsonFormatError, JournalEntry::fromText(text));
     }
 
-    // A bad entry costs that entry only: the others read and its number is
-    // never given again.
-    void unreadableEntryIsSkippedNotReused() {
+    // Numbers go on from the highest stored, also after a restart.
+    void numbersContinueAfterRestart() {
         {
-            BoxStore boxes;
-            boxes.init(m_home);
-            Journal journal(boxes);
-            QVERIFY(journal.append(sale()));
-            auto box = boxes.openBox(Journal::boxName);
-            box->put(BoxKey(quint32(2)), BoxValue::fromText(u"{\"number\":2}"_s));
-            box->put(BoxKey(quint32(3)), BoxValue::fromBool(true));
-            box->put(u"stray"_s, BoxValue::fromText(u"x"_s));
+            Journal journal(m_dir);
+            for (int i = 0; i < 3; ++i)
+                QVERIFY(journal.append(sale())); // opens on first use
         }
-        BoxStore boxes;
-        boxes.init(m_home);
-        Journal journal(boxes);
+        Journal journal(m_dir);
         QVERIFY(journal.load());
-        QCOMPARE(journal.entries().size(), 1);
-        QCOMPARE(journal.unreadableCount(), 2);
-        const std::optional<JournalEntry> next = journal.append(sale());
-        QVERIFY(next);
-        QCOMPARE(next->number, 4);
-    }
-
-    // A kill in the middle of an append leaves a torn last frame: the next
-    // opening drops that entry only and the journal goes on from there.
-    void tornAppendLosesOnlyThatEntry_data() {
-        QTest::addColumn<int>("cut");
-        QTest::newRow("one byte short") << 1;
-        QTest::newRow("half a frame") << -2;
-        QTest::newRow("only its length field") << -1;
-    }
-    void tornAppendLosesOnlyThatEntry() {
-        QFETCH(int, cut);
-        qint64 before = 0;
-        qint64 after = 0;
-        {
-            BoxStore boxes;
-            boxes.init(m_home);
-            Journal journal(boxes);
-            QVERIFY(journal.append(session()));
-            QVERIFY(journal.append(sale()));
-            before = boxes.openBox(Journal::boxName)->logSize();
-            QVERIFY(journal.append(session()));
-            after = boxes.openBox(Journal::boxName)->logSize();
-        }
-        const qint64 frame = after - before;
-        const qint64 keep = cut > 0 ? after - cut : cut == -1 ? before + 4 : before + frame / 2;
-        QFile log(logPath(m_home));
-        QVERIFY(log.resize(keep));
-
-        BoxStore boxes;
-        boxes.init(m_home);
-        Journal journal(boxes);
-        QVERIFY(journal.load());
-        QCOMPARE(journal.entries().size(), 2);
-        QCOMPARE(journal.entries().at(1), [] {
-            JournalEntry e = sale();
-            e.number = 2;
-            e.time = LocalDateTime(2025, 3, 14, 23, 58, 1, 250, 125);
-            return e;
-        }());
-        const std::optional<JournalEntry> again = journal.append(sale());
-        QVERIFY(again);
-        QCOMPARE(again->number, 3);
-        Journal reread(boxes);
-        QVERIFY(reread.load());
-        QCOMPARE(reread.entries().size(), 3);
-        QCOMPARE(reread.entries().last(), *again);
-    }
-
-    // A frame that passes its checksum but holds a value the store cannot
-    // read would keep the box shut for good: it is moved aside whole and a
-    // new journal starts.
-    void damagedBoxIsKeptAsideAndRecordingGoesOn() {
-        {
-            BoxStore boxes;
-            boxes.init(m_home);
-            Journal journal(boxes);
-            QVERIFY(journal.append(sale()));
-        }
-        QFile log(logPath(m_home));
-        QVERIFY(log.open(QIODevice::ReadWrite));
-        QByteArray bytes = log.readAll();
-        // The value's type byte (after length, key kind and 4-byte key): 4 (text) -> 13.
-        QCOMPARE(int(bytes.at(9)), 4);
-        bytes[9] = 13;
-        log.close();
-        // A new checksum (zlib's CRC-32), so the frame passes it.
-        quint32 c = 0xFFFFFFFFu;
-        for (qsizetype i = 0; i < bytes.size() - 4; ++i) {
-            c ^= quint8(bytes.at(i));
-            for (int k = 0; k < 8; ++k)
-                c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
-        }
-        c ^= 0xFFFFFFFFu;
-        for (int k = 0; k < 4; ++k)
-            bytes[bytes.size() - 4 + k] = char((c >> (8 * k)) & 0xFF);
-        QVERIFY(log.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        log.write(bytes);
-        log.close();
-
-        BoxStore boxes;
-        boxes.init(m_home);
-        Journal journal(boxes);
-        QVERIFY(journal.load());
-        QVERIFY(journal.entries().isEmpty());
-        // The box keeps the damaged log aside itself, beside the box folder,
-        // before it leaves the unreadable frame out.
-        const QStringList kept = QDir(m_tmp.path()).entryList({u"journalbox.box.damaged-*"_s});
-        QCOMPARE(kept.size(), 1);
-        QFile aside(QDir(m_tmp.path()).filePath(kept.first()));
-        QVERIFY(aside.open(QIODevice::ReadOnly));
-        QCOMPARE(aside.readAll(), bytes);
-        QVERIFY(journal.append(sale()));
-    }
-
-    // The box goes with the process's folder to the next process.
-    void journalSurvivesRestartThroughCarriedFolder() {
-        const QString work = m_tmp.filePath(u"work"_s);
-        QDir(work).removeRecursively();
-        QVERIFY(QDir().mkpath(work));
-        NoneAlive alive;
-        QList<JournalEntry> written;
-        {
-            BoxStore boxes;
-            StartupStorage first(work, 1001, &alive);
-            QString error;
-            QVERIFY(first.prepare([&] { boxes.closeAll(); },
-                                  [&](const QString& dir) { boxes.init(dir); }, &error));
-            Journal journal(boxes);
-            written.append(*journal.append(session()));
-            written.append(*journal.append(sale()));
-            boxes.closeAll(); // as the window does when the program is paused
-            written.append(*journal.append(sale())); // opened again on the next use
-            QCOMPARE(journal.entries(), written);
-        }
-        BoxStore boxes;
-        StartupStorage second(work, 1002, &alive);
-        QString error;
-        QVERIFY(second.prepare([&] { boxes.closeAll(); },
-                               [&](const QString& dir) { boxes.init(dir); }, &error));
-        QVERIFY(!QDir(QDir(work).filePath(u"safe_data_1001"_s)).exists());
-        Journal journal(boxes);
-        QVERIFY(journal.load());
-        QCOMPARE(journal.entries(), written);
+        QCOMPARE(journal.lastNumber(), 3);
         QCOMPARE(journal.append(sale())->number, 4);
+    }
+
+    // The questions of the day close, the reprints and the statistics, each
+    // answered from its rows only. Three days: entries 1-3, close 4; 5-6,
+    // close 7; the open day 8-10.
+    void queriesPickTheirRows() {
+        Journal journal(m_dir);
+        QVERIFY(journal.load());
+        const auto at = [](int day, int hour) { g_now = LocalDateTime(2025, 3, day, hour, 0); };
+        at(1, 10);
+        QVERIFY(journal.append(session(u"Pc 1"_s)));     // 1
+        QVERIFY(journal.append(sale(1000)));             // 2
+        QVERIFY(journal.append(session(u"Arabia 2"_s))); // 3
+        at(1, 23);
+        QVERIFY(journal.append(closeEntry(0))); // 4
+        at(2, 0);
+        QVERIFY(journal.append(session(u"Pc 1"_s))); // 5, midnight exactly
+        at(2, 12);
+        QVERIFY(journal.append(sale(2000))); // 6
+        at(2, 23);
+        QVERIFY(journal.append(closeEntry(4))); // 7
+        at(3, 9);
+        QVERIFY(journal.append(session(u"Pc 10"_s))); // 8
+        QVERIFY(journal.append(sale(3000)));          // 9
+        at(3, 10);
+        QVERIFY(journal.append(session(u"Pc 1"_s))); // 10
+
+        QCOMPARE(numbers(journal.openDay()), (QList<qint64>{8, 9, 10}));
+        QCOMPARE(journal.lastClose()->number, 7);
+        QCOMPARE(numbers(journal.closes()), (QList<qint64>{4, 7}));
+        QCOMPARE(numbers(journal.recentCloses(1)), (QList<qint64>{7}));
+        QCOMPARE(numbers(journal.recentCloses(5, 7)), (QList<qint64>{4}));
+        QCOMPARE(numbers(journal.recentCloses(5, 4)), QList<qint64>());
+        QCOMPARE(numbers(journal.dayClosedBy(*journal.lastClose())), (QList<qint64>{5, 6}));
+        QCOMPARE(numbers(journal.dayClosedBy(journal.closes().first())), (QList<qint64>{1, 2, 3}));
+        // From included, to excluded.
+        QCOMPARE(numbers(journal.between(LocalDateTime(2025, 3, 2), LocalDateTime(2025, 3, 3))),
+                 (QList<qint64>{5, 6, 7}));
+        QCOMPARE(
+            numbers(journal.between(LocalDateTime(2025, 3, 1, 10), LocalDateTime(2025, 3, 2, 0))),
+            (QList<qint64>{1, 2, 3, 4}));
+        QCOMPARE(numbers(journal.entriesAfter(3, 2)), (QList<qint64>{4, 5}));
+        QCOMPARE(numbers(journal.entriesAfter(9, 100)), (QList<qint64>{10}));
+        QCOMPARE(numbers(journal.entriesAfter(10, 100)), QList<qint64>());
+        QCOMPARE(journal.lastSession(u"Pc 1"_s)->number, 10);
+        QCOMPARE(journal.lastSession(u"Pc 10"_s)->number, 8);
+        QCOMPARE(journal.lastSession(u"Arabia 2"_s)->number, 3);
+        QVERIFY(!journal.lastSession(u"Pc 2"_s));
+        QCOMPARE(journal.lastSale()->total, 3000.0);
+        QVERIFY(journal.readError().isEmpty());
+    }
+
+    void emptyJournalAnswersNothing() {
+        Journal journal(m_dir);
+        QVERIFY(journal.load());
+        QVERIFY(journal.openDay().isEmpty());
+        QVERIFY(!journal.lastClose());
+        QVERIFY(!journal.lastSale());
+        QVERIFY(journal.closes().isEmpty());
+        QCOMPARE(journal.lastNumber(), 0);
     }
 
     // Amounts with no stored form are kept as 0; the rest of the event stays.
     void nonFiniteAmountsAreRecordedAsZero() {
-        BoxStore boxes;
-        boxes.init(m_home);
-        Journal journal(boxes);
+        Journal journal(m_dir);
         JournalEntry e = session();
         e.playPrice = std::numeric_limits<double>::infinity();
         e.total = std::numeric_limits<double>::quiet_NaN();
         e.lines[1].price = -std::numeric_limits<double>::infinity();
-        const std::optional<JournalEntry> stored = journal.append(e);
+        const AppendResult stored = journal.append(e);
         QVERIFY(stored);
         QCOMPARE(stored->playPrice, 0.0);
         QCOMPARE(stored->total, 0.0);
         QCOMPARE(stored->lines.at(1).price, 0.0);
         QCOMPARE(stored->playSeconds, 7200);
-        Journal again(boxes);
+        Journal again(m_dir);
         QVERIFY(again.load());
-        QCOMPARE(again.entries().size(), 1);
-        QCOMPARE(again.entries().first(), *stored);
+        QCOMPARE(again.entriesAfter(0, 10), QList<JournalEntry>{*stored});
     }
 
-    void withoutFolderNothingIsWrittenAndNothingBreaks() {
-        BoxStore boxes; // no home
-        Journal journal(boxes);
+    // A folder where no journal can be made: the append says why, nothing
+    // is numbered, and once the folder is usable the next append stores.
+    void appendWithoutFolderFailsWithReason() {
+        QFile blocker(m_dir);
+        QVERIFY(blocker.open(QIODevice::WriteOnly)); // a file where the folder should be
+        blocker.close();
+        Journal journal(m_dir);
         QVERIFY(!journal.load());
-        QVERIFY(!journal.append(sale()));
+        const AppendResult r = journal.append(sale());
+        QVERIFY(!r);
+        QVERIFY(!r.error().isEmpty());
         QCOMPARE(journal.lastNumber(), 0);
+        QVERIFY(QFile::remove(m_dir));
+        const AppendResult again = journal.append(sale());
+        QVERIFY(again);
+        QCOMPARE(again->number, 1);
+    }
+
+    // A version written by an older build is taken forward, keeping its rows.
+    void emptyFileIsANewJournal() {
+        QVERIFY(QDir().mkpath(m_dir));
+        QFile f(QDir(m_dir).filePath(Journal::fileName));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        Journal journal(m_dir);
+        QVERIFY(journal.load());
+        QVERIFY(journal.problem().isEmpty());
+        QCOMPARE(journal.database()->integer("PRAGMA user_version"), Journal::schemaVersion);
+        QVERIFY(journal.append(sale()));
     }
 };
 

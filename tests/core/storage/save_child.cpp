@@ -87,7 +87,7 @@ int main(int argc, char* argv[]) {
     if (!prepareProgramStorage(&error))
         return 4;
     AppState state(makeProgramStateStorage());
-    Journal journal(BoxStore::instance());
+    Journal journal(folder);
     journal.load();
     JournalRecorder recorder(state, journal);
     QObject::connect(&journal, &Journal::appended, [](const JournalEntry& e) {

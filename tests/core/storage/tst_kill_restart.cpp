@@ -69,23 +69,21 @@ class TestKillRestart final : public QObject {
 
     // The killed child's journal as the next start finds it: every entry
     // readable, numbered without a gap, none missing that had been stored.
-    static bool journalIsWhole(const QString& boxFolder, qint64 lastStored, QString* why) {
-        BoxStore boxes;
-        boxes.init(boxFolder);
-        Journal journal(boxes);
-        if (!journal.load()) {
-            *why = u"the journal did not open"_s;
+    static bool journalIsWhole(const QString& dataFolder, qint64 lastStored, QString* why) {
+        Journal journal(dataFolder);
+        if (!journal.load() || !journal.problem().isEmpty()) {
+            *why = u"the journal did not open as it was"_s;
             return false;
         }
-        const QList<JournalEntry>& entries = journal.entries();
+        const QList<JournalEntry> entries = journal.entriesAfter(0, 1 << 30);
         for (qsizetype i = 0; i < entries.size(); ++i) {
             if (entries.at(i).number != i + 1 || entries.at(i).type != JournalEntry::Type::Sale) {
                 *why = u"entry %1 is number %2"_s.arg(i).arg(entries.at(i).number);
                 return false;
             }
         }
-        if (journal.unreadableCount() != 0 || journal.lastNumber() < lastStored) {
-            *why = u"%1 unreadable, last %2, stored %3"_s.arg(journal.unreadableCount())
+        if (entries.size() != journal.lastNumber() || journal.lastNumber() < lastStored) {
+            *why = u"%1 read, last %2, stored %3"_s.arg(entries.size())
                        .arg(journal.lastNumber())
                        .arg(lastStored);
             return false;
@@ -113,8 +111,6 @@ private Q_SLOTS:
             QProcess child;
             child.start(childPath(), {u"loop"_s, work.path()});
             QVERIFY(child.waitForStarted());
-            const QString childBoxes =
-                work.filePath(u"safe_data_"_s + QString::number(child.processId()));
             // One round in four is killed at a random moment of start-up and
             // loading; the others once the save loop runs, however slow the
             // machine is to get there, then at a random point of a save.
@@ -140,11 +136,10 @@ private Q_SLOTS:
                 ++killedWhileSaving;
             lastFinished = std::max(lastFinished, saved);
             lastJournalled = std::max(lastJournalled, lastSaved(output, "journalled "));
-            // A child killed before its check file was written never finished
-            // its start: the next start takes the last complete folder instead.
-            if (QFileInfo::exists(childBoxes + u"/test_init.txt"_s)) {
+            // The journal lives in the data folder, whatever the box folders hold.
+            {
                 QString why;
-                QVERIFY2(journalIsWhole(childBoxes, lastJournalled, &why),
+                QVERIFY2(journalIsWhole(work.path(), lastJournalled, &why),
                          qPrintable(u"round %1: "_s.arg(round) + why));
             }
 
@@ -162,7 +157,8 @@ private Q_SLOTS:
         // only the hidden temporaries of interrupted writes.
         for (const QString& name : QDir(work.path()).entryList(QDir::Files)) {
             QVERIFY2(name == u"veltra_gaming_backup.json"_s || name.startsWith(u"prefs.json"_s) ||
-                         name.startsWith(u"emergency_backup_"_s) || name.endsWith(u".lock"_s),
+                         name.startsWith(u"emergency_backup_"_s) || name.endsWith(u".lock"_s) ||
+                         name.startsWith(Journal::fileName),
                      qPrintable(name));
         }
     }

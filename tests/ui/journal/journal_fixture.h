@@ -1,11 +1,10 @@
 #pragma once
 
 // The session fixture (recording printer, small catalogue) with a sales
-// journal in a box folder of its own, fed by the state as in the program.
+// journal in a data folder of its own, fed by the state as in the program.
 
 #include "core/journal/journal.h"
 #include "core/journal/journal_recorder.h"
-#include "core/storage/box/box_store.h"
 #include "ui/sessions/session_fixture.h"
 
 #include <QTemporaryDir>
@@ -16,8 +15,7 @@ namespace testsupport {
 
 struct JournalFixture {
     JournalFixture() {
-        boxes.init(dir.filePath(QStringLiteral("safe_data_7")));
-        journal = std::make_unique<Journal>(boxes);
+        journal = std::make_unique<Journal>(dir.path());
         journal->load();
         recorder = std::make_unique<JournalRecorder>(session.state(), *journal);
     }
@@ -32,7 +30,6 @@ struct JournalFixture {
 
     SessionFixture session;
     QTemporaryDir dir;
-    BoxStore boxes;
     std::unique_ptr<Journal> journal;
     std::unique_ptr<JournalRecorder> recorder;
 };

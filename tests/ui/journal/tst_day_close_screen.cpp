@@ -1,3 +1,5 @@
+#include "core/journal/day_close.h"
+#include "core/journal/sqlite_db.h"
 #include "core/printing/pdf_probe.h"
 #include "support/page_fixture.h"
 #include "support/screen_checks.h"
@@ -13,11 +15,15 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -283,6 +289,146 @@ private Q_SLOTS:
              {u"البيعالمباشر(نسخة)"_s, u"نرگيلة(تفاحتين)"_s, u"قهوة"_s, u"7500"_s, u"15500"_s})
             QVERIFY2(copy.contains(pdfprobe::squeeze(part)), qPrintable(part + u" in "_s + copy));
         QVERIFY(!copy.contains(u"شاي"_s)); // an earlier basket
+    }
+
+    // The recent closes, newest first, and older ones a page at a time.
+    void recentClosesThenOlderOnes() {
+        Window w;
+        for (int day = 0; day < 25; ++day) {
+            w.f.state().addOrders(AppState::directSaleName(), {line(u"قهوة"_s, 2500.0, 1)});
+            QVERIFY(DayClose::close(*w.f.journal, {}, 2500.0));
+        }
+        DayCloseScreen* page = openFromHub(w);
+        QVERIFY(page);
+        const auto shownCloses = [page] {
+            QList<int> numbers;
+            for (QWidget* row : page->findChildren<QWidget*>()) {
+                if (row->objectName().startsWith(u"closeRow_"_s) && !row->isHidden())
+                    numbers.append(row->objectName().mid(9).toInt());
+            }
+            std::sort(numbers.begin(), numbers.end(), std::greater<>());
+            return numbers;
+        };
+        QCOMPARE(shownCloses().size(), DayCloseScreen::closesPerPage);
+        QCOMPARE(shownCloses().first(), 50);
+        QCOMPARE(shownCloses().last(), 32);
+        QVERIFY(!page->findChild<QWidget*>(u"closesEmpty"_s)->isVisible());
+        clickIn(page, u"olderClosesButton"_s);
+        QCOMPARE(shownCloses().size(), 20);
+        QCOMPARE(shownCloses().last(), 12);
+        clickIn(page, u"olderClosesButton"_s);
+        QCOMPARE(shownCloses().size(), 25);
+        QCOMPARE(shownCloses().last(), 2);
+        QVERIFY(!page->findChild<QPushButton*>(u"olderClosesButton"_s)->isVisible());
+    }
+
+    // A sale while the page is open moves the day's figures; the list of
+    // closes is not built again.
+    void aSaleRebuildsTheDayOnly() {
+        Window w;
+        w.f.state().addOrders(AppState::directSaleName(), {line(u"قهوة"_s, 2500.0, 1)});
+        QVERIFY(DayClose::close(*w.f.journal, {}, 2500.0));
+        DayCloseScreen* page = openFromHub(w);
+        QVERIFY(page);
+        QPointer<QWidget> row = page->findChild<QWidget*>(u"closeRow_2"_s);
+        QVERIFY(row);
+        QCOMPARE(shown(page, u"takingsValue"_s), u"0 د.ع"_s);
+        w.f.state().addOrders(AppState::directSaleName(), {line(u"برغر"_s, 5000.0, 2)});
+        QTRY_COMPARE(shown(page, u"takingsValue"_s), u"10,000 د.ع"_s);
+        QTest::qWait(20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(row); // the same row, not deleted and made again
+        QVERIFY(row->isVisible());
+    }
+
+    // A journal found damaged with no copy to open: the notice stays on the
+    // page until the owner confirms having seen it.
+    void aNewJournalNoticeStaysUntilSeen() {
+        Window w;
+        const QString path = w.f.journal->path();
+        w.f.journal->close();
+        QFile damaged(path);
+        QVERIFY(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        damaged.write(QByteArray("not a journal").repeated(100));
+        damaged.close();
+        QVERIFY(w.f.journal->load());
+        DayCloseScreen* page = openFromHub(w);
+        QVERIFY(page);
+        auto* banner = page->findChild<QWidget*>(u"journalProblemBanner"_s);
+        QVERIFY(banner->isVisible());
+        QVERIFY(shown(page, u"journalProblemText"_s).contains(u"بدأ سجل مبيعات جديد"_s));
+        QVERIFY(shown(page, u"journalProblemText"_s)
+                    .contains(QDir::toNativeSeparators(w.f.journal->problem().damagedPath)));
+        clickIn(page, u"journalProblemSeen"_s);
+        QVERIFY(!banner->isVisible());
+        QVERIFY(w.f.journal->problem().isEmpty());
+    }
+
+    // A close the journal cannot store is not made: the red bar says why,
+    // the counted cash stays typed, and it goes through once the cause is gone.
+    void aCloseThatCannotBeRecordedIsNotMade() {
+        Window w;
+        playDay(w.f.state());
+        DayCloseScreen* page = openFromHub(w);
+        QVERIFY(page);
+        typeCounted(page, u"22500"_s);
+        auto other = std::make_unique<SqliteDb>(w.f.journal->path(), SqliteDb::Mode::OpenExisting);
+        other->exec("BEGIN IMMEDIATE");
+        ConfirmDialog::setNextAnswer(true);
+        clickIn(page, u"closeDayButton"_s);
+        auto* bar = w.window.findChild<MessageBar*>(u"messageBar"_s);
+        QVERIFY(bar);
+        QCOMPARE(bar->kind(), MessageBar::Kind::Error);
+        QVERIFY2(
+            bar->text().startsWith(u"تعذر تسجيل العملية في سجل المبيعات: قاعدة البيانات مقفلة"_s),
+            qPrintable(bar->text()));
+        QVERIFY(w.f.journal->closes().isEmpty());
+        QVERIFY(w.f.printed().jobs().isEmpty());
+        QCOMPARE(page->findChild<QLineEdit*>(u"countedCashField"_s)->text(), u"22500"_s);
+        other->exec("ROLLBACK");
+        other.reset();
+        ConfirmDialog::setNextAnswer(true);
+        clickIn(page, u"closeDayButton"_s);
+        QCOMPARE(w.f.journal->closes().size(), 1);
+        QCOMPARE(w.f.journal->closes().first().countedCash, 22500.0);
+    }
+
+    // A walk-in basket the journal cannot store is not sold: the red bar, and
+    // the same basket open again for another try.
+    void aWalkInBasketThatCannotBeRecordedStaysOpen() {
+        testsupport::JournalFixture f;
+        QWidget window;
+        window.setLayoutDirection(Qt::RightToLeft);
+        auto* layout = new QVBoxLayout(&window);
+        auto* tab = new DirectSaleTab(f.ctx(), &window);
+        layout->addWidget(tab);
+        window.resize(1280, 800);
+        window.show();
+        auto other = std::make_unique<SqliteDb>(f.journal->path(), SqliteDb::Mode::OpenExisting);
+        other->exec("BEGIN IMMEDIATE");
+        clickIn(tab, u"directSaleTile"_s);
+        OrderDialog* d = testsupport::openedDialog(tab);
+        QVERIFY(d);
+        clickIn(d, u"itemPlus_شاي بالحليب"_s);
+        clickIn(d, u"itemPlus_شاي بالحليب"_s);
+        clickIn(d, u"orderSave"_s);
+        QTRY_VERIFY(testsupport::openedDialog(tab) && testsupport::openedDialog(tab) != d);
+        OrderDialog* again = testsupport::openedDialog(tab);
+        QCOMPARE(again->basket().size(), 1);
+        QCOMPARE(again->basket().first().name, u"شاي بالحليب"_s);
+        QCOMPARE(again->basket().first().quantity, 2);
+        auto* bar = window.findChild<MessageBar*>(u"messageBar"_s);
+        QVERIFY(bar && bar->kind() == MessageBar::Kind::Error);
+        QVERIFY(bar->text().startsWith(u"تعذر تسجيل العملية في سجل المبيعات: "_s));
+        QVERIFY(f.state().getOrders(AppState::directSaleName()).isEmpty());
+        QCOMPARE(f.journal->count(), 0);
+        other->exec("ROLLBACK");
+        other.reset();
+        clickIn(again, u"orderSave"_s);
+        QTRY_VERIFY(!testsupport::openedDialog(tab));
+        QCOMPARE(f.state().getOrders(AppState::directSaleName()).size(), 1);
+        QCOMPARE(f.journal->count(), 1);
+        QCOMPARE(f.journal->lastSale()->total, 4000.0);
     }
 };
 

@@ -3,7 +3,6 @@
 #include "core/journal/journal_recorder.h"
 #include "core/state/amount_due.h"
 #include "core/state/device_type.h"
-#include "core/storage/box/box_store.h"
 #include "support/journal_entries.h"
 #include "support/page_fixture.h"
 #include "support/screen_checks.h"
@@ -55,7 +54,8 @@ class TestDeviceStatisticsScreen final : public QObject {
             Theme::apply(dark);
             LocalDateTime::setNowSourceForTesting(
                 [] { return LocalDateTime(2026, 12, 15, 16, 30); });
-            screen = open(new DeviceStatisticsScreen(f.ctx(), [this] { return journal; }));
+            screen = open(new DeviceStatisticsScreen(
+                f.ctx(), [this](const LocalDateTime&, const LocalDateTime&) { return journal; }));
             journal = std::move(entries);
             screen->setPeriod(DeviceStatistics::Period::Today);
         }
@@ -175,9 +175,7 @@ private Q_SLOTS:
         LocalDateTime::setNowSourceForTesting([] { return LocalDateTime(2026, 12, 15, 22, 10); });
         testsupport::PageWindow<> page;
         AppState& s = *page.f.state;
-        BoxStore boxes;
-        boxes.init(home.path());
-        Journal journal(boxes);
+        Journal journal(home.path());
         QVERIFY(journal.load());
         JournalRecorder recorder(s, journal);
 

@@ -1,0 +1,141 @@
+#include "core/journal/journal_backups.h"
+
+#include "core/common/log.h"
+#include "core/journal/journal.h"
+#include "core/journal/sqlite_db.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void removeWithCompanions(const QString& path) {
+    QFile::remove(path);
+    QFile::remove(path + u"-wal"_s);
+    QFile::remove(path + u"-shm"_s);
+    QFile::remove(path + u"-journal"_s);
+}
+
+// Renamed over the target in one step (also on Windows), so the last copy
+// stays until the new one is whole.
+void replaceFile(const QString& from, const QString& to) {
+    std::error_code ec;
+    std::filesystem::rename(std::filesystem::path(from.toStdU16String()),
+                            std::filesystem::path(to.toStdU16String()), ec);
+    if (ec)
+        throw SqliteError(SQLITE_CANTOPEN, u"cannot rename "_s + from + u" to "_s + to + u": "_s +
+                                               QString::fromStdString(ec.message()));
+}
+
+} // namespace
+
+QList<JournalCopy> JournalBackups::list(const QString& folder) {
+    QList<JournalCopy> copies;
+    const auto files = QDir(folder).entryInfoList({closePrefix + u'*' + extension, hourlyName},
+                                                  QDir::Files | QDir::NoSymLinks, QDir::Unsorted);
+    for (const QFileInfo& fi : files) {
+        JournalCopy c;
+        c.path = fi.absoluteFilePath();
+        c.name = fi.fileName();
+        c.taken = fi.lastModified();
+        c.size = fi.size();
+        c.hourly = c.name == hourlyName;
+        copies.append(c);
+    }
+    std::sort(copies.begin(), copies.end(), [](const JournalCopy& a, const JournalCopy& b) {
+        if (a.taken != b.taken)
+            return a.taken > b.taken;
+        return a.name > b.name;
+    });
+    return copies;
+}
+
+void JournalBackups::copy(SqliteDb& from, const QString& target) {
+    const QString temp = target + u".part"_s;
+    removeWithCompanions(temp);
+    try {
+        {
+            SqliteDb to(temp, SqliteDb::Mode::Create);
+            // The copy is one file: no -wal beside it.
+            to.exec("PRAGMA journal_mode=DELETE");
+            sqlite3_backup* backup =
+                sqlite3_backup_init(to.handle(), "main", from.handle(), "main");
+            if (!backup)
+                to.fail(sqlite3_errcode(to.handle()));
+            const int step = sqlite3_backup_step(backup, -1);
+            const int finish = sqlite3_backup_finish(backup);
+            if (step != SQLITE_DONE)
+                throw SqliteError(step, QString::fromUtf8(sqlite3_errstr(step)));
+            if (finish != SQLITE_OK)
+                to.fail(finish);
+            // The copy takes the journal's WAL mode with its pages; a copy is
+            // one self-contained file.
+            to.exec("PRAGMA journal_mode=DELETE");
+        }
+        replaceFile(temp, target);
+        QFile::remove(target + u"-wal"_s);
+        QFile::remove(target + u"-shm"_s);
+    } catch (...) {
+        removeWithCompanions(temp);
+        throw;
+    }
+}
+
+void JournalBackups::copyFile(const QString& from, const QString& target) {
+    SqliteDb source(from, SqliteDb::Mode::OpenExisting);
+    copy(source, target);
+}
+
+QString JournalBackups::writeCloseCopy(Journal& journal, qint64 closeNumber) {
+    if (!journal.database())
+        throw SqliteError(SQLITE_MISUSE, u"the journal is not open"_s);
+    return writeCloseCopy(*journal.database(), journal.backupFolder(), closeNumber);
+}
+
+QString JournalBackups::writeCloseCopy(SqliteDb& from, const QString& folder, qint64 closeNumber) {
+    if (!QDir().mkpath(folder))
+        throw SqliteError(SQLITE_CANTOPEN, u"cannot create the folder "_s + folder);
+    const QString name = closePrefix +
+                         LocalDateTime::now().toQDateTime().toString(u"yyyyMMdd-HHmmss"_s) + u'-' +
+                         QString::number(closeNumber) + extension;
+    const QString target = QDir(folder).filePath(name);
+    copy(from, target);
+    qCInfo(lcJournal).noquote() << QString(u"💾 نسخة سجل المبيعات بعد الإغلاق: "_s + target);
+    QList<JournalCopy> closeCopies;
+    for (const JournalCopy& c : list(folder))
+        if (!c.hourly)
+            closeCopies.append(c);
+    for (qsizetype i = keptCloseCopies; i < closeCopies.size(); ++i) {
+        if (closeCopies.at(i).path == target)
+            continue;
+        if (QFile::remove(closeCopies.at(i).path))
+            qCInfo(lcJournal).noquote()
+                << QString(u"🗑️ حذف نسخة قديمة لسجل المبيعات: "_s +
+                           closeCopies.at(i).name);
+    }
+    return target;
+}
+
+QString JournalBackups::writeHourlyCopy(Journal& journal) {
+    if (!journal.database())
+        throw SqliteError(SQLITE_MISUSE, u"the journal is not open"_s);
+    return writeHourlyCopy(*journal.database(), journal.backupFolder());
+}
+
+QString JournalBackups::writeHourlyCopy(SqliteDb& from, const QString& folder) {
+    if (!QDir().mkpath(folder))
+        throw SqliteError(SQLITE_CANTOPEN, u"cannot create the folder "_s + folder);
+    const QString target = QDir(folder).filePath(hourlyName);
+    copy(from, target);
+    qCInfo(lcJournal).noquote() << QString(u"💾 النسخة الساعية لسجل المبيعات: "_s + target);
+    return target;
+}
