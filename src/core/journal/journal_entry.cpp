@@ -46,6 +46,20 @@ QString JournalEntry::typeText(Type type) {
         return u"transfer"_s;
     case Type::Close:
         return u"close"_s;
+    case Type::Cleanup:
+        return u"cleanup"_s;
+    case Type::Wipe:
+        return u"wipe"_s;
+    case Type::OrderEdit:
+        return u"orderEdit"_s;
+    case Type::Expense:
+        return u"expense"_s;
+    case Type::Revenue:
+        return u"revenue"_s;
+    case Type::Debt:
+        return u"debt"_s;
+    case Type::Month:
+        return u"month"_s;
     }
     return {};
 }
@@ -54,7 +68,7 @@ namespace {
 
 JournalEntry::Type typeFromText(const QString& text) {
     using Type = JournalEntry::Type;
-    for (Type t : {Type::Session, Type::Sale, Type::Void, Type::Transfer, Type::Close})
+    for (Type t : JournalEntry::allTypes)
         if (JournalEntry::typeText(t) == text)
             return t;
     throw JsonFormatError("\"type\": unknown journal entry type \"" + text.toStdString() + "\"");
@@ -76,6 +90,12 @@ QList<JournalLine> linesFromJson(const Json& obj) {
     for (const Json& l : a)
         lines.append(JournalLine::fromJson(l));
     return lines;
+}
+
+Json ledgerObject(const Json& obj, const char* key) {
+    const Json& v = require(obj, key);
+    requireObject(v, key);
+    return v;
 }
 
 } // namespace
@@ -119,6 +139,47 @@ nlohmann::ordered_json JournalEntry::toJson() const {
         j["expenseCount"] = expenseCount;
         j["expectedCash"] = expectedCash;
         j["countedCash"] = countedCash;
+        break;
+    case Type::Cleanup:
+        j["device"] = toStd(device);
+        j["lines"] = linesJson(lines);
+        j["total"] = total;
+        break;
+    case Type::Wipe:
+        j["device"] = toStd(device);
+        j["kind"] = toStd(kind);
+        j["reason"] = toStd(reason);
+        if (!source.isEmpty())
+            j["source"] = toStd(source);
+        j["playSeconds"] = playSeconds;
+        j["playPrice"] = playPrice;
+        j["lines"] = linesJson(lines);
+        j["note"] = toStd(note);
+        j["notePrice"] = notePrice;
+        j["total"] = total;
+        break;
+    case Type::OrderEdit:
+        j["device"] = toStd(device);
+        j["before"] = lineBefore ? lineBefore->toJson() : Json::object();
+        j["after"] = lineAfter ? lineAfter->toJson() : Json::object();
+        j["total"] = total;
+        break;
+    case Type::Expense:
+    case Type::Revenue:
+    case Type::Debt:
+        j["action"] = toStd(action);
+        if (before)
+            j["before"] = *before;
+        if (after)
+            j["after"] = *after;
+        break;
+    case Type::Month:
+        j["month"] = toStd(month);
+        j["revenues"] = revenues;
+        j["revenueCount"] = revenueCount;
+        j["expenses"] = expenses;
+        j["expenseCount"] = expenseCount;
+        j["net"] = net;
         break;
     }
     return j;
@@ -164,6 +225,49 @@ JournalEntry JournalEntry::fromJson(const nlohmann::ordered_json& json) {
         e.expenseCount = requireInt(json, "expenseCount");
         e.expectedCash = requireFloat(json, "expectedCash");
         e.countedCash = requireFloat(json, "countedCash");
+        break;
+    case Type::Cleanup:
+        e.device = requireString(json, "device");
+        e.lines = linesFromJson(json);
+        e.total = requireFloat(json, "total");
+        break;
+    case Type::Wipe:
+        e.device = requireString(json, "device");
+        e.kind = requireString(json, "kind");
+        e.reason = requireString(json, "reason");
+        if (optional(json, "source"))
+            e.source = requireString(json, "source");
+        e.playSeconds = requireInt(json, "playSeconds");
+        e.playPrice = requireFloat(json, "playPrice");
+        e.lines = linesFromJson(json);
+        e.note = requireString(json, "note");
+        e.notePrice = requireFloat(json, "notePrice");
+        e.total = requireFloat(json, "total");
+        break;
+    case Type::OrderEdit:
+        e.device = requireString(json, "device");
+        e.lineBefore = JournalLine::fromJson(require(json, "before"));
+        e.lineAfter = JournalLine::fromJson(require(json, "after"));
+        e.total = requireFloat(json, "total");
+        break;
+    case Type::Expense:
+    case Type::Revenue:
+    case Type::Debt:
+        e.action = requireString(json, "action");
+        if (e.action != u"added"_s && e.action != u"edited"_s && e.action != u"deleted"_s)
+            throw JsonFormatError("\"action\": unknown ledger action");
+        if (optional(json, "before"))
+            e.before = ledgerObject(json, "before");
+        if (optional(json, "after"))
+            e.after = ledgerObject(json, "after");
+        break;
+    case Type::Month:
+        e.month = requireString(json, "month");
+        e.revenues = requireFloat(json, "revenues");
+        e.revenueCount = requireInt(json, "revenueCount");
+        e.expenses = requireFloat(json, "expenses");
+        e.expenseCount = requireInt(json, "expenseCount");
+        e.net = requireFloat(json, "net");
         break;
     }
     return e;

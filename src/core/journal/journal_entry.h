@@ -47,12 +47,44 @@ struct JournalLine {
 //              the first entry's time of the day; absent for an empty first
 //              day), "previousClose" (its number, 0 when none), "expenses",
 //              "expenseCount", "expectedCash", "countedCash".
+//   "cleanup"  a walk-in list line deleted beyond what the open day sold of
+//              it: "device", "lines" (the part cleaned up), "total" (its list
+//              worth; no money moves).
+//   "wipe"     a charge that left a device without a bill: "device", "kind",
+//              "reason" ("finalStop", "transfer", "deviceDeleted"), "source"
+//              (only for a transfer: the device moved onto it),
+//              "playSeconds", "playPrice", "lines", "note", "notePrice",
+//              "total".
+//   "orderEdit" an order line edited: "device", "before", "after" (the line
+//              each time), "total" (after's worth less before's).
+//   "expense", "revenue", "debt"  a ledger change: "action" ("added",
+//              "edited", "deleted"), "before" (the ledger's JSON object;
+//              absent when added), "after" (absent when deleted).
+//   "month"    a month closed, before its ledgers were emptied: "month"
+//              ("yyyy-MM"), "revenues", "revenueCount", "expenses",
+//              "expenseCount", "net".
 //
 // Common keys come first: {"number", "time", "type", ...}. Amounts are
 // floats ("2000.0"); the reader refuses a missing key or a value of the wrong
 // JSON kind, as every stored record's reader does.
 struct JournalEntry {
-    enum class Type { Session, Sale, Void, Transfer, Close };
+    enum class Type {
+        Session,
+        Sale,
+        Void,
+        Transfer,
+        Close,
+        Cleanup,
+        Wipe,
+        OrderEdit,
+        Expense,
+        Revenue,
+        Debt,
+        Month
+    };
+    static constexpr Type allTypes[] = {Type::Session, Type::Sale,    Type::Void, Type::Transfer,
+                                        Type::Close,   Type::Cleanup, Type::Wipe, Type::OrderEdit,
+                                        Type::Expense, Type::Revenue, Type::Debt, Type::Month};
 
     qint64 number = 0;
     LocalDateTime time;
@@ -77,10 +109,27 @@ struct JournalEntry {
     double expectedCash = 0.0;
     double countedCash = 0.0;
 
+    // wipe
+    QString reason;
+    QString source;
+    // orderEdit
+    std::optional<JournalLine> lineBefore;
+    std::optional<JournalLine> lineAfter;
+    // expense, revenue, debt
+    QString action;
+    std::optional<nlohmann::ordered_json> before;
+    std::optional<nlohmann::ordered_json> after;
+    // month
+    QString month;
+    double revenues = 0.0;
+    qint64 revenueCount = 0;
+    double net = 0.0;
+
     // Sum of the lines' amounts.
     double linesAmount() const;
 
-    // "session", "sale", "void", "transfer", "close".
+    // "session", "sale", "void", "transfer", "close", "cleanup", "wipe",
+    // "orderEdit", "expense", "revenue", "debt", "month".
     static QString typeText(Type type);
 
     nlohmann::ordered_json toJson() const;

@@ -3,6 +3,7 @@
 #include "core/state/device_registry.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <utility>
 
@@ -38,6 +39,44 @@ void addLines(QList<CategoryTotals>& rows, const QList<JournalLine>& lines, int 
         it->quantity += sign * l.quantity;
         it->amount += sign * l.amount();
     }
+}
+
+void addLine(QList<CategoryTotals>& rows, const JournalLine& l, int sign) {
+    addLines(rows, {l}, sign);
+}
+
+bool paidElsewhere(const nlohmann::ordered_json& expense) {
+    auto it = expense.find("paidFrom");
+    return it != expense.end() && it->is_string() && it->get<std::string>() == "elsewhere";
+}
+
+double finiteAmount(const nlohmann::ordered_json& object) {
+    auto it = object.find("amount");
+    if (it == object.end() || !it->is_number())
+        return 0.0;
+    const double v = it->get<double>();
+    return std::isfinite(v) ? v : 0.0;
+}
+
+} // namespace
+
+double JournalTotals::drawerPart(const nlohmann::ordered_json& expense) {
+    return expense.is_object() && !paidElsewhere(expense) ? finiteAmount(expense) : 0.0;
+}
+
+double JournalTotals::ledgerAmount(const std::optional<nlohmann::ordered_json>& object) {
+    return object && object->is_object() ? finiteAmount(*object) : 0.0;
+}
+
+namespace {
+
+double elsewherePart(const std::optional<nlohmann::ordered_json>& expense) {
+    return expense && expense->is_object() && paidElsewhere(*expense) ? finiteAmount(*expense)
+                                                                      : 0.0;
+}
+
+double drawerPartOf(const std::optional<nlohmann::ordered_json>& expense) {
+    return expense ? JournalTotals::drawerPart(*expense) : 0.0;
 }
 
 } // namespace
@@ -76,6 +115,61 @@ DayTotals JournalTotals::summarize(const QList<JournalEntry>& entries) {
             ++d.transferCount;
             break;
         case Type::Close:
+            break;
+        case Type::Cleanup:
+            ++d.cleanupCount;
+            d.cleanupAmount += e.total;
+            break;
+        case Type::Wipe:
+            ++d.wipedCount;
+            d.wipedSeconds += e.playSeconds;
+            d.wipedAmount += e.total;
+            break;
+        case Type::OrderEdit:
+            ++d.orderEditCount;
+            d.orderEditAmount += e.total;
+            if (e.device == DeviceRegistry::directSaleName) {
+                d.walkInEditAmount += e.total;
+                if (e.lineBefore)
+                    addLine(d.ordersByCategory, *e.lineBefore, -1);
+                if (e.lineAfter)
+                    addLine(d.ordersByCategory, *e.lineAfter, 1);
+            }
+            break;
+        case Type::Expense: {
+            const double drawer = drawerPartOf(e.after) - drawerPartOf(e.before);
+            const double elsewhere = elsewherePart(e.after) - elsewherePart(e.before);
+            if (drawer != 0.0) {
+                ++d.drawerExpenseCount;
+                d.drawerExpenses += drawer;
+            }
+            if (elsewhere != 0.0) {
+                ++d.elsewhereExpenseCount;
+                d.elsewhereExpenses += elsewhere;
+            }
+            break;
+        }
+        case Type::Revenue: {
+            const double change = ledgerAmount(e.after) - ledgerAmount(e.before);
+            if (change != 0.0) {
+                ++d.revenueCount;
+                d.revenues += change;
+            }
+            break;
+        }
+        case Type::Debt: {
+            const double change = ledgerAmount(e.after) - ledgerAmount(e.before);
+            if (change > 0.0) {
+                ++d.debtsGivenCount;
+                d.debtsGiven += change;
+            } else if (change < 0.0) {
+                ++d.debtsRepaidCount;
+                d.debtsRepaid -= change;
+            }
+            break;
+        }
+        case Type::Month:
+            ++d.monthCloseCount;
             break;
         }
     }

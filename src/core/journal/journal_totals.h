@@ -21,7 +21,17 @@
 //     deleted later (a void of the walk-in device) takes its worth back;
 //   - a device's order line deleted before the device is emptied was never
 //     charged: the void is counted and shown, but takes nothing back;
-//   - transfers move no money (the session counts where it is emptied).
+//   - transfers move no money (the session counts where it is emptied);
+//   - a walk-in void takes back at most what the open day sold of the item;
+//     the rest of a merged list line is a clean-up, no money;
+//   - a charge wiped without a bill (final stop, transfer onto a busy device,
+//     a device deleted) is shown as wiped, never as takings;
+//   - an order line edited on a device changes nothing until the device is
+//     emptied (shown with the voids); on the walk-in list it changes takings;
+//   - ledger changes count in the day they are recorded, by what they change:
+//     expenses paid from the drawer lower the expected cash, expenses paid
+//     elsewhere and manual revenues are shown only, a debt raised is a debt
+//     given (the drawer holds less), a debt lowered or deleted is repaid.
 
 // Sessions of one kind, one device or one day.
 struct SessionTotals {
@@ -57,13 +67,37 @@ struct DayTotals {
     double voidAmount = 0.0;       // every deleted line's worth
     double walkInVoidAmount = 0.0; // the part deleted from walk-in sales
     qint64 transferCount = 0;
+    qint64 cleanupCount = 0;
+    double cleanupAmount = 0.0; // list worth cleaned up, not money
+    qint64 wipedCount = 0;
+    qint64 wipedSeconds = 0;
+    double wipedAmount = 0.0;
+    qint64 orderEditCount = 0;
+    double orderEditAmount = 0.0;  // after less before, every device
+    double walkInEditAmount = 0.0; // the part on walk-in lines
+    qint64 drawerExpenseCount = 0; // ledger changes that moved drawer expenses
+    double drawerExpenses = 0.0;   // paid from the drawer
+    qint64 elsewhereExpenseCount = 0;
+    double elsewhereExpenses = 0.0; // paid elsewhere: shown, not in cash
+    qint64 revenueCount = 0;
+    double revenues = 0.0; // manual revenues: shown, not in cash
+    qint64 debtsGivenCount = 0;
+    double debtsGiven = 0.0;
+    qint64 debtsRepaidCount = 0;
+    double debtsRepaid = 0.0;
+    qint64 monthCloseCount = 0;
 
     const SessionTotals& kind(const QString& kindPrefix) const;
     // What came in: the sessions' totals plus walk-in sales, less deleted
-    // walk-in lines.
-    double takings() const { return sessions.income + walkInAmount - walkInVoidAmount; }
-    // What the drawer should hold after paying the given expenses.
-    double expectedCash(double expenses) const { return takings() - expenses; }
+    // walk-in lines, with walk-in line edits.
+    double takings() const {
+        return sessions.income + walkInAmount - walkInVoidAmount + walkInEditAmount;
+    }
+    // What the drawer should hold after paying the given drawer expenses and
+    // the day's debts given and repaid.
+    double expectedCash(double expenses) const {
+        return takings() - expenses - debtsGiven + debtsRepaid;
+    }
 };
 
 // One device on one local date (the date its sessions were closed).
@@ -76,6 +110,10 @@ struct DeviceDayTotals {
 
 class JournalTotals {
 public:
+    // What an expense ledger object takes from the drawer: its amount, or 0
+    // when it was paid elsewhere ("paidFrom": "elsewhere").
+    static double drawerPart(const nlohmann::ordered_json& expense);
+    static double ledgerAmount(const std::optional<nlohmann::ordered_json>& object);
     static DayTotals summarize(const QList<JournalEntry>& entries);
     // The entries recorded at or after from and before to.
     static QList<JournalEntry> between(const QList<JournalEntry>& entries,
