@@ -2,9 +2,7 @@
 
 #include "core/journal/journal.h"
 
-#include <cmath>
-
-DayCloseFigures DayClose::openDay(const Journal& journal, const QList<LedgerEntry>& expenses) {
+DayCloseFigures DayClose::openDay(const Journal& journal) {
     DayCloseFigures f;
     f.entries = journal.openDay();
     f.readError = journal.readError();
@@ -15,23 +13,11 @@ DayCloseFigures DayClose::openDay(const Journal& journal, const QList<LedgerEntr
     if (last) {
         f.previousClose = last->number;
         f.dayStart = last->time;
-        f.expensesSince = last->time;
-    } else {
-        if (!f.entries.isEmpty())
-            f.dayStart = f.entries.first().time;
-        const QDate first = f.dayStart ? f.dayStart->date() : LocalDateTime::now().date();
-        f.expensesSince = LocalDateTime(first.year(), first.month(), first.day());
+    } else if (!f.entries.isEmpty()) {
+        f.dayStart = f.entries.first().time;
     }
-    for (const LedgerEntry& e : expenses) {
-        const std::optional<LocalDateTime> date = e.date();
-        // A first day counts from its midnight on; later days strictly after the close.
-        const bool inDay =
-            date && (f.previousClose == 0 ? *date >= f.expensesSince : *date > f.expensesSince);
-        if (!inDay || !std::isfinite(e.amount()))
-            continue;
-        f.expenses += e.amount();
-        ++f.expenseCount;
-    }
+    f.expenses = f.totals.drawerExpenses;
+    f.expenseCount = f.totals.drawerExpenseCount;
     return f;
 }
 
@@ -47,11 +33,10 @@ DayCloseFigures DayClose::closedDay(const Journal& journal, const JournalEntry& 
     return f;
 }
 
-AppendResult DayClose::close(Journal& journal, const QList<LedgerEntry>& expenses,
-                             double countedCash) {
+AppendResult DayClose::close(Journal& journal, double countedCash) {
     if (!journal.isLoaded() && !journal.load())
         return AppendResult::failure(journal.openError());
-    const DayCloseFigures f = openDay(journal, expenses);
+    const DayCloseFigures f = openDay(journal);
     if (!f.readError.isEmpty())
         return AppendResult::failure(f.readError);
     JournalEntry e;

@@ -35,22 +35,11 @@ QString DayCloseReport::title(const std::optional<LocalDateTime>& dayStart,
 
 namespace {
 
-// One row whose amount column shows exactly `amount`: the quantity column
-// shows the count when the unit price multiplies back to the amount exactly,
-// else 1 (the count is in the note either way).
-OrderItem row(const QString& name, qint64 count, double amount, const QString& note,
+OrderItem row(const QString& name, qint64 count, double amount, const QString& detail,
               const LocalDateTime& at) {
-    qint64 quantity = 1;
-    double price = amount;
-    if (count > 1) {
-        const double unit = amount / static_cast<double>(count);
-        if (unit * static_cast<double>(count) == amount) {
-            quantity = count;
-            price = unit;
-        }
-    }
-    return OrderItem{name, price, quantity,
-                     at,   at,    note.isEmpty() ? std::nullopt : std::optional<QString>(note)};
+    return OrderItem{name,  amount,
+                     count, at,
+                     at,    detail.isEmpty() ? std::nullopt : std::optional<QString>(detail)};
 }
 
 QString amount(double v) {
@@ -67,24 +56,37 @@ QList<OrderItem> DayCloseReport::lines(const DayCloseFigures& day, double counte
         if (kind.isEmpty() && s.count == 0)
             continue;
         rows.append(row(kindName(kind), s.count, s.playIncome,
-                        u"الجلسات: "_s + QString::number(s.count) + u" | الساعات: "_s +
-                            hoursText(s.seconds),
-                        closedAt));
+                        u"الساعات: "_s + hoursText(s.seconds), closedAt));
     }
     if (d.sessions.noteIncome != 0.0)
-        rows.append(row(u"ملاحظات مسعّرة"_s, 1, d.sessions.noteIncome, QString(), closedAt));
+        rows.append(row(u"ملاحظات مسعّرة"_s, 0, d.sessions.noteIncome, QString(), closedAt));
     for (const CategoryTotals& c : d.ordersByCategory)
         rows.append(row(c.category.isEmpty() ? u"بدون قسم"_s : c.category, c.quantity, c.amount,
-                        u"الطلبات: "_s + QString::number(c.quantity), closedAt));
-    rows.append(row(u"إجمالي المبيعات"_s, 1, d.takings(),
-                    u"البيع المباشر: "_s + QString::number(d.walkInCount) + u" بقيمة "_s +
-                        amount(d.walkInAmount) + u" | المحذوفات: "_s +
-                        QString::number(d.voidCount) + u" بقيمة "_s + amount(d.voidAmount),
-                    closedAt));
-    rows.append(row(u"المصروفات"_s, 1, -day.expenses,
-                    u"عدد المصروفات: "_s + QString::number(day.expenseCount), closedAt));
-    rows.append(row(u"المتوقع في الصندوق"_s, 1, day.expectedCash(), QString(), closedAt));
-    rows.append(row(u"النقد المعدود"_s, 1, countedCash, QString(), closedAt));
-    rows.append(row(u"الفرق"_s, 1, countedCash - day.expectedCash(), QString(), closedAt));
+                        QString(), closedAt));
+    rows.append(row(u"البيع المباشر"_s, d.walkInCount, d.walkInAmount, QString(), closedAt));
+    rows.append(row(u"المحذوفات"_s, d.voidCount, d.voidAmount,
+                    u"منها من البيع المباشر: "_s + amount(d.walkInVoidAmount), closedAt));
+    if (d.orderEditCount > 0)
+        rows.append(row(u"تعديلات الطلبات"_s, d.orderEditCount, d.orderEditAmount,
+                        u"منها من البيع المباشر: "_s + amount(d.walkInEditAmount), closedAt));
+    if (d.cleanupCount > 0)
+        rows.append(row(u"تنظيف قائمة البيع المباشر"_s, d.cleanupCount, d.cleanupAmount,
+                        u"بلا أثر على المبلغ"_s, closedAt));
+    rows.append(row(u"الممسوح"_s, d.wipedCount, d.wipedAmount,
+                    u"الساعات: "_s + hoursText(d.wipedSeconds), closedAt));
+    rows.append(row(u"إجمالي المبيعات"_s, 0, d.takings(), QString(), closedAt));
+    rows.append(
+        row(u"المصروفات من الصندوق"_s, day.expenseCount, -day.expenses, QString(), closedAt));
+    if (d.elsewhereExpenseCount > 0)
+        rows.append(row(u"مصروفات من خارج الصندوق"_s, d.elsewhereExpenseCount, d.elsewhereExpenses,
+                        u"لا تُحسب في الصندوق"_s, closedAt));
+    if (d.revenueCount > 0)
+        rows.append(row(u"الإيرادات اليدوية"_s, d.revenueCount, d.revenues, u"لا تُحسب في الصندوق"_s,
+                        closedAt));
+    rows.append(row(u"ديون مُنحت"_s, d.debtsGivenCount, -d.debtsGiven, QString(), closedAt));
+    rows.append(row(u"ديون سُدّدت"_s, d.debtsRepaidCount, d.debtsRepaid, QString(), closedAt));
+    rows.append(row(u"المتوقع في الصندوق"_s, 0, day.expectedCash(), QString(), closedAt));
+    rows.append(row(u"النقد المعدود"_s, 0, countedCash, QString(), closedAt));
+    rows.append(row(u"الفرق"_s, 0, countedCash - day.expectedCash(), QString(), closedAt));
     return rows;
 }

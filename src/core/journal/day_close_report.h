@@ -6,11 +6,14 @@
 #include <QList>
 #include <QString>
 
-// The printed day report as receipt lines for the cashier's printer: the play
+// The printed day report as rows of its own table (PrinterService::
+// printDayReport): each row's price is its amount, its quantity the count
+// (0 where no count applies), its notes the detail under its name. The play
 // of each device kind, priced notes and the orders of each category (these
-// rows add up to the takings), then the takings with the walk-in sales and
-// deleted lines in their note, the expenses, the expected and the counted
-// cash and their difference.
+// rows add up to the takings), then the walk-in sales, deleted lines, order
+// edits, list clean-ups and wiped charges, the takings, the expenses from
+// the drawer and elsewhere, manual revenues, debts given and repaid, the
+// expected and the counted cash and their difference.
 class DayCloseReport {
 public:
     // "تقرير إغلاق اليوم", with "(نسخة)" for a reprint, and the period below.

@@ -35,6 +35,11 @@ void makeAmountsFinite(JournalEntry& e) {
     makeFinite(e.expenses, "expenses", spoiled);
     makeFinite(e.expectedCash, "expectedCash", spoiled);
     makeFinite(e.countedCash, "countedCash", spoiled);
+    makeFinite(e.revenues, "revenues", spoiled);
+    makeFinite(e.net, "net", spoiled);
+    for (std::optional<JournalLine>* l : {&e.lineBefore, &e.lineAfter})
+        if (*l)
+            makeFinite((*l)->price, "price", spoiled);
     for (JournalLine& l : e.lines)
         makeFinite(l.price, "price", spoiled);
     if (!spoiled.isEmpty())
@@ -510,6 +515,11 @@ std::optional<JournalEntry> Journal::lastClose() const {
 
 QList<JournalEntry> Journal::closes() const {
     return select("SELECT json FROM entries WHERE type = 'close' ORDER BY number",
+                  [](SqliteDb::Statement&) {});
+}
+
+QList<JournalEntry> Journal::monthCloses() const {
+    return select("SELECT json FROM entries WHERE type = 'month' ORDER BY number",
                   [](SqliteDb::Statement&) {});
 }
 

@@ -135,6 +135,8 @@ public:
     std::optional<JournalEntry> lastClose() const;
     // Every close, oldest first.
     QList<JournalEntry> closes() const;
+    // Every month closing, oldest first.
+    QList<JournalEntry> monthCloses() const;
     // Up to limit closes numbered below beforeNumber, newest first.
     QList<JournalEntry>
     recentCloses(int limit, qint64 beforeNumber = std::numeric_limits<qint64>::max()) const;

@@ -1,10 +1,13 @@
 #include "core/journal/journal_recorder.h"
 
 #include "core/journal/journal.h"
+#include "core/journal/journal_totals.h"
 #include "core/state/app_state.h"
 #include "core/state/device_type.h"
+#include "core/state/monthly_figures.h"
 #include "core/state/note_pricing.h"
 
+#include <algorithm>
 #include <chrono>
 
 using namespace Qt::StringLiterals;
@@ -86,6 +89,31 @@ QString JournalRecorder::orderLineRemoving(const QString& device, const OrderIte
     e.type = JournalEntry::Type::Void;
     e.device = device;
     e.lines.append(lineOf(m_state, line));
+    if (device != AppState::directSaleName()) {
+        e.total = e.linesAmount();
+        return record(e);
+    }
+    // The walk-in list merges lines by name across days: only what the open
+    // day sold of the item is taken back, the rest is a list clean-up.
+    const QList<JournalEntry> day = m_journal.openDay();
+    if (const QString error = m_journal.readError(); !error.isEmpty())
+        return error;
+    const qint64 sold = JournalTotals::walkInSoldInDay(day, line.name);
+    const qint64 voided = std::clamp<qint64>(line.quantity, 0, std::max<qint64>(sold, 0));
+    if (voided < line.quantity) {
+        JournalEntry c;
+        c.type = JournalEntry::Type::Cleanup;
+        c.device = device;
+        c.lines.append(lineOf(m_state, line));
+        c.lines.first().quantity = line.quantity - voided;
+        c.total = c.linesAmount();
+        // First: a clean-up recorded for a line that then stays does no harm.
+        if (const QString error = record(c); !error.isEmpty())
+            return error;
+    }
+    if (voided == 0)
+        return {};
+    e.lines.first().quantity = voided;
     e.total = e.linesAmount();
     return record(e);
 }
@@ -96,4 +124,103 @@ QString JournalRecorder::sessionTransferring(const QString& from, const QString&
     e.device = from;
     e.target = to;
     return record(e);
+}
+
+std::optional<JournalEntry> JournalRecorder::wipeEntry(AppState& state, const QString& device,
+                                                       Wipe why, const QString& source) {
+    std::optional<JournalEntry> e = sessionEntry(state, device);
+    if (!e)
+        return std::nullopt;
+    e->type = JournalEntry::Type::Wipe;
+    e->mode.clear();
+    e->customerCount = 0;
+    e->source = why == Wipe::Transfer ? source : QString();
+    switch (why) {
+    case Wipe::FinalStop:
+        // The orders and the note stay on the device.
+        e->reason = u"finalStop"_s;
+        e->lines.clear();
+        e->note.clear();
+        e->notePrice = 0.0;
+        break;
+    case Wipe::Transfer:
+        // The moved session's orders are added to the target's; its time
+        // and note take the target's place.
+        e->reason = u"transfer"_s;
+        e->lines.clear();
+        break;
+    case Wipe::DeviceDeleted:
+        e->reason = u"deviceDeleted"_s;
+        break;
+    }
+    if (e->playSeconds <= 0 && e->lines.isEmpty() && e->note.isEmpty())
+        return std::nullopt;
+    e->total = e->playPrice + e->linesAmount() + e->notePrice;
+    return e;
+}
+
+QString JournalRecorder::chargeWiping(const QString& device, Wipe why, const QString& source) {
+    if (device == AppState::directSaleName())
+        return {};
+    if (std::optional<JournalEntry> e = wipeEntry(m_state, device, why, source))
+        return record(*e);
+    return {};
+}
+
+QString JournalRecorder::orderLineEditing(const QString& device, const OrderItem& before,
+                                          const OrderItem& after) {
+    JournalEntry e;
+    e.type = JournalEntry::Type::OrderEdit;
+    e.device = device;
+    e.lineBefore = lineOf(m_state, before);
+    e.lineAfter = lineOf(m_state, after);
+    if (*e.lineBefore == *e.lineAfter)
+        return {};
+    e.total = e.lineAfter->amount() - e.lineBefore->amount();
+    return record(e);
+}
+
+QString JournalRecorder::ledgerChanging(Ledger ledger, const std::optional<LedgerEntry>& before,
+                                        const std::optional<LedgerEntry>& after) {
+    if (!before && !after)
+        return {};
+    JournalEntry e;
+    switch (ledger) {
+    case Ledger::Expense:
+        e.type = JournalEntry::Type::Expense;
+        break;
+    case Ledger::Revenue:
+        e.type = JournalEntry::Type::Revenue;
+        break;
+    case Ledger::Debt:
+        e.type = JournalEntry::Type::Debt;
+        break;
+    }
+    e.action = !before ? u"added"_s : !after ? u"deleted"_s : u"edited"_s;
+    if (before)
+        e.before = before->json();
+    if (after)
+        e.after = after->json();
+    return record(e);
+}
+
+JournalEntry JournalRecorder::monthEntry(const AppState& state, const QString& key) {
+    JournalEntry e;
+    e.type = JournalEntry::Type::Month;
+    e.month = key;
+    const QDate date = QDate::fromString(key, u"yyyy-MM"_s);
+    const QList<LedgerEntry> revenues =
+        MonthlyFigures::entriesOfMonth(state.manualRevenues(), date.year(), date.month());
+    const QList<LedgerEntry> expenses =
+        MonthlyFigures::entriesOfMonth(state.todayExpenses(), date.year(), date.month());
+    e.revenues = MonthlyFigures::sumOfMonth(revenues, date.year(), date.month());
+    e.revenueCount = revenues.size();
+    e.expenses = MonthlyFigures::sumOfMonth(expenses, date.year(), date.month());
+    e.expenseCount = expenses.size();
+    e.net = e.revenues - e.expenses;
+    return e;
+}
+
+QString JournalRecorder::monthClosing(const QString& key) {
+    return record(monthEntry(m_state, key));
 }

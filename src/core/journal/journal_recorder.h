@@ -13,7 +13,8 @@ struct OrderItem;
 
 // Writes the state's money events into the journal before they happen: a
 // device emptied with something to charge, a walk-in basket saved, an order
-// line deleted, a session moved. It is the state's money recorder: an event
+// line deleted or edited, a session moved, a charge wiped without a bill, a
+// ledger entry added, edited or deleted, a month closed. It is the state's money recorder: an event
 // the journal could not store is refused with the journal's reason, and the
 // state does not change. Nothing is kept in memory to be written later.
 class JournalRecorder final : public QObject, public MoneyRecorder {
@@ -26,6 +27,19 @@ public:
     QString walkInSale(const QList<OrderItem>& items) override;
     QString orderLineRemoving(const QString& device, const OrderItem& line) override;
     QString sessionTransferring(const QString& from, const QString& to) override;
+    QString chargeWiping(const QString& device, Wipe why, const QString& source) override;
+    QString orderLineEditing(const QString& device, const OrderItem& before,
+                             const OrderItem& after) override;
+    QString ledgerChanging(Ledger ledger, const std::optional<LedgerEntry>& before,
+                           const std::optional<LedgerEntry>& after) override;
+    QString monthClosing(const QString& key) override;
+
+    // What a wipe of the device would record (see MoneyRecorder::chargeWiping);
+    // nullopt when nothing would be lost.
+    static std::optional<JournalEntry> wipeEntry(AppState& state, const QString& device, Wipe why,
+                                                 const QString& source);
+    // The month's totals as the reports screen shows them, ready to append.
+    static JournalEntry monthEntry(const AppState& state, const QString& key);
 
     // The device's session as the bill prices it, ready to append; nullopt
     // when it has no play time, no order and no priced note.

@@ -81,6 +81,27 @@ double drawerPartOf(const std::optional<nlohmann::ordered_json>& expense) {
 
 } // namespace
 
+qint64 JournalTotals::walkInSoldInDay(const QList<JournalEntry>& entries, const QString& item) {
+    using Type = JournalEntry::Type;
+    qint64 sold = 0;
+    for (const JournalEntry& e : entries) {
+        const bool walkIn = e.type == Type::Sale || e.device == DeviceRegistry::directSaleName;
+        if (!walkIn)
+            continue;
+        if (e.type == Type::Sale || e.type == Type::Void) {
+            for (const JournalLine& l : e.lines)
+                if (l.name == item)
+                    sold += e.type == Type::Sale ? l.quantity : -l.quantity;
+        } else if (e.type == Type::OrderEdit) {
+            if (e.lineBefore && e.lineBefore->name == item)
+                sold -= e.lineBefore->quantity;
+            if (e.lineAfter && e.lineAfter->name == item)
+                sold += e.lineAfter->quantity;
+        }
+    }
+    return sold;
+}
+
 DayTotals JournalTotals::summarize(const QList<JournalEntry>& entries) {
     using Type = JournalEntry::Type;
     DayTotals d;

@@ -114,6 +114,9 @@ public:
     // when it was paid elsewhere ("paidFrom": "elsewhere").
     static double drawerPart(const nlohmann::ordered_json& expense);
     static double ledgerAmount(const std::optional<nlohmann::ordered_json>& object);
+    // What the entries (one business day) sold of the walk-in item, net of
+    // its walk-in voids and edits: the most a walk-in void may take back.
+    static qint64 walkInSoldInDay(const QList<JournalEntry>& entries, const QString& item);
     static DayTotals summarize(const QList<JournalEntry>& entries);
     // The entries recorded at or after from and before to.
     static QList<JournalEntry> between(const QList<JournalEntry>& entries,

@@ -306,14 +306,16 @@ std::optional<QImage> PrinterService::loadLogoFromAssets() {
 QByteArray PrinterService::_createUnifiedReceipt(const QList<OrderItem>& items,
                                                  const std::optional<QImage>& logo,
                                                  const QString& deviceName, const QString& title,
-                                                 bool showTotal) const {
-    return PrintingStack::receiptPdf(_receiptContent(items, logo, deviceName, title, showTotal));
+                                                 bool showTotal, bool report) const {
+    return PrintingStack::receiptPdf(
+        _receiptContent(items, logo, deviceName, title, showTotal, report));
 }
 
 ReceiptLayout::Content PrinterService::_receiptContent(const QList<OrderItem>& items,
                                                        const std::optional<QImage>& logo,
                                                        const QString& deviceName,
-                                                       const QString& title, bool showTotal) const {
+                                                       const QString& title, bool showTotal,
+                                                       bool report) const {
     ReceiptLayout::Content content;
     content.lines.reserve(items.size());
     for (const OrderItem& item : items)
@@ -325,6 +327,7 @@ ReceiptLayout::Content PrinterService::_receiptContent(const QList<OrderItem>& i
     const ReceiptHeader header = ReceiptHeader::from(Preferences::instance());
     content.brand = header.name;
     content.phone = header.phone;
+    content.report = report;
     content.now = m_clock();
     return content;
 }
@@ -496,23 +499,29 @@ QFuture<void> PrinterService::printCashierReceipt(const QList<OrderItem>& items,
                            false);
 }
 
+QFuture<void> PrinterService::printDayReport(const QList<OrderItem>& rows,
+                                             const std::optional<QImage>& logo,
+                                             const QString& title) {
+    return _printOnCashier(rows, logo, QString(), title, false, title, false, true);
+}
+
 QFuture<void> PrinterService::_printOnCashier(const QList<OrderItem>& items,
                                               const std::optional<QImage>& logo,
                                               const QString& deviceName, const QString& title,
                                               bool showTotal, const QString& jobName,
-                                              bool openDrawer) {
+                                              bool openDrawer, bool report) {
     if (!m_settings.printCashierReceipts || items.isEmpty())
         return finishedFuture();
     QList<PrintJob> jobs;
     try {
         if (std::optional<PrintJob> job = PrinterRoutes::thermalJob(
                 m_settings, u"cashier"_s, kCashierWord,
-                _receiptContent(items, logo, deviceName, title, showTotal), openDrawer)) {
+                _receiptContent(items, logo, deviceName, title, showTotal, report), openDrawer)) {
             job->jobName = jobName;
             return _handOver({*job});
         }
         const QByteArray document =
-            _createUnifiedReceipt(items, logo, deviceName, title, showTotal);
+            _createUnifiedReceipt(items, logo, deviceName, title, showTotal, report);
         if (m_settings.useNetworkPrinters && !m_settings.cashierPrinterIp.isEmpty() &&
             PrinterRoutes::ippAllowed(m_settings, u"cashier"_s)) {
             _printToNetworkPrinter(document, m_settings.cashierPrinterIp, kCashierWord, jobs);

@@ -101,16 +101,23 @@ public:
     // The queues the system's printing service knows.
     QFuture<QStringList> availableQueues();
 
+    // The day report on the cashier's printer: its own table (see
+    // ReceiptLayout::Content::report): each item's price is the row's amount,
+    // its quantity the count (0: none), its notes the row's detail.
+    QFuture<void> printDayReport(const QList<OrderItem>& rows, const std::optional<QImage>& logo,
+                                 const QString& title);
+
     // The receipt as PDF bytes; throws PrintError when it cannot be made.
     QByteArray _createUnifiedReceipt(const QList<OrderItem>& items,
                                      const std::optional<QImage>& logo, const QString& deviceName,
-                                     const QString& title, bool showTotal = false) const;
+                                     const QString& title, bool showTotal = false,
+                                     bool report = false) const;
 
     // The content every receipt is drawn from, PDF or thermal.
     ReceiptLayout::Content _receiptContent(const QList<OrderItem>& items,
                                            const std::optional<QImage>& logo,
                                            const QString& deviceName, const QString& title,
-                                           bool showTotal) const;
+                                           bool showTotal, bool report = false) const;
 
     // Test seams: where documents go (default: the system printing service),
     // and the clock printed on receipts.
@@ -148,7 +155,7 @@ private:
     // A receipt of the cashier's printer under its title and job name.
     QFuture<void> _printOnCashier(const QList<OrderItem>& items, const std::optional<QImage>& logo,
                                   const QString& deviceName, const QString& title, bool showTotal,
-                                  const QString& jobName, bool openDrawer);
+                                  const QString& jobName, bool openDrawer, bool report = false);
 
     PrinterSettings m_settings;
     CategoryMapping m_mapping;

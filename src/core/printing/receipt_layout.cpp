@@ -140,7 +140,7 @@ public:
         y += box;
     }
 
-    void table(const QList<ReceiptLine>& lines) {
+    void table(const QList<ReceiptLine>& lines, bool report) {
         const double flexSum = kColumnFlex[0] + kColumnFlex[1] + kColumnFlex[2];
         // Right to left: the item column stands at the right edge.
         double colRight[3];
@@ -159,7 +159,9 @@ public:
 
         // Header row.
         {
-            const QString heads[3] = {u"المنتج"_s, u"الكمية"_s, u"السعر"_s};
+            const QString heads[3] = {report ? u"البند"_s : u"المنتج"_s,
+                                      report ? u"العدد"_s : u"الكمية"_s,
+                                      report ? u"المبلغ"_s : u"السعر"_s};
             QList<ReceiptElement> cells;
             double h = 0.0;
             for (int c = 0; c < 3; ++c) {
@@ -184,22 +186,24 @@ public:
             elements.append(name);
             if (line.notes && !line.notes->isEmpty()) {
                 const QString note =
-                    line.name == u"ملاحظة"_s ? *line.notes : u"ملاحظة: "_s + *line.notes;
+                    report || line.name == u"ملاحظة"_s ? *line.notes : u"ملاحظة: "_s + *line.notes;
                 ReceiptElement e =
-                    textElement(u"item.note"_s, note, ReceiptFont::Regular, 9, 0xD32F2F, cellX(0),
+                    textElement(report ? u"item.detail"_s : u"item.note"_s, note,
+                                ReceiptFont::Regular, 9, report ? 0x424242 : 0xD32F2F, cellX(0),
                                 y + kCellPadding + itemH, cellW(0), Qt::AlignRight);
                 itemH += e.rect.height();
                 elements.append(e);
             }
+            const QString count =
+                report && line.quantity <= 0 ? QString() : QString::number(line.quantity);
             const ReceiptElement quantity =
-                textElement(u"item.quantity"_s, QString::number(line.quantity), ReceiptFont::Medium,
-                            10, 0x000000, cellX(1), y + kCellPadding, cellW(1), Qt::AlignHCenter);
+                textElement(u"item.quantity"_s, count, ReceiptFont::Medium, 10, 0x000000, cellX(1),
+                            y + kCellPadding, cellW(1), Qt::AlignHCenter);
+            const double amount =
+                report ? line.price : line.price * static_cast<double>(line.quantity);
             const ReceiptElement price = textElement(
-                u"item.price"_s,
-                ReceiptLayout::amountText(line.price * static_cast<double>(line.quantity)) +
-                    u" د.ع"_s,
-                ReceiptFont::Medium, 10, 0x000000, cellX(2), y + kCellPadding, cellW(2),
-                Qt::AlignHCenter);
+                u"item.price"_s, ReceiptLayout::amountText(amount) + u" د.ع"_s, ReceiptFont::Medium,
+                10, 0x000000, cellX(2), y + kCellPadding, cellW(2), Qt::AlignHCenter);
             elements.append(quantity);
             elements.append(price);
             const double h = std::max({itemH, quantity.rect.height(), price.rect.height()});
@@ -273,7 +277,7 @@ ReceiptLayout ReceiptLayout::build(const Content& content) {
     b.centred(u"title"_s, content.title, ReceiptFont::Medium, 13, 0x000000);
     b.divider(u"rule"_s, 16, 1, 0x607D8B);
     b.space(4);
-    b.table(content.lines);
+    b.table(content.lines, content.report);
     b.space(4);
 
     if (content.showTotal) {

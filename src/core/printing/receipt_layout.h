@@ -27,6 +27,11 @@ public:
         // The lounge's name at the top, and its phone under it when given.
         QString brand = QStringLiteral("VELTRA GAME");
         QString phone;
+        // A report rather than a receipt of items (the day report): its
+        // table reads "البند", "العدد", "المبلغ"; a line's price is the row's
+        // amount as it stands, its quantity the count (0: no count applies,
+        // the cell stays empty) and its notes a detail printed as they are.
+        bool report = false;
         // When the receipt is made; printed on the date and printed-at lines.
         QDateTime now;
     };

@@ -101,6 +101,8 @@ QFuture<void> AppState::renameDevice(const QString& oldName, const QString& newN
 QFuture<void> AppState::removeDevice(const QString& name) {
     if (!m_data.devices.contains(name))
         return failedFuture(m_registry.removeDevice(name).value_or(QString()));
+    if (Recorded r = recordWipe(name, MoneyRecorder::Wipe::DeviceDeleted, QString()); !r)
+        return failedFuture(r.message());
     cancelClock(name);
     m_registry.removeDevice(name);
     notifyChanged();
@@ -260,13 +262,26 @@ void AppState::setNote(const QString& name, const QString& note) {
     requestSave();
 }
 
-void AppState::resetTimerOnly(const QString& name) {
+Recorded AppState::recordWipe(const QString& name, MoneyRecorder::Wipe why, const QString& source) {
+    if (!m_moneyRecorder)
+        return {};
+    Recorded r{m_moneyRecorder->chargeWiping(name, why, source)};
+    if (!r)
+        qCWarning(lcState).noquote() << QString(u"❌ لم يُسجَّل المبلغ الممسوح في سجل المبيعات: "_s +
+                                                name + u": "_s + r.failure);
+    return r;
+}
+
+Recorded AppState::resetTimerOnly(const QString& name) {
+    if (Recorded r = recordWipe(name, MoneyRecorder::Wipe::FinalStop, QString()); !r)
+        return r;
     DeviceData& device = getDeviceData(name);
     device.elapsedTime = Micros{0};
     device.isRunning = false;
     cancelClock(name);
     notifyChanged();
     requestSave();
+    return {};
 }
 
 Recorded AppState::resetDevice(const QString& name) {
@@ -304,11 +319,16 @@ Recorded AppState::transferDeviceData(const QString& from, const QString& to) {
             u"⚠️ لا نقل إلى جهاز محذوف: "_s + from + u" -> "_s + to);
         return {};
     }
-    // What transferSession refuses is not recorded either.
-    if (from == to || !m_data.devices.find(from))
+    // What transferSession refuses is not recorded either. The walk-in list
+    // is no device: a session moved there could never be opened or billed.
+    if (from == to || !m_data.devices.find(from) || to == directSaleName() ||
+        from == directSaleName())
         return {};
     if (m_moneyRecorder) {
+        // The move first: a move recorded that then did not happen moves no money.
         if (Recorded r{m_moneyRecorder->sessionTransferring(from, to)}; !r)
+            return r;
+        if (Recorded r = recordWipe(to, MoneyRecorder::Wipe::Transfer, from); !r)
             return r;
     }
     if (!m_registry.transferSession(from, to, LocalDateTime::now()))
@@ -494,6 +514,13 @@ bool AppState::editOrder(const QString& device, qsizetype index, const OrderItem
     if (index < 0 || index >= lines.size())
         return false;
     const OrderItem copy = edited;
+    if (m_moneyRecorder) {
+        if (Recorded r{m_moneyRecorder->orderLineEditing(device, lines.at(index), copy)}; !r) {
+            qCWarning(lcState).noquote() << QString(
+                u"❌ لم يُعدَّل الطلب، لم يُسجَّل في سجل المبيعات: "_s + device + u": "_s + r.failure);
+            return false;
+        }
+    }
     OrderItem& line = lines[index];
     line.name = copy.name;
     line.price = copy.price;
@@ -514,21 +541,80 @@ bool AppState::editOrder(const QString& device, qsizetype index, const OrderItem
         }                                                                                          \
     } while (false)
 
-void AppState::addExpense(const LedgerEntry& entry) {
+Recorded AppState::recordLedger(MoneyRecorder::Ledger ledger,
+                                const std::optional<LedgerEntry>& before,
+                                const std::optional<LedgerEntry>& after) {
+    if (!m_moneyRecorder)
+        return {};
+    Recorded r{m_moneyRecorder->ledgerChanging(ledger, before, after)};
+    if (!r)
+        qCWarning(lcState).noquote()
+            << QString(u"❌ لم يُغيَّر الدفتر، لم يُسجَّل في سجل المبيعات: "_s + r.failure);
+    return r;
+}
+
+namespace {
+
+std::optional<LedgerEntry> findEntry(const QList<LedgerEntry>& ledger, const LedgerEntry& entry) {
+    for (const LedgerEntry& e : ledger)
+        if (e.isSameEntry(entry))
+            return e;
+    return std::nullopt;
+}
+
+} // namespace
+
+Recorded AppState::addExpense(const LedgerEntry& entry) {
     if (!amountcheck::finite(entry, u"addExpense"_s))
-        return;
+        return {};
+    if (Recorded r = recordLedger(MoneyRecorder::Ledger::Expense, std::nullopt, entry); !r)
+        return r;
     VELTRA_SAVE_AND_NOTIFY_IF(m_ledgers.addExpense(entry));
+    return {};
 }
-void AppState::removeExpense(const LedgerEntry& entry) {
+Recorded AppState::removeExpense(const LedgerEntry& entry) {
+    if (const std::optional<LedgerEntry> present = findEntry(m_data.todayExpenses, entry)) {
+        if (Recorded r = recordLedger(MoneyRecorder::Ledger::Expense, present, std::nullopt); !r)
+            return r;
+    }
     VELTRA_SAVE_AND_NOTIFY_IF(m_ledgers.removeExpense(entry));
+    return {};
 }
-void AppState::addRevenue(const LedgerEntry& entry) {
+Recorded AppState::updateExpense(const LedgerEntry& entry, const LedgerEntry& edited) {
+    if (!amountcheck::finite(edited, u"updateExpense"_s))
+        return {};
+    const std::optional<LedgerEntry> present = findEntry(m_data.todayExpenses, entry);
+    if (Recorded r = recordLedger(MoneyRecorder::Ledger::Expense, present, edited); !r)
+        return r;
+    m_ledgers.removeExpense(entry);
+    VELTRA_SAVE_AND_NOTIFY_IF(m_ledgers.addExpense(edited));
+    return {};
+}
+Recorded AppState::addRevenue(const LedgerEntry& entry) {
     if (!amountcheck::finite(entry, u"addRevenue"_s))
-        return;
+        return {};
+    if (Recorded r = recordLedger(MoneyRecorder::Ledger::Revenue, std::nullopt, entry); !r)
+        return r;
     VELTRA_SAVE_AND_NOTIFY_IF(m_ledgers.addRevenue(entry));
+    return {};
 }
-void AppState::removeRevenue(const LedgerEntry& entry) {
+Recorded AppState::removeRevenue(const LedgerEntry& entry) {
+    if (const std::optional<LedgerEntry> present = findEntry(m_data.manualRevenues, entry)) {
+        if (Recorded r = recordLedger(MoneyRecorder::Ledger::Revenue, present, std::nullopt); !r)
+            return r;
+    }
     VELTRA_SAVE_AND_NOTIFY_IF(m_ledgers.removeRevenue(entry));
+    return {};
+}
+Recorded AppState::updateRevenue(const LedgerEntry& entry, const LedgerEntry& edited) {
+    if (!amountcheck::finite(edited, u"updateRevenue"_s))
+        return {};
+    const std::optional<LedgerEntry> present = findEntry(m_data.manualRevenues, entry);
+    if (Recorded r = recordLedger(MoneyRecorder::Ledger::Revenue, present, edited); !r)
+        return r;
+    m_ledgers.removeRevenue(entry);
+    VELTRA_SAVE_AND_NOTIFY_IF(m_ledgers.addRevenue(edited));
+    return {};
 }
 void AppState::addCompletedMonth(const QString& key) {
     VELTRA_SAVE_AND_NOTIFY_IF(m_ledgers.addCompletedMonth(key));
@@ -539,18 +625,45 @@ void AppState::removeCompletedMonth(const QString& key) {
 void AppState::clearCurrentMonthData() {
     VELTRA_SAVE_AND_NOTIFY_IF(m_ledgers.clearCurrentMonthData());
 }
-void AppState::addDebt(const QString& name, double amount) {
+Recorded AppState::recordMonthClosing(const QString& key) {
+    if (!m_moneyRecorder)
+        return {};
+    Recorded r{m_moneyRecorder->monthClosing(key)};
+    if (!r)
+        qCWarning(lcState).noquote()
+            << QString(u"❌ لم يُغلق الشهر، لم يُسجَّل في سجل المبيعات: "_s + key + u": "_s + r.failure);
+    return r;
+}
+Recorded AppState::addDebt(const QString& name, double amount) {
     if (!amountcheck::finite({amount}, u"addDebt "_s + name))
-        return;
-    VELTRA_SAVE_AND_NOTIFY_IF(m_ledgers.addDebt(name, amount, LocalDateTime::now()));
+        return {};
+    const LedgerEntry entry = LedgerEntry::debt(name, amount, LocalDateTime::now());
+    if (Recorded r = recordLedger(MoneyRecorder::Ledger::Debt, std::nullopt, entry); !r)
+        return r;
+    VELTRA_SAVE_AND_NOTIFY_IF(m_ledgers.addDebtEntry(entry));
+    return {};
 }
-void AppState::updateDebt(qsizetype index, const QString& name, double amount) {
+Recorded AppState::updateDebt(qsizetype index, const QString& name, double amount) {
     if (!amountcheck::finite({amount}, u"updateDebt "_s + name))
-        return;
+        return {};
+    if (index >= 0 && index < m_data.debts.size()) {
+        const LedgerEntry& old = m_data.debts.at(index);
+        const LedgerEntry edited = LedgerBook::editedDebt(old, name, amount);
+        if (Recorded r = recordLedger(MoneyRecorder::Ledger::Debt, old, edited); !r)
+            return r;
+    }
     VELTRA_SAVE_AND_NOTIFY_IF(m_ledgers.updateDebt(index, name, amount));
+    return {};
 }
-void AppState::removeDebt(qsizetype index) {
+Recorded AppState::removeDebt(qsizetype index) {
+    if (index >= 0 && index < m_data.debts.size()) {
+        if (Recorded r =
+                recordLedger(MoneyRecorder::Ledger::Debt, m_data.debts.at(index), std::nullopt);
+            !r)
+            return r;
+    }
     VELTRA_SAVE_AND_NOTIFY_IF(m_ledgers.removeDebt(index));
+    return {};
 }
 
 #undef VELTRA_SAVE_AND_NOTIFY_IF

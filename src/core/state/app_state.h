@@ -87,7 +87,8 @@ public:
     void setCustomerCount(const QString& name, qint64 count);
     QString getNote(const QString& name);
     void setNote(const QString& name, const QString& note);
-    void resetTimerOnly(const QString& name);
+    // The final stop: the play time goes, recorded as wiped first.
+    Recorded resetTimerOnly(const QString& name);
     // The money operations below first record their event (see
     // setMoneyRecorder); one that could not be recorded changes nothing and
     // says why.
@@ -150,16 +151,24 @@ public:
     QList<LedgerEntry> manualRevenues() const { return m_data.manualRevenues; }
     OrderedSet<QString> completedMonths() const { return m_data.completedMonths; }
     QList<LedgerEntry> debts() const { return m_data.debts; }
-    void addExpense(const LedgerEntry& entry);
-    void removeExpense(const LedgerEntry& entry);
-    void addRevenue(const LedgerEntry& entry);
-    void removeRevenue(const LedgerEntry& entry);
+    // Every expense, revenue and debt change is recorded in the sales journal
+    // first (before and after); one that could not be recorded changes nothing.
+    Recorded addExpense(const LedgerEntry& entry);
+    Recorded removeExpense(const LedgerEntry& entry);
+    // removeExpense(entry) and addExpense(edited), journalled as one edit.
+    Recorded updateExpense(const LedgerEntry& entry, const LedgerEntry& edited);
+    Recorded addRevenue(const LedgerEntry& entry);
+    Recorded removeRevenue(const LedgerEntry& entry);
+    Recorded updateRevenue(const LedgerEntry& entry, const LedgerEntry& edited);
     void addCompletedMonth(const QString& key);
     void removeCompletedMonth(const QString& key);
     void clearCurrentMonthData();
-    void addDebt(const QString& name, double amount);
-    void updateDebt(qsizetype index, const QString& name, double amount);
-    void removeDebt(qsizetype index);
+    // Records the month's totals before its ledgers are emptied; call it
+    // first when closing a month and stop when it fails.
+    Recorded recordMonthClosing(const QString& key);
+    Recorded addDebt(const QString& name, double amount);
+    Recorded updateDebt(qsizetype index, const QString& name, double amount);
+    Recorded removeDebt(qsizetype index);
     double getTotalDebts() const;
 
     bool isDarkMode() const { return m_data.isDarkMode; }
@@ -223,6 +232,9 @@ private:
     };
 
     void requestSave();
+    Recorded recordWipe(const QString& name, MoneyRecorder::Wipe why, const QString& source);
+    Recorded recordLedger(MoneyRecorder::Ledger ledger, const std::optional<LedgerEntry>& before,
+                          const std::optional<LedgerEntry>& after);
     // Pays seconds of play on a running clock with one notification.
     bool payTicks(const QString& name, int seconds);
     void cancelClock(const QString& name);

@@ -51,16 +51,24 @@ bool LedgerBook::addDebt(const QString& name, double amount, const LocalDateTime
     return true;
 }
 
-bool LedgerBook::updateDebt(qsizetype index, const QString& name, double amount) {
-    if (index < 0 || index >= m_data.debts.size())
-        return false;
-    const LedgerEntry& old = m_data.debts.at(index);
+bool LedgerBook::addDebtEntry(const LedgerEntry& entry) {
+    m_data.debts.append(entry);
+    return true;
+}
+
+LedgerEntry LedgerBook::editedDebt(const LedgerEntry& old, const QString& name, double amount) {
     nlohmann::ordered_json j = nlohmann::ordered_json::object();
     j["name"] = name.toStdString();
     j["amount"] = amount;
     j["date"] = old.json().is_object() && old.json().contains("date") ? old.json()["date"]
                                                                       : nlohmann::ordered_json();
-    m_data.debts[index] = LedgerEntry(std::move(j));
+    return LedgerEntry(std::move(j));
+}
+
+bool LedgerBook::updateDebt(qsizetype index, const QString& name, double amount) {
+    if (index < 0 || index >= m_data.debts.size())
+        return false;
+    m_data.debts[index] = editedDebt(m_data.debts.at(index), name, amount);
     return true;
 }
 

@@ -18,6 +18,9 @@ public:
     bool removeCompletedMonth(const QString& key);
     bool clearCurrentMonthData();
     bool addDebt(const QString& name, double amount, const LocalDateTime& now);
+    bool addDebtEntry(const LedgerEntry& entry);
+    // The entry updateDebt puts in old's place.
+    static LedgerEntry editedDebt(const LedgerEntry& old, const QString& name, double amount);
     bool updateDebt(qsizetype index, const QString& name, double amount);
     bool removeDebt(qsizetype index);
     double getTotalDebts() const;

@@ -7,12 +7,14 @@ LedgerEntry::LedgerEntry() : m_object(std::make_shared<const Json>(Json::object(
 LedgerEntry::LedgerEntry(Json object) : m_object(std::make_shared<const Json>(std::move(object))) {}
 
 LedgerEntry LedgerEntry::expense(const QString& type, double amount, const QString& description,
-                                 const LocalDateTime& date) {
+                                 const LocalDateTime& date, bool paidElsewhere) {
     Json j = Json::object();
     j["type"] = type.toStdString();
     j["amount"] = amount;
     j["description"] = description.toStdString();
     j["date"] = date.toStdString();
+    if (paidElsewhere)
+        j["paidFrom"] = "elsewhere";
     return LedgerEntry(std::move(j));
 }
 

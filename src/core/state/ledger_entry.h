@@ -20,8 +20,11 @@ public:
     LedgerEntry();
     explicit LedgerEntry(nlohmann::ordered_json object);
 
+    // An expense paid from somewhere other than the drawer carries one more
+    // key, "paidFrom": "elsewhere", after "date"; one from the drawer is
+    // stored exactly as before.
     static LedgerEntry expense(const QString& type, double amount, const QString& description,
-                               const LocalDateTime& date);
+                               const LocalDateTime& date, bool paidElsewhere = false);
     static LedgerEntry revenue(double amount, const QString& description,
                                const LocalDateTime& date);
     static LedgerEntry debt(const QString& name, double amount, const LocalDateTime& date);
@@ -34,6 +37,8 @@ public:
     bool has(const char* key) const;
     // The text under key; empty when missing or not a string.
     QString text(const char* key) const;
+    // An expense not paid from the drawer.
+    bool paidElsewhere() const { return text("paidFrom") == QStringLiteral("elsewhere"); }
     // The parsed "date"; nullopt when missing or unreadable.
     std::optional<LocalDateTime> date() const;
 

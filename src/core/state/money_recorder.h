@@ -1,9 +1,12 @@
 #pragma once
 
+#include "core/state/ledger_entry.h"
 #include "core/state/order_item.h"
 
 #include <QList>
 #include <QString>
+
+#include <optional>
 
 // What a money operation of AppState came to: done, or not done because its
 // event could not be recorded in the sales journal (failure says why).
@@ -34,4 +37,39 @@ public:
     virtual QString orderLineRemoving(const QString& device, const OrderItem& line) = 0;
     // The session is about to move.
     virtual QString sessionTransferring(const QString& from, const QString& to) = 0;
+
+    // Why a device's charge is about to go without a bill.
+    enum class Wipe { FinalStop, Transfer, DeviceDeleted };
+    // The device's play time (FinalStop) or its whole charge (Transfer: the
+    // session of source is about to overwrite it; DeviceDeleted) is about
+    // to be lost. Nothing to record when it holds nothing of that.
+    virtual QString chargeWiping(const QString& device, Wipe why, const QString& source) {
+        Q_UNUSED(device);
+        Q_UNUSED(why);
+        Q_UNUSED(source);
+        return {};
+    }
+    // An order line is about to take new values.
+    virtual QString orderLineEditing(const QString& device, const OrderItem& before,
+                                     const OrderItem& after) {
+        Q_UNUSED(device);
+        Q_UNUSED(before);
+        Q_UNUSED(after);
+        return {};
+    }
+
+    enum class Ledger { Expense, Revenue, Debt };
+    // A ledger entry is about to be added (no before), edited or deleted (no after).
+    virtual QString ledgerChanging(Ledger ledger, const std::optional<LedgerEntry>& before,
+                                   const std::optional<LedgerEntry>& after) {
+        Q_UNUSED(ledger);
+        Q_UNUSED(before);
+        Q_UNUSED(after);
+        return {};
+    }
+    // The month of key ("yyyy-MM") is about to be closed and the ledgers emptied.
+    virtual QString monthClosing(const QString& key) {
+        Q_UNUSED(key);
+        return {};
+    }
 };

@@ -5,6 +5,7 @@
 #include "ui/common/icons.h"
 #include "ui/common/theme.h"
 #include "ui/common/widget_helpers.h"
+#include "ui/finance/finance_text.h"
 #include "ui/finance/finance_widgets.h"
 
 #include <QFrame>
@@ -17,7 +18,15 @@
 using namespace Qt::StringLiterals;
 using namespace financewidgets;
 
-CompletedMonthsDialog::CompletedMonthsDialog(AppState& state, QWidget* parent) : QDialog(parent) {
+QString CompletedMonthsDialog::totalsText(const JournalEntry& month) {
+    return u"الإيرادات: "_s + financetext::dinars(month.revenues) + u" | المصروفات: "_s +
+           financetext::dinars(month.expenses) + u" | الصافي: "_s + financetext::dinars(month.net);
+}
+
+CompletedMonthsDialog::CompletedMonthsDialog(AppState& state,
+                                             const QList<JournalEntry>& monthCloses,
+                                             QWidget* parent)
+    : QDialog(parent) {
     setObjectName(u"completedMonthsDialog"_s);
     setModal(true);
     setLayoutDirection(Qt::RightToLeft);
@@ -76,6 +85,16 @@ CompletedMonthsDialog::CompletedMonthsDialog(AppState& state, QWidget* parent) :
         caption->setObjectName(u"monthCaption"_s);
         caption->setProperty("role", u"muted"_s);
         texts->addWidget(caption);
+        const JournalEntry* recorded = nullptr;
+        for (const JournalEntry& m : monthCloses)
+            if (m.month == key)
+                recorded = &m; // the last closing of the month counts
+        if (recorded) {
+            auto* totals = new QLabel(totalsText(*recorded), card);
+            totals->setObjectName(u"monthTotals"_s);
+            totals->setWordWrap(true);
+            texts->addWidget(totals);
+        }
         row->addLayout(texts, 1);
         auto* remove =
             iconButton(icons::Close, Theme::danger(), u"monthDelete_"_s + n, u"حذف"_s, 30, card);

@@ -79,7 +79,10 @@ void DebtDialog::submit() {
     }
     const QString quoted = u"\""_s + name + u"\""_s;
     if (!m_editing) {
-        m_state.addDebt(name, *amount);
+        if (const Recorded r = m_state.addDebt(name, *amount); !r) {
+            MessageBar::show(this, r.message(), MessageBar::Kind::Error);
+            return;
+        }
         accept();
         MessageBar::show(m_messageHost, u"تم إضافة دين "_s + quoted + u" بنجاح"_s,
                          MessageBar::Kind::Success);
@@ -93,7 +96,10 @@ void DebtDialog::submit() {
         MessageBar::show(m_messageHost, DebtsScreen::staleDebtMessage(), MessageBar::Kind::Warning);
         return;
     }
-    m_state.updateDebt(m_index, name, *amount);
+    if (const Recorded r = m_state.updateDebt(m_index, name, *amount); !r) {
+        MessageBar::show(this, r.message(), MessageBar::Kind::Error);
+        return;
+    }
     accept();
     MessageBar::show(m_messageHost, u"تم تعديل دين "_s + quoted + u" بنجاح"_s,
                      MessageBar::Kind::Info);

@@ -247,7 +247,10 @@ void DebtsScreen::_showDeleteDebtDialog(qsizetype index, const LedgerEntry& entr
         MessageBar::show(this, staleDebtMessage(), MessageBar::Kind::Warning);
         return;
     }
-    m_ctx.state->removeDebt(index);
+    if (const Recorded r = m_ctx.state->removeDebt(index); !r) {
+        MessageBar::show(this, r.message(), MessageBar::Kind::Error);
+        return;
+    }
     MessageBar::show(this, u"تم حذف دين "_s + quoted(name) + u" بنجاح"_s,
                      MessageBar::Kind::Warning);
 }

@@ -9,6 +9,7 @@
 #include "ui/finance/finance_widgets.h"
 #include "ui/finance/ledger_edit.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -39,12 +40,19 @@ ExpenseDialog::ExpenseDialog(AppState& state, QWidget* messageHost,
     m_description = new QLineEdit(this);
     m_description->setObjectName(u"expenseDescription"_s);
     layout->addWidget(m_description);
+    // Only an expense paid from the drawer lowers the cash the day close expects.
+    layout->addWidget(fieldLabel(u"طريقة الدفع"_s, this));
+    m_paidFrom = new QComboBox(this);
+    m_paidFrom->setObjectName(u"expensePaidFrom"_s);
+    m_paidFrom->addItems({drawerText(), elsewhereText()});
+    layout->addWidget(m_paidFrom);
 
     if (edit) {
         // Digits only: "750.0" would become 7500 at the first key.
         m_amount->setText(ledgeredit::amountText(*m_editing, u"0"_s, true));
         m_description->setText(m_editing->text("description"));
         m_type->setText(m_editing->text("type"));
+        m_paidFrom->setCurrentIndex(m_editing->paidElsewhere() ? 1 : 0);
     }
 
     auto* save = addEntryDialogButtons(this, layout, u"expense"_s, edit);
@@ -70,6 +78,18 @@ char16_t ExpenseDialog::_getExpenseIcon(const QString& type) {
     if (type == u"رواتب"_s)
         return icons::Group;
     return icons::Receipt;
+}
+
+QString ExpenseDialog::drawerText() {
+    return u"من الصندوق"_s;
+}
+
+QString ExpenseDialog::elsewhereText() {
+    return u"مدفوع من خارج الصندوق"_s;
+}
+
+bool ExpenseDialog::paidElsewhere() const {
+    return m_paidFrom->currentIndex() == 1;
 }
 
 void ExpenseDialog::submit() {
@@ -98,8 +118,12 @@ void ExpenseDialog::_saveExpense() {
     if (!fields)
         return;
     const auto& [amount, type] = *fields;
-    m_state.addExpense(
-        LedgerEntry::expense(type, amount, m_description->text(), LocalDateTime::now()));
+    if (const Recorded r = m_state.addExpense(LedgerEntry::expense(
+            type, amount, m_description->text(), LocalDateTime::now(), paidElsewhere()));
+        !r) {
+        MessageBar::show(this, r.message(), MessageBar::Kind::Error);
+        return;
+    }
     accept();
     MessageBar::show(m_messageHost,
                      u"تم إضافة مصروف "_s + type + u" بمبلغ "_s + financetext::dinars(amount),
@@ -111,9 +135,14 @@ void ExpenseDialog::_updateExpense() {
     if (!fields)
         return;
     const auto& [amount, type] = *fields;
-    m_state.removeExpense(*m_editing);
-    m_state.addExpense(ledgeredit::withDateOf(
-        *m_editing, LedgerEntry::expense(type, amount, m_description->text(), {})));
+    if (const Recorded r = m_state.updateExpense(
+            *m_editing, ledgeredit::withDateOf(
+                            *m_editing, LedgerEntry::expense(type, amount, m_description->text(),
+                                                             {}, paidElsewhere())));
+        !r) {
+        MessageBar::show(this, r.message(), MessageBar::Kind::Error);
+        return;
+    }
     accept();
     MessageBar::show(m_messageHost,
                      u"تم تحديث المصروف "_s + type + u" إلى "_s + financetext::dinars(amount),

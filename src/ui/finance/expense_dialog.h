@@ -8,15 +8,18 @@
 
 class AmountField;
 class AppState;
+class QComboBox;
 class QLineEdit;
 
 // The add and the edit dialog of an expense: type, amount (digits only) and
-// an optional description. The amount is checked before the type; a failed
+// an optional description, and where it was paid from: the drawer (the
+// default) or elsewhere. The amount is checked before the type; a failed
 // check shows its red message in the dialog, which stays open with what was
 // typed. Success messages go to the window of messageHost.
 //
 // Controls for tests: "expenseType", "expenseAmount", "expenseDescription",
-// "expenseCancel", "expenseSave", "expenseClose", title "expenseDialogTitle".
+// "expensePaidFrom" (0 the drawer, 1 elsewhere), "expenseCancel", "expenseSave", "expenseClose",
+// title "expenseDialogTitle".
 class ExpenseDialog final : public QDialog {
     Q_OBJECT
 public:
@@ -28,11 +31,15 @@ public:
     // known kinds, anything else gets the receipt.
     static char16_t _getExpenseIcon(const QString& type);
 
+    static QString drawerText();
+    static QString elsewhereText();
+
     void _saveExpense();
     void _updateExpense();
 
 private:
     void submit();
+    bool paidElsewhere() const;
     // The amount and the trimmed type when both checks pass.
     std::optional<std::pair<double, QString>> checkedFields();
 
@@ -42,4 +49,5 @@ private:
     QLineEdit* m_type = nullptr;
     AmountField* m_amount = nullptr;
     QLineEdit* m_description = nullptr;
+    QComboBox* m_paidFrom = nullptr;
 };

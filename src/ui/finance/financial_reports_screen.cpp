@@ -1,5 +1,6 @@
 #include "ui/finance/financial_reports_screen.h"
 
+#include "core/journal/journal.h"
 #include "core/state/app_state.h"
 #include "core/state/monthly_figures.h"
 #include "ui/common/confirm_dialog.h"
@@ -158,7 +159,8 @@ void FinancialReportsScreen::closeScreen() {
 }
 
 void FinancialReportsScreen::_showCompletedMonthsDialog() {
-    auto* d = new CompletedMonthsDialog(*m_ctx.state, this);
+    auto* d = new CompletedMonthsDialog(
+        *m_ctx.state, m_ctx.journal ? m_ctx.journal->monthCloses() : QList<JournalEntry>(), this);
     d->open();
 }
 
@@ -198,7 +200,10 @@ void FinancialReportsScreen::_deleteExpense(const LedgerEntry& entry, QWidget* o
                             u"\nالمبلغ: "_s + amount;
     if (!ConfirmDialog::ask(over ? over : this, deleteOptions(message)))
         return;
-    m_ctx.state->removeExpense(entry);
+    if (const Recorded r = m_ctx.state->removeExpense(entry); !r) {
+        MessageBar::show(this, r.message(), MessageBar::Kind::Error);
+        return;
+    }
     MessageBar::show(this, u"تم حذف المصروف بمبلغ "_s + amount, MessageBar::Kind::Error);
 }
 
@@ -215,7 +220,10 @@ void FinancialReportsScreen::_deleteRevenue(const LedgerEntry& entry, QWidget* o
     const QString message = u"هل أنت متأكد من حذف هذا الإيراد؟\nالمبلغ: "_s + amount;
     if (!ConfirmDialog::ask(over ? over : this, deleteOptions(message)))
         return;
-    m_ctx.state->removeRevenue(entry);
+    if (const Recorded r = m_ctx.state->removeRevenue(entry); !r) {
+        MessageBar::show(this, r.message(), MessageBar::Kind::Error);
+        return;
+    }
     MessageBar::show(this, u"تم حذف الإيراد بمبلغ "_s + amount, MessageBar::Kind::Error);
 }
 
@@ -235,7 +243,13 @@ void FinancialReportsScreen::_addNewMonth() {
 void FinancialReportsScreen::_completeCurrentMonth() {
     AppState& s = *m_ctx.state;
     const QString monthName = financetext::monthName(m_reportDate.month());
-    s.addCompletedMonth(MonthlyFigures::monthKey(m_reportDate.date()));
+    const QString key = MonthlyFigures::monthKey(m_reportDate.date());
+    // The month's totals go into the journal before its ledgers are emptied.
+    if (const Recorded r = s.recordMonthClosing(key); !r) {
+        MessageBar::show(this, r.message(), MessageBar::Kind::Error);
+        return;
+    }
+    s.addCompletedMonth(key);
     m_reportDate = LocalDateTime::now();
     refresh();
     s.clearCurrentMonthData();

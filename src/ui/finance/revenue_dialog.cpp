@@ -81,8 +81,12 @@ void RevenueDialog::_saveRevenue() {
         MessageBar::show(this, u"يرجى إدخال مبلغ صحيح"_s, MessageBar::Kind::Error);
         return;
     }
-    m_state.addRevenue(
-        LedgerEntry::revenue(*amount, u"إيراد يوم "_s + selectedWeekday(), LocalDateTime::now()));
+    if (const Recorded r = m_state.addRevenue(LedgerEntry::revenue(
+            *amount, u"إيراد يوم "_s + selectedWeekday(), LocalDateTime::now()));
+        !r) {
+        MessageBar::show(this, r.message(), MessageBar::Kind::Error);
+        return;
+    }
     accept();
     MessageBar::show(m_messageHost, u"تم إضافة إيراد بمبلغ "_s + financetext::dinars(*amount),
                      MessageBar::Kind::Success);
@@ -94,9 +98,14 @@ void RevenueDialog::_updateRevenue() {
         MessageBar::show(this, u"يرجى إدخال مبلغ صحيح"_s, MessageBar::Kind::Error);
         return;
     }
-    m_state.removeRevenue(*m_editing);
-    m_state.addRevenue(ledgeredit::withDateOf(
-        *m_editing, LedgerEntry::revenue(*amount, u"إيراد يوم "_s + selectedWeekday(), {})));
+    if (const Recorded r = m_state.updateRevenue(
+            *m_editing, ledgeredit::withDateOf(
+                            *m_editing, LedgerEntry::revenue(
+                                            *amount, u"إيراد يوم "_s + selectedWeekday(), {})));
+        !r) {
+        MessageBar::show(this, r.message(), MessageBar::Kind::Error);
+        return;
+    }
     accept();
     MessageBar::show(m_messageHost, u"تم تحديث الإيراد إلى "_s + financetext::dinars(*amount),
                      MessageBar::Kind::Info);

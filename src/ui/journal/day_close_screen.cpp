@@ -250,7 +250,7 @@ QWidget* DayCloseScreen::buildDay() {
         m_expected = 0.0;
         return box;
     }
-    const DayCloseFigures day = DayClose::openDay(*m_ctx.journal, m_ctx.state->todayExpenses());
+    const DayCloseFigures day = DayClose::openDay(*m_ctx.journal);
     const DayTotals& d = day.totals;
     m_expected = day.expectedCash();
 
@@ -310,9 +310,33 @@ QWidget* DayCloseScreen::buildDay() {
     b->addWidget(valueRow(u"المحذوفات"_s, money(d.voidAmount), u"voidsValue"_s, cashBox,
                           QString::number(d.voidCount) + u" حذف، منها من البيع المباشر "_s +
                               money(d.walkInVoidAmount)));
+    if (d.orderEditCount > 0)
+        b->addWidget(valueRow(u"تعديلات الطلبات"_s, money(d.orderEditAmount), u"orderEditsValue"_s,
+                              cashBox,
+                              QString::number(d.orderEditCount) +
+                                  u" تعديل، منها من البيع المباشر "_s + money(d.walkInEditAmount)));
+    if (d.cleanupCount > 0)
+        b->addWidget(valueRow(u"تنظيف قائمة البيع المباشر"_s, money(d.cleanupAmount),
+                              u"cleanupsValue"_s, cashBox,
+                              QString::number(d.cleanupCount) + u" سطر، بلا أثر على المبلغ"_s));
+    // Play time, notes and orders that left a device without a bill.
+    b->addWidget(valueRow(u"الممسوح"_s, money(d.wipedAmount), u"wipedValue"_s, cashBox,
+                          QString::number(d.wipedCount) + u" مرة، "_s +
+                              DayCloseReport::hoursText(d.wipedSeconds) + u" ساعة"_s));
     b->addWidget(valueRow(u"إجمالي المبيعات"_s, money(d.takings()), u"takingsValue"_s, cashBox));
-    b->addWidget(valueRow(u"المصروفات منذ آخر إغلاق"_s, money(day.expenses), u"expensesValue"_s,
-                          cashBox, QString::number(day.expenseCount) + u" مصروف"_s));
+    b->addWidget(valueRow(u"المصروفات من الصندوق"_s, money(day.expenses), u"expensesValue"_s,
+                          cashBox, QString::number(day.expenseCount) + u" عملية"_s));
+    if (d.elsewhereExpenseCount > 0)
+        b->addWidget(valueRow(u"مصروفات من خارج الصندوق"_s, money(d.elsewhereExpenses),
+                              u"elsewhereExpensesValue"_s, cashBox,
+                              QString::number(d.elsewhereExpenseCount) + u" عملية"_s));
+    if (d.revenueCount > 0)
+        b->addWidget(valueRow(u"الإيرادات اليدوية"_s, money(d.revenues), u"revenuesValue"_s,
+                              cashBox, QString::number(d.revenueCount) + u" عملية"_s));
+    b->addWidget(valueRow(u"ديون مُنحت"_s, money(d.debtsGiven), u"debtsGivenValue"_s, cashBox,
+                          QString::number(d.debtsGivenCount) + u" عملية"_s));
+    b->addWidget(valueRow(u"ديون سُدّدت"_s, money(d.debtsRepaid), u"debtsRepaidValue"_s, cashBox,
+                          QString::number(d.debtsRepaidCount) + u" عملية"_s));
     QWidget* expected =
         valueRow(u"المتوقع في الصندوق"_s, money(m_expected), u"expectedCashValue"_s, cashBox);
     // More paid out than taken in: the drawer is short, in red.
@@ -385,9 +409,8 @@ void DayCloseScreen::_closeDay() {
     if (!ConfirmDialog::ask(this, options, u"success"_s))
         return;
     // The figures as they stand now are the ones the close records and prints.
-    const DayCloseFigures day = DayClose::openDay(*m_ctx.journal, m_ctx.state->todayExpenses());
-    const AppendResult close =
-        DayClose::close(*m_ctx.journal, m_ctx.state->todayExpenses(), *counted);
+    const DayCloseFigures day = DayClose::openDay(*m_ctx.journal);
+    const AppendResult close = DayClose::close(*m_ctx.journal, *counted);
     if (!close) {
         MessageBar::show(this, Recorded{close.error()}.message(), MessageBar::Kind::Error, 8000);
         return;
@@ -397,8 +420,8 @@ void DayCloseScreen::_closeDay() {
     const QString title = DayCloseReport::title(close->dayStart, close->time, false);
     QPointer<QWidget> window = this->window();
     printer
-        .printCashierReceipt(DayCloseReport::lines(day, *counted, close->time),
-                             printer.loadLogoFromAssets(), QString(), title, false)
+        .printDayReport(DayCloseReport::lines(day, *counted, close->time),
+                        printer.loadLogoFromAssets(), title)
         .then(this,
               [window, &printer] {
                   const bool printed = printer.settings().printCashierReceipts;
@@ -425,9 +448,9 @@ void DayCloseScreen::_reprint(const JournalEntry& close) {
     PrinterService& printer = m_ctx.printer ? *m_ctx.printer : PrinterService::instance();
     QPointer<QWidget> window = this->window();
     printer
-        .printCashierReceipt(DayCloseReport::lines(day, close.countedCash, close.time),
-                             printer.loadLogoFromAssets(), QString(),
-                             DayCloseReport::title(close.dayStart, close.time, true), false)
+        .printDayReport(DayCloseReport::lines(day, close.countedCash, close.time),
+                        printer.loadLogoFromAssets(),
+                        DayCloseReport::title(close.dayStart, close.time, true))
         .then(this,
               [window] {
                   if (window)

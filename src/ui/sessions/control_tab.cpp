@@ -283,11 +283,37 @@ bool ControlTab::_showConfirmDialog(const QString& message) {
     return ConfirmDialog::ask(this, message);
 }
 
+QString ControlTab::targetHoldings(AppState& state, const QString& target) {
+    if (!state.devices().contains(target))
+        return {};
+    const DeviceData& d = state.getDeviceData(target);
+    const AppState::Micros elapsed = state.getElapsedTime(target);
+    QStringList parts;
+    if (elapsed.count() > 0)
+        parts.append(
+            u"الوقت: "_s + DeviceDetails::_formatElapsedTime(elapsed) + u" بقيمة "_s +
+            QString::number(state.calculatePrice(target, elapsed, state.getMode(target)), 'f', 0) +
+            u" د.ع"_s);
+    if (!d.notes.isEmpty())
+        parts.append(u"الملاحظة: "_s + d.notes);
+    if (!d.orders.isEmpty())
+        parts.append(u"الطلبات: "_s + QString::number(d.orders.size()) +
+                     u" (تُضاف إليها طلبات الجهاز المنقول)"_s);
+    if (parts.isEmpty())
+        return {};
+    return u"تنبيه: "_s + target + u" عليه الآن:\n"_s + parts.join(u"\n"_s) +
+           u"\nيُستبدل وقته وملاحظته بما يُنقل إليه، ويُسجَّل ما يُمسح في تقرير اليوم."_s;
+}
+
 void ControlTab::transferTo(const QString& target) {
     const QString from = m_deviceName;
-    if (!_showConfirmDialog(
-            u"هل أنت متأكد من نقل بيانات "_s + from + u" إلى "_s + target +
-            u"؟\n\nسيتم نقل جميع البيانات (الوقت، الطلبات، الملاحظات) من الجهاز الحالي إلى الجهاز المختار."_s))
+    QString question =
+        u"هل أنت متأكد من نقل بيانات "_s + from + u" إلى "_s + target +
+        u"؟\n\nسيتم نقل جميع البيانات (الوقت، الطلبات، الملاحظات) من الجهاز الحالي إلى الجهاز المختار."_s;
+    // What the target holds is overwritten: say so before asking.
+    if (const QString held = targetHoldings(*m_ctx.state, target); !held.isEmpty())
+        question += u"\n\n"_s + held;
+    if (!_showConfirmDialog(question))
         return;
     if (const Recorded r = m_ctx.state->transferDeviceData(from, target); !r) {
         MessageBar::show(this, r.message(), MessageBar::Kind::Error, 8000);

@@ -31,6 +31,9 @@ public:
 
     // The naturally sorted names of every other device (see DeviceDetails).
     void setTransferCandidates(const QStringList& names);
+    // The transfer question's warning of what target holds (time and its
+    // price, note, orders); empty when it holds nothing.
+    static QString targetHoldings(AppState& state, const QString& target);
     const QStringList& transferCandidates() const { return m_candidates; }
 
     // The sum of every "a * b" product written in the note (ASCII digits).

@@ -210,6 +210,9 @@ QStringList DeviceDetails::transferCandidates(AppState& state, const QString& ow
                 names.append(name);
         }
     names.removeAll(ownName);
+    // The walk-in list is no device: a session moved there could never be
+    // opened or billed again.
+    names.removeAll(AppState::directSaleName());
     // A deleted name is listed nowhere: a session moved there would vanish.
     const OrderedSet<QString> deleted = state.deletedDevices();
     names.removeIf([&deleted](const QString& n) { return deleted.contains(n); });

@@ -33,7 +33,8 @@ public:
     static QString _formatElapsedTime(std::chrono::microseconds elapsed);
     // Orders names by the first run of digits when the text before it matches.
     static int _naturalSort(const QString& a, const QString& b);
-    // Every other device name (table names plus the 30 default names), sorted.
+    // Every other device name (table names plus the 30 default names), sorted;
+    // never the walk-in list.
     static QStringList transferCandidates(AppState& state, const QString& ownName);
 
     // The shared yes/no question of this screen and its tabs.

@@ -232,8 +232,11 @@ void OrdersTab::editOrder(qsizetype index) {
         // by name and saves.
         if (!result || result->isEmpty())
             return;
-        if (!m_ctx.state->editOrder(m_deviceName, index, result->first()))
+        if (!m_ctx.state->editOrder(m_deviceName, index, result->first())) {
+            MessageBar::show(this, u"تعذر تعديل الطلب: لم يُسجَّل في سجل المبيعات"_s,
+                             MessageBar::Kind::Error);
             return;
+        }
         if (result->size() > 1)
             m_ctx.state->addOrders(m_deviceName, result->mid(1));
     });

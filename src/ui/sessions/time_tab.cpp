@@ -4,6 +4,7 @@
 #include "ui/common/card.h"
 #include "ui/common/icon_font.h"
 #include "ui/common/icons.h"
+#include "ui/common/message_bar.h"
 #include "ui/common/theme.h"
 #include "ui/sessions/clock_card.h"
 #include "ui/sessions/device_details.h"
@@ -178,8 +179,10 @@ void TimeTab::finalStop() {
     const bool confirmed = m_ctx.state->getElapsedTime(m_name).count() > 0
                                ? m_screen->confirmCharge(question, AmountDuePanel::Shows::PlayOnly)
                                : m_screen->_showConfirmDialog(question);
-    if (confirmed)
-        m_ctx.state->resetTimerOnly(m_name);
+    if (!confirmed)
+        return;
+    if (const Recorded r = m_ctx.state->resetTimerOnly(m_name); !r)
+        MessageBar::show(this, r.message(), MessageBar::Kind::Error, 8000);
 }
 
 void TimeTab::switchMode() {

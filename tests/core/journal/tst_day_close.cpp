@@ -75,6 +75,9 @@ class TestDayClose final : public QObject {
         s.transferDeviceData(u"Arabia 2"_s, u"Arabia 3"_s);
 
         s.addOrders(AppState::directSaleName(), {line(tea, 750.0, 3), line(cake, 1250.0, 2)});
+        // From the drawer, and one paid elsewhere that the drawer never saw.
+        QVERIFY(s.addExpense(LedgerEntry::expense(u"كهرباء"_s, 3000.0, u"مولدة"_s, m_now)));
+        QVERIFY(s.addExpense(LedgerEntry::expense(u"إيجار"_s, 999.0, QString(), m_now, true)));
         at(LocalDateTime(2025, 3, 15, 0, 20));
         s.removeOrder(s.getOrders(AppState::directSaleName()).at(1));
         s.resetDevice(u"Pc 1"_s);
@@ -109,7 +112,8 @@ private Q_SLOTS:
         for (const JournalEntry& e : entries)
             types.append(e.type);
         using T = JournalEntry::Type;
-        QCOMPARE(types, QList<T>({T::Void, T::Transfer, T::Sale, T::Void, T::Session, T::Session}));
+        QCOMPARE(types, QList<T>({T::Void, T::Transfer, T::Sale, T::Expense, T::Expense, T::Void,
+                                  T::Session, T::Session}));
 
         const JournalEntry& arabia = entries.last();
         QCOMPARE(arabia.device, u"Arabia 3"_s);
@@ -126,11 +130,7 @@ private Q_SLOTS:
         QCOMPARE(entries.at(1).device, u"Arabia 2"_s);
         QCOMPARE(entries.at(1).target, u"Arabia 3"_s);
 
-        const DayCloseFigures day = DayClose::openDay(
-            *m_journal,
-            {LedgerEntry::expense(u"كهرباء"_s, 3000.0, u"مولدة"_s,
-                                  LocalDateTime(2025, 3, 14, 21, 0)),
-             LedgerEntry::expense(u"أمس"_s, 999.0, QString(), LocalDateTime(2025, 3, 13, 21, 0))});
+        const DayCloseFigures day = DayClose::openDay(*m_journal);
         const DayTotals& d = day.totals;
         QCOMPARE(d.kind(u"Pc"_s).count, 1);
         QCOMPARE(d.kind(u"Pc"_s).seconds, 5400);
@@ -160,6 +160,8 @@ private Q_SLOTS:
         QCOMPARE(day.expenses, 3000.0);
         QCOMPARE(day.expenseCount, 1);
         QCOMPARE(day.expectedCash(), 17750.0);
+        QCOMPARE(d.elsewhereExpenses, 999.0);
+        QCOMPARE(d.elsewhereExpenseCount, 1);
         QCOMPARE(day.dayStart, LocalDateTime(2025, 3, 14, 22, 10));
 
         // Per device and date: the sessions closed after midnight count on
@@ -181,17 +183,15 @@ private Q_SLOTS:
     // midnight are one day, and a second close starts an empty one.
     void closeStartsAnEmptyDayAcrossMidnight() {
         playDay();
-        const QList<LedgerEntry> expenses{LedgerEntry::expense(u"كهرباء"_s, 3000.0, u"مولدة"_s,
-                                                               LocalDateTime(2025, 3, 14, 21, 0))};
         at(LocalDateTime(2025, 3, 15, 2, 0));
-        const AppendResult first = DayClose::close(*m_journal, expenses, 17000.0);
+        const AppendResult first = DayClose::close(*m_journal, 17000.0);
         QVERIFY(first);
         QCOMPARE(first->previousClose, 0);
         QCOMPARE(first->expectedCash, 17750.0);
         QCOMPARE(first->countedCash, 17000.0);
         QCOMPARE(first->dayStart, LocalDateTime(2025, 3, 14, 22, 10));
 
-        const DayCloseFigures empty = DayClose::openDay(*m_journal, expenses);
+        const DayCloseFigures empty = DayClose::openDay(*m_journal);
         QVERIFY(empty.entries.isEmpty());
         QCOMPARE(empty.totals.takings(), 0.0);
         QCOMPARE(empty.expenses, 0.0); // entered before the close
@@ -200,15 +200,14 @@ private Q_SLOTS:
         // The next evening: one walk-in sale and a new expense.
         at(LocalDateTime(2025, 3, 15, 19, 0));
         (**m_state).addOrders(AppState::directSaleName(), {line(tea, 750.0, 1)});
-        const QList<LedgerEntry> more =
-            expenses + QList<LedgerEntry>{LedgerEntry::expense(u"ثلج"_s, 500.0, QString(), m_now)};
+        QVERIFY((**m_state).addExpense(LedgerEntry::expense(u"ثلج"_s, 500.0, QString(), m_now)));
         at(LocalDateTime(2025, 3, 16, 0, 30));
-        const AppendResult second = DayClose::close(*m_journal, more, 250.0);
+        const AppendResult second = DayClose::close(*m_journal, 250.0);
         QVERIFY(second);
         QCOMPARE(second->previousClose, first->number);
         QCOMPARE(second->expenses, 500.0);
         QCOMPARE(second->expectedCash, 250.0);
-        QVERIFY(DayClose::openDay(*m_journal, more).entries.isEmpty());
+        QVERIFY(DayClose::openDay(*m_journal).entries.isEmpty());
 
         // Earlier closes read back as they were closed.
         QCOMPARE(m_journal->closes().size(), 2);

@@ -56,7 +56,7 @@ private Q_SLOTS:
         JournalBackupService copies(journal);
         for (qint64 k = 1; k <= 5; ++k)
             QVERIFY(journal.append(sale(k)));
-        const AppendResult close = DayClose::close(journal, {}, 37500.0);
+        const AppendResult close = DayClose::close(journal, 37500.0);
         QVERIFY(close);
         const QList<JournalCopy> list = JournalBackups::list(journal.backupFolder());
         QCOMPARE(list.size(), 1);
@@ -83,7 +83,7 @@ private Q_SLOTS:
         for (int day = 0; day < 32; ++day) {
             g_now = LocalDateTime(2026, 1, 10 + day, 23, 0);
             QVERIFY(journal.append(sale(day + 1)));
-            QVERIFY(DayClose::close(journal, {}, 0.0));
+            QVERIFY(DayClose::close(journal, 0.0));
         }
         QStringList closes;
         bool hourly = false;
@@ -139,7 +139,7 @@ private Q_SLOTS:
         JournalBackupService copies(journal);
         QSignalSpy status(&copies, &JournalBackupService::statusChanged);
         QVERIFY(journal.append(sale(1)));
-        QVERIFY(DayClose::close(journal, {}, 2500.0)); // the close itself is recorded
+        QVERIFY(DayClose::close(journal, 2500.0)); // the close itself is recorded
         QVERIFY(!copies.lastError().isEmpty());
         QCOMPARE(status.count(), 1);
         journal.setBackupFolder(m_tmp.filePath(u"usb-%1"_s.arg(m_case)));

@@ -1,4 +1,5 @@
 #include "core/journal/day_close.h"
+#include "core/journal/day_close_report.h"
 #include "core/journal/sqlite_db.h"
 #include "core/printing/pdf_probe.h"
 #include "support/page_fixture.h"
@@ -180,9 +181,18 @@ private Q_SLOTS:
             QVERIFY2(text.contains(pdfprobe::squeeze(expected)),
                      qPrintable(expected + u" in "_s + text));
         QVERIFY(!text.contains(u"نسخة"_s));
+        // The report's own table: every row, no note prefix, no product
+        // columns, no count where none applies.
+        for (const OrderItem& row : DayCloseReport::lines(
+                 DayClose::closedDay(*w.f.journal, recorded), recorded.countedCash, recorded.time))
+            QVERIFY2(text.contains(pdfprobe::squeeze(row.name)),
+                     qPrintable(row.name + u" in "_s + text));
+        for (const QString& absent : {u"ملاحظة"_s, u"المنتج"_s, u"الكمية"_s})
+            QVERIFY2(!text.contains(absent), qPrintable(absent + u" in "_s + text));
+        QVERIFY(text.contains(pdfprobe::squeeze(u"البند"_s)));
         // Shortfall and expenses are negative (the text layer puts the sign after RTL).
-        QVERIFY(text.contains(u"الفرق1500-د.ع"_s)); // quantity 1, then -500
-        QVERIFY(text.contains(u"11500-د.ع"_s));
+        QVERIFY(text.contains(u"الفرق500-د.ع"_s)); // no count, then -500
+        QVERIFY(text.contains(u"11500-د.ع"_s));    // one expense, then -1500
         QTRY_VERIFY(w.window.findChild<MessageBar*>(u"messageBar"_s));
         QCOMPARE(w.window.findChild<MessageBar*>(u"messageBar"_s)->text(),
                  u"✅ تم إغلاق اليوم وطباعة التقرير"_s);
@@ -296,7 +306,7 @@ private Q_SLOTS:
         Window w;
         for (int day = 0; day < 25; ++day) {
             w.f.state().addOrders(AppState::directSaleName(), {line(u"قهوة"_s, 2500.0, 1)});
-            QVERIFY(DayClose::close(*w.f.journal, {}, 2500.0));
+            QVERIFY(DayClose::close(*w.f.journal, 2500.0));
         }
         DayCloseScreen* page = openFromHub(w);
         QVERIFY(page);
@@ -327,7 +337,7 @@ private Q_SLOTS:
     void aSaleRebuildsTheDayOnly() {
         Window w;
         w.f.state().addOrders(AppState::directSaleName(), {line(u"قهوة"_s, 2500.0, 1)});
-        QVERIFY(DayClose::close(*w.f.journal, {}, 2500.0));
+        QVERIFY(DayClose::close(*w.f.journal, 2500.0));
         DayCloseScreen* page = openFromHub(w);
         QVERIFY(page);
         QPointer<QWidget> row = page->findChild<QWidget*>(u"closeRow_2"_s);

@@ -72,7 +72,7 @@ private Q_SLOTS:
         QVERIFY(s.journal.load());
         for (qint64 k = 1; k <= 3; ++k)
             QVERIFY(s.journal.append(sale(k)));
-        QVERIFY(DayClose::close(s.journal, {}, 48000.0)); // number 4, copied
+        QVERIFY(DayClose::close(s.journal, 48000.0)); // number 4, copied
         QVERIFY(s.journal.append(sale(9)));               // after the copy
         const QList<JournalCopy> list = JournalBackups::list(s.journal.backupFolder());
         QCOMPARE(list.size(), 1);
