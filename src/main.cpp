@@ -1,4 +1,6 @@
 #include "core/auth/auth_service.h"
+#include "core/branches/head_office.h"
+#include "core/branches/journal_source.h"
 #include "core/common/app_identity.h"
 #include "core/common/log.h"
 #include "core/common/single_instance.h"
@@ -29,7 +31,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QIcon>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <cstdio>
@@ -179,6 +183,18 @@ int main(int argc, char* argv[]) {
                    &PrinterService::instance()};
     ctx.journal = &journal;
     ctx.journalCopies = &journalCopies;
+    // The head office, when one is set: the journal's entries go there too.
+    // Its password sits beside the preferences, in a file of its own.
+    const QString configDir =
+        options.preferencesFile().isEmpty()
+            ? QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)
+            : QFileInfo(options.preferencesFile()).absolutePath();
+    JournalSourceOf journalSource(journal);
+    HeadOffice headOffice(Preferences::instance(),
+                          QDir(configDir).filePath(HeadOfficePassword::fileName), &journalSource);
+    QObject::connect(&journal, &Journal::appended, headOffice.sender(),
+                     &BranchSender::notifyAppended);
+    HeadOffice::setCurrent(&headOffice);
     fonts.wait();
     MyApp window(ctx);
     window.setCloseBoxes([] { BoxStore::instance().closeAll(); });
@@ -187,7 +203,7 @@ int main(int argc, char* argv[]) {
         if (!journal.problem().isEmpty())
             MessageBar::show(&window, journal.problem().text(), MessageBar::Kind::Error, 30000);
     });
-    AfterFirstPaint::call(&window, [store, &window, &journal, imported] {
+    AfterFirstPaint::call(&window, [store, &window, &journal, imported, &headOffice] {
         // What the cashier must know about the journal, once the window shows.
         if (!journal.problem().isEmpty())
             MessageBar::show(&window, journal.problem().text(), MessageBar::Kind::Error, 30000);
@@ -201,6 +217,9 @@ int main(int argc, char* argv[]) {
         // Opened in the background now, so the first cue or receipt does not wait.
         SoundStack::preload();
         PrintingStack::preload();
+        // Sending starts after the first frame: opening the client library
+        // and reaching the server never delay the start.
+        headOffice.start();
         DeviceCard::preloadPicture(DeviceType::Arabia);
         DeviceCard::preloadPicture(DeviceType::Table);
     });

@@ -1,6 +1,7 @@
 #include "ui/settings/settings_screen.h"
 
 #include "core/auth/auth_service.h"
+#include "core/branches/head_office.h"
 #include "core/common/developer_info.h"
 #include "core/common/log.h"
 #include "core/journal/journal.h"
@@ -23,9 +24,11 @@
 #include "ui/finance/financial_reports_screen.h"
 #include "ui/journal/day_close_screen.h"
 #include "ui/journal/device_statistics_screen.h"
+#include "ui/journal/owner_view_screen.h"
 #include "ui/printing/printer_settings_screen.h"
 #include "ui/settings/about_dialog.h"
 #include "ui/settings/lounge_info_dialog.h"
+#include "ui/settings/head_office_screen.h"
 #include "ui/settings/order_prices_menu_dialog.h"
 #include "ui/settings/prices_settings_screen.h"
 #include "ui/settings/settings_card.h"
@@ -146,6 +149,37 @@ SettingsScreen::SettingsScreen(const AppContext& ctx, QWidget* parent)
                     return journal->between(from, to);
                 }));
         });
+    }
+    // Where the program keeps a head office: its settings, and once a server
+    // is set the owner's page.
+    if (HeadOffice* current = HeadOffice::current()) {
+        HeadOffice& headOffice = *current;
+        auto* office = addCard(u"headOffice"_s, icons::Lan, Theme::info(), u"المكتب الرئيسي"_s,
+                               u"إرسال سجل المبيعات إلى خادم المكتب الرئيسي"_s);
+        auto* status = new QLabel(office);
+        status->setObjectName(u"headOfficeCardStatus"_s);
+        status->setWordWrap(true);
+        office->extra()->addWidget(status);
+        const auto update = [&headOffice, status] {
+            const HeadOfficeStatusText line = HeadOfficeStatusText::of(headOffice);
+            status->setText(line.text);
+            status->setStyleSheet(
+                line.failure
+                    ? QString(u"color: %1; font-weight: 700;"_s).arg(Theme::danger().name())
+                    : u"font-size: 12px;"_s);
+        };
+        update();
+        if (BranchSender* sender = headOffice.sender())
+            connect(sender, &BranchSender::statusChanged, status, update);
+        connect(office, &SettingsCard::clicked, this,
+                [this, &headOffice] { openPage(new HeadOfficeScreen(m_ctx, headOffice)); });
+        // The owner's page, once there is a server to read.
+        if (headOffice.settings().hasServer()) {
+            auto* branches = addCard(u"branches"_s, icons::Analytics, kTeal, u"الفروع"_s,
+                                     u"مبيعات كل الفروع وإغلاقاتها جنباً إلى جنب"_s);
+            connect(branches, &SettingsCard::clicked, this,
+                    [this, &headOffice] { openPage(new OwnerViewScreen(m_ctx, headOffice)); });
+        }
     }
     auto* debts = addCard(u"debts"_s, icons::AccountBalanceWallet, Theme::danger(), u"الديون"_s,
                           u"إدارة ديون الزبائن والمبالغ المستحقة"_s);

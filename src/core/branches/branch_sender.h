@@ -1,0 +1,85 @@
+#pragma once
+
+#include "core/branches/branch_link.h"
+#include "core/branches/head_office_settings.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+class JournalSource;
+class QThread;
+
+// Sends the local journal to the head office: after each entry is stored,
+// in number order, in batches, over a connection on a worker thread. The
+// server keeps each (branch, number) once, so a batch sent again after a
+// lost answer changes nothing. The local journal stays the record: nothing
+// here touches it, and nothing the cashier does waits for the network.
+//
+// After a failure the sender asks the server what it holds and goes on from
+// there, retrying by itself at growing intervals (retryInterval() doubled up
+// to a minute).
+//
+//   BranchSender sender(source);
+//   sender.configure(settings, password);  // starts, or stops when not set
+//   connect(&journal, &Journal::appended, &sender, &BranchSender::notifyAppended);
+class BranchSender final : public QObject {
+    Q_OBJECT
+public:
+    struct Status {
+        bool enabled = false;
+        // The last time the server took entries of this branch (as the
+        // server says on connecting, then as batches succeed).
+        QDateTime lastSent;
+        qint64 waiting = 0;
+        // The last attempt's failure; None once a send succeeds.
+        PgError error;
+    };
+
+    explicit BranchSender(const JournalSource& source, QObject* parent = nullptr);
+    ~BranchSender() override;
+
+    void configure(const HeadOfficeSettings& settings, const QString& password);
+    void stop();
+    // New entries are in the journal.
+    void notifyAppended();
+
+    const Status& status() const { return m_status; }
+    // The highest number the server is known to hold, -1 before it answered.
+    qint64 confirmedNumber() const { return m_confirmed; }
+    bool isIdle() const;
+
+    void setBatchSize(int entries) { m_batchSize = std::max(1, entries); }
+    void setRetryInterval(int ms) { m_retryInterval = std::max(1, ms); }
+    int retryInterval() const { return m_retryInterval; }
+    // Tests and benches make sessions of their own; the program opens the
+    // client library.
+    void setSessionFactory(BranchLink::SessionFactory factory) { m_factory = std::move(factory); }
+
+Q_SIGNALS:
+    void statusChanged();
+    // Everything stored locally is on the server.
+    void caughtUp();
+
+private:
+    void _pump();
+    void _onReady(quint64 generation, qint64 lastNumber, const QDateTime& at);
+    void _onSent(quint64 generation, qint64 lastNumber, const QDateTime& at);
+    void _onFailed(quint64 generation, int kind, const QString& message);
+    void _updateWaiting();
+
+    const JournalSource& m_source;
+    BranchLink::SessionFactory m_factory;
+    QThread* m_thread = nullptr;
+    QPointer<BranchLink> m_link;
+    quint64 m_generation = 0;
+    QTimer m_retry;
+    int m_retryInterval = 2000;
+    int m_backoff = 0;
+    int m_batchSize = 500;
+    bool m_inFlight = false;
+    qint64 m_confirmed = -1;
+    qint64 m_lastKnown = 0; // for the waiting count while the server is away
+    Status m_status;
+};

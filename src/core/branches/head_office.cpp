@@ -1,0 +1,70 @@
+#include "core/branches/head_office.h"
+
+#include "core/storage/preferences.h"
+
+using namespace Qt::StringLiterals;
+
+HeadOffice::HeadOffice(Preferences& prefs, QString passwordPath, const JournalSource* source,
+                       QObject* parent)
+    : QObject(parent), m_prefs(prefs), m_password(std::move(passwordPath)),
+      m_settings(HeadOfficeSettings::load(prefs)) {
+    if (source)
+        m_sender = std::make_unique<BranchSender>(*source);
+}
+
+HeadOffice::~HeadOffice() {
+    if (current() == this)
+        setCurrent(nullptr);
+}
+
+namespace {
+HeadOffice* g_current = nullptr;
+} // namespace
+
+HeadOffice* HeadOffice::current() {
+    return g_current;
+}
+
+void HeadOffice::setCurrent(HeadOffice* office) {
+    g_current = office;
+}
+
+bool HeadOffice::hasPassword() const {
+    return !password().isEmpty();
+}
+
+QString HeadOffice::password() const {
+    QString error;
+    const std::optional<QString> p = m_password.read(&error);
+    if (!p)
+        qCWarning(lcBranches).noquote()
+            << u"⚠️ head office password file %1 not read: %2"_s.arg(m_password.path(), error);
+    return p.value_or(QString());
+}
+
+bool HeadOffice::save(const HeadOfficeSettings& settings, const std::optional<QString>& newPassword,
+                      QString* error) {
+    if (newPassword) {
+        const bool ok =
+            newPassword->isEmpty() ? m_password.remove() : m_password.write(*newPassword, error);
+        if (!ok)
+            return false;
+    }
+    settings.save(m_prefs);
+    if (!m_prefs.commit()) {
+        if (error)
+            *error = u"تعذر حفظ الإعدادات"_s;
+        return false;
+    }
+    m_settings = HeadOfficeSettings::load(m_prefs);
+    qCInfo(lcBranches).noquote() << u"head office settings saved (server %1, branch %2)"_s.arg(
+        m_settings.server.host, m_settings.branch);
+    start();
+    Q_EMIT settingsChanged();
+    return true;
+}
+
+void HeadOffice::start() {
+    if (m_sender)
+        m_sender->configure(m_settings, password());
+}

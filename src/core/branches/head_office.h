@@ -1,0 +1,51 @@
+#pragma once
+
+#include "core/branches/branch_sender.h"
+#include "core/branches/head_office_settings.h"
+
+#include <QObject>
+
+#include <memory>
+#include <optional>
+
+class Preferences;
+class JournalSource;
+
+// The head-office settings with their password file, and the sender they
+// drive. One per program; screens receive it through the app context.
+class HeadOffice final : public QObject {
+    Q_OBJECT
+public:
+    // `source` may be null (no journal kept): then nothing is sent.
+    HeadOffice(Preferences& prefs, QString passwordPath, const JournalSource* source,
+               QObject* parent = nullptr);
+    ~HeadOffice() override;
+
+    const HeadOfficeSettings& settings() const { return m_settings; }
+    bool hasPassword() const;
+    // The stored password, for the sender only: never shown.
+    QString password() const;
+
+    // Stores the settings; `newPassword` replaces the stored password when
+    // given (an empty one removes it). The sender starts again with them.
+    bool save(const HeadOfficeSettings& settings, const std::optional<QString>& newPassword,
+              QString* error = nullptr);
+
+    // The program's one head office (set by main), null where none is kept:
+    // the settings hub offers its cards only then. Tests set their own.
+    static HeadOffice* current();
+    static void setCurrent(HeadOffice* office);
+
+    // Starts sending with the stored settings, when they are complete.
+    void start();
+    BranchSender* sender() { return m_sender.get(); }
+
+Q_SIGNALS:
+    void settingsChanged();
+
+private:
+    Preferences& m_prefs;
+    HeadOfficePassword m_password;
+    HeadOfficeSettings m_settings;
+    std::unique_ptr<BranchSender> m_sender;
+};

@@ -1,0 +1,95 @@
+#include "core/branches/owner_figures.h"
+
+using namespace Qt::StringLiterals;
+
+double OwnerFigures::takings() const {
+    double sum = 0.0;
+    for (const BranchTotal& b : branches)
+        sum += b.takings;
+    return sum;
+}
+
+double OwnerFigures::takingsOf(const QString& branch) const {
+    for (const BranchTotal& b : branches)
+        if (b.branch == branch)
+            return b.takings;
+    return 0.0;
+}
+
+std::pair<QDate, QDate> OwnerFigures::spanOf(Span span, const QDate& date) {
+    switch (span) {
+    case Span::Day:
+        break;
+    case Span::Week: {
+        // Weeks start on Saturday, as the lounge's statistics count them.
+        const QDate start = date.addDays(-((date.dayOfWeek() + 1) % 7));
+        return {start, start.addDays(6)};
+    }
+    case Span::Month: {
+        const QDate start(date.year(), date.month(), 1);
+        return {start, start.addMonths(1).addDays(-1)};
+    }
+    }
+    return {date, date};
+}
+
+std::optional<OwnerFigures> OwnerFigures::load(PgSession& owner, const QDate& from, const QDate& to,
+                                               PgError* error) {
+    OwnerFigures f;
+    f.from = from;
+    f.to = to;
+    const QStringList span{from.toString(Qt::ISODate), to.toString(Qt::ISODate)};
+
+    // The daily sums: a few rows per branch and day, read by the primary key.
+    const auto sums =
+        owner.exec(u"SELECT branch, dim, key, day, sum(quantity), sum(amount) FROM veltra.daily"
+                   u" WHERE day BETWEEN $1::date AND $2::date"
+                   u" GROUP BY GROUPING SETS ((branch, dim, key), (branch, dim, key, day))"
+                   u" ORDER BY branch, dim, key, day"_s,
+                   span, error);
+    if (!sums)
+        return std::nullopt;
+    for (const PgRow& r : *sums) {
+        const QString& branch = r.at(0);
+        const QString& dim = r.at(1);
+        const QString& key = r.at(2);
+        const bool perDay = !r.at(3).isNull();
+        const qint64 quantity = r.at(4).toLongLong();
+        const double amount = r.at(5).toDouble();
+        if (dim == u"takings"_s) {
+            if (perDay)
+                f.perDay.append({branch, QDate::fromString(r.at(3), Qt::ISODate), amount});
+            else
+                f.branches.append({branch, amount});
+        } else if (!perDay && dim == u"kind"_s) {
+            f.byKind.append({branch, key, quantity, amount});
+        } else if (!perDay && dim == u"category"_s) {
+            f.byCategory.append({branch, key, quantity, amount});
+        }
+    }
+    std::stable_sort(f.perDay.begin(), f.perDay.end(), [](const DayPoint& a, const DayPoint& b) {
+        return a.day != b.day ? a.day < b.day : a.branch < b.branch;
+    });
+
+    const auto closes = owner.exec(
+        u"SELECT branch, number, day, to_char(time, 'YYYY-MM-DD\"T\"HH24:MI:SS'), day_takings,"
+        u" (entry->>'expenses')::numeric, expected, counted FROM veltra.entries"
+        u" WHERE type = 'close' AND day BETWEEN $1::date AND $2::date"
+        u" ORDER BY day, branch, number"_s,
+        span, error);
+    if (!closes)
+        return std::nullopt;
+    for (const PgRow& r : *closes) {
+        Close c;
+        c.branch = r.at(0);
+        c.number = r.at(1).toLongLong();
+        c.day = QDate::fromString(r.at(2), Qt::ISODate);
+        c.time = QDateTime::fromString(r.at(3), Qt::ISODate);
+        c.takings = r.at(4).toDouble();
+        c.expenses = r.at(5).toDouble();
+        c.expected = r.at(6).toDouble();
+        c.counted = r.at(7).toDouble();
+        f.closes.append(c);
+    }
+    return f;
+}
