@@ -3,6 +3,8 @@
 #include "support/test_support.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QLabel>
 #include <QPixmap>
@@ -17,7 +19,9 @@ bool saveScreen(QWidget& w, const QString& name) {
     return w.grab().save(QDir(artifactsDir(u"screens"_s)).filePath(name + u".png"_s));
 }
 
-QString firstClipped(QWidget& root, const QString& where, const QStringList& skip) {
+namespace {
+
+QString clippedNow(QWidget& root, const QString& where, const QStringList& skip) {
     for (QLabel* l : root.findChildren<QLabel*>()) {
         if (!l->isVisibleTo(&root) || l->wordWrap() || l->text().isEmpty() ||
             !l->pixmap().isNull() || skip.contains(l->objectName()))
@@ -34,6 +38,21 @@ QString firstClipped(QWidget& root, const QString& where, const QStringList& ski
             return where + u": button "_s + b->objectName() + u" \""_s + b->text() + u"\""_s;
     }
     return {};
+}
+
+} // namespace
+
+QString firstClipped(QWidget& root, const QString& where, const QStringList& skip) {
+    // A restyle, a new text or a page's fade posts its layout request for
+    // later: a label is cut off only if it still is once those have run.
+    const QDeadlineTimer settle(2000);
+    for (;;) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QString clipped = clippedNow(root, where, skip);
+        if (clipped.isEmpty() || settle.hasExpired())
+            return clipped;
+        QTest::qWait(25);
+    }
 }
 
 } // namespace testsupport

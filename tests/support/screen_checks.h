@@ -12,7 +12,8 @@ namespace testsupport {
 bool saveScreen(QWidget& w, const QString& name);
 
 // The first visible label or button whose text needs more room than it got,
-// described for a failure message; empty when nothing is cut off. Labels named
+// described for a failure message; empty when nothing is cut off once pending
+// layout requests have run (it waits up to 2 s for that). Labels named
 // in skip elide on purpose; fixed-size buttons hold one icon glyph.
 QString firstClipped(QWidget& root, const QString& where, const QStringList& skip = {});
 

@@ -427,7 +427,7 @@ QFuture<PrintReport> PrinterService::_printGroups(QList<PrintReport::Printer> gr
     PrintRun::run(m_sink, std::move(jobs), this,
                   [promise, report, jobOf](const PrintRun::Outcomes& outcomes) mutable {
                       for (qsizetype i = 0; i < outcomes.size() && i < jobOf.size(); ++i)
-                          report.printers[jobOf.at(i)].error = outcomes.at(i);
+                          report.printers[jobOf.at(i)].error = outcomes.at(i).reason;
                       promise->addResult(report);
                       promise->finish();
                   });
