@@ -80,7 +80,7 @@ void playDay(AppState& state, Journal& journal, const QDate& day) {
         }
     }
     tick(30min);
-    DayClose::close(journal, {}, 0.0);
+    DayClose::close(journal, 0.0);
 }
 
 QString dataRoot() {

@@ -8,6 +8,7 @@
 #include "core/printing/printer_service.h"
 #include "core/printing/recording_print_sink.h"
 #include "core/state/app_state.h"
+#include "support/typing.h"
 #include "support/ui_fixture.h"
 #include "ui/common/page_stack.h"
 
@@ -64,14 +65,8 @@ inline void click(const QWidget* root, const QString& name) {
 // focus; Arabic letters arrive as key events carrying their text, as a
 // keyboard layout delivers them.
 inline void typeText(const QString& text) {
-    for (const QChar c : text) {
-        QWidget* target = QApplication::focusWidget();
-        QVERIFY(target);
-        if (c.unicode() < 0x80)
-            QTest::keyClick(target, char(c.unicode()));
-        else
-            QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
+    for (const QChar c : text)
+        typeKeys(QApplication::focusWidget(), QString(c));
 }
 
 // Types into a field the way a person does: click it, select what is there,

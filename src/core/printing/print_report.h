@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/printing/print_error.h"
 #include "core/state/order_item.h"
 
 #include <QImage>
@@ -21,6 +22,8 @@ struct PrintReport {
         QList<OrderItem> items;
         // Empty when the receipt was handed over; else why not, in Arabic.
         QString error;
+        // Whether the printer itself reported the fault (paper out, ...).
+        PrintError::Kind kind = PrintError::Kind::Failure;
     };
 
     // Printers that were to print, in print order (printers switched off and

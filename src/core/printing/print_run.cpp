@@ -32,7 +32,10 @@ Reason reasonOf(const QFuture<void>& handed) {
 
 } // namespace
 
-QString PrintRun::failureMessage(const QString& printerWord, const QString& reason) {
+QString PrintRun::failureMessage(const QString& printerWord, const QString& reason,
+                                 PrintError::Kind kind) {
+    if (kind == PrintError::Kind::PrinterState)
+        return PrinterStatus::message(reason, printerWord);
     return u"تعذرت الطباعة على طابعة "_s + printerWord + u": "_s + reason;
 }
 
@@ -72,9 +75,7 @@ QFuture<void> PrintRun::start(std::shared_ptr<PrintSink> sink, QList<PrintJob> j
         for (qsizetype i = 0; i < outcomes.size(); ++i) {
             const Outcome& o = outcomes.at(i);
             if (!o.reason.isEmpty()) {
-                promise->setException(PrintError(o.kind == PrintError::Kind::PrinterState
-                                                     ? PrinterStatus::message(o.reason, words.at(i))
-                                                     : failureMessage(words.at(i), o.reason)));
+                promise->setException(PrintError(failureMessage(words.at(i), o.reason, o.kind)));
                 break;
             }
         }

@@ -51,8 +51,10 @@ public:
     static QFuture<void> start(std::shared_ptr<PrintSink> sink, QList<PrintJob> jobs,
                                QObject* context);
 
-    // The text a cashier sees when printing on a printer failed.
-    static QString failureMessage(const QString& printerWord, const QString& reason);
+    // The text a cashier sees when printing on a printer failed; a fault the
+    // printer itself reported (paper out, cover open) reads as that fault.
+    static QString failureMessage(const QString& printerWord, const QString& reason,
+                                  PrintError::Kind kind = PrintError::Kind::Failure);
 
 private:
     PrintRun(std::shared_ptr<PrintSink> sink, QList<PrintJob> jobs, QObject* context,

@@ -354,7 +354,7 @@ QFuture<PrintReport> PrinterService::printOrders(const QList<OrderItem>& items,
         auto it = std::find_if(groups.begin(), groups.end(),
                                [&](const PrintReport::Printer& g) { return g.key == *printer; });
         if (it == groups.end())
-            groups.append({*printer, QString(), {item}, QString()});
+            groups.append({*printer, QString(), {item}, QString(), PrintError::Kind::Failure});
         else
             it->items.append(item);
     }
@@ -372,8 +372,8 @@ QFuture<void> PrinterService::printOrdersByCategory(const QList<OrderItem>& item
     auto settle = [promise](const PrintReport& report) {
         const QList<PrintReport::Printer> failed = report.failed();
         if (!failed.isEmpty())
-            promise->setException(
-                PrintError(PrintRun::failureMessage(failed.first().word, failed.first().error)));
+            promise->setException(PrintError(PrintRun::failureMessage(
+                failed.first().word, failed.first().error, failed.first().kind)));
         promise->finish();
     };
     QFuture<PrintReport> printed = printOrders(items, itemCategories, logo, deviceName);
@@ -387,8 +387,10 @@ QFuture<void> PrinterService::printOrdersByCategory(const QList<OrderItem>& item
 QFuture<PrintReport> PrinterService::reprintFailed(const PrintReport& report) {
     ensureInitialized();
     QList<PrintReport::Printer> groups = report.failed();
-    for (PrintReport::Printer& g : groups)
+    for (PrintReport::Printer& g : groups) {
         g.error.clear();
+        g.kind = PrintError::Kind::Failure;
+    }
     return _printGroups(std::move(groups), report.logo, report.deviceName);
 }
 
@@ -426,8 +428,10 @@ QFuture<PrintReport> PrinterService::_printGroups(QList<PrintReport::Printer> gr
     QFuture<PrintReport> future = promise->future();
     PrintRun::run(m_sink, std::move(jobs), this,
                   [promise, report, jobOf](const PrintRun::Outcomes& outcomes) mutable {
-                      for (qsizetype i = 0; i < outcomes.size() && i < jobOf.size(); ++i)
+                      for (qsizetype i = 0; i < outcomes.size() && i < jobOf.size(); ++i) {
                           report.printers[jobOf.at(i)].error = outcomes.at(i).reason;
+                          report.printers[jobOf.at(i)].kind = outcomes.at(i).kind;
+                      }
                       promise->addResult(report);
                       promise->finish();
                   });

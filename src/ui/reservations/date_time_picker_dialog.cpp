@@ -45,11 +45,13 @@ DateTimePickerDialog::DateTimePickerDialog(QTime initial, QWidget* parent) : QDi
     setLayoutDirection(Qt::RightToLeft);
     setModal(true);
     auto* layout = new QVBoxLayout(this);
-    m_time = new QTimeEdit(QTime(initial.hour(), initial.minute()), this);
+    m_time = new QTimeEdit(this);
     m_time->setObjectName(u"pickerTime"_s);
-    m_time->setDisplayFormat(u"HH:mm"_s);
-    // Hours and minutes read left to right whatever the layout.
+    // Hours and minutes read left to right whatever the layout; set before
+    // the format, which a right-to-left field lays out in reverse.
     m_time->setLayoutDirection(Qt::LeftToRight);
+    m_time->setDisplayFormat(u"HH:mm"_s);
+    m_time->setTime(QTime(initial.hour(), initial.minute()));
     m_time->setMinimumHeight(48);
     m_time->setStyleSheet(u"font-size: 24px;"_s);
     m_time->setCurrentSection(QDateTimeEdit::HourSection);

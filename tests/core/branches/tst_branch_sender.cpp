@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <limits>
 #include <map>
 
 using namespace Qt::StringLiterals;
@@ -317,7 +318,7 @@ private Q_SLOTS:
         QVERIFY(stored && stored->size() == 1);
         const JournalEntry back = JournalEntry::fromJson(
             nlohmann::ordered_json::parse(stored->at(0).at(0).toStdString()));
-        QCOMPARE(back, j.journal().entries().last());
+        QCOMPARE(back, j.journal().entriesAfter(last - 1, 1).value(0));
     }
 
     void offlineDayCatchesUpInOrder() {
@@ -472,7 +473,8 @@ private Q_SLOTS:
                             [](QString*) { return std::make_unique<PqSession>(); });
             QSignalSpy sent(&link, &BranchLink::sent);
             QSignalSpy failed(&link, &BranchLink::failed);
-            link.send(BranchRows::batch(j.journal().entries()), j.journal().lastNumber());
+            link.send(BranchRows::batch(j.journal().entriesAfter(0, std::numeric_limits<int>::max())),
+                      j.journal().lastNumber());
             QCOMPARE(failed.count(), 0);
             QCOMPARE(sent.count(), 1);
         }

@@ -20,7 +20,10 @@ namespace {
 const QString hot = u"مشروبات ساخنة"_s;
 const QString tea = u"شاي بالحليب"_s;
 const QString cola = u"كولا، علبة"_s;
-const QString walkIn = AppState::directSaleName();
+// A function, not a constant: the name is itself a constant of another file.
+QString walkIn() {
+    return AppState::directSaleName();
+}
 
 OrderItem line(const QString& name, double price, qint64 quantity) {
     const LocalDateTime now = LocalDateTime::now();
@@ -59,7 +62,7 @@ class TestTakings final : public QObject {
     }
 
     qsizetype walkInIndex(const QString& item) {
-        const QList<OrderItem>& lines = s().getOrders(walkIn);
+        const QList<OrderItem>& lines = s().getOrders(walkIn());
         for (qsizetype i = 0; i < lines.size(); ++i)
             if (lines.at(i).name == item)
                 return i;
@@ -91,7 +94,7 @@ class TestTakings final : public QObject {
         } else if (op == u"walkInDelete"_s) { // walkInDelete|item
             const qsizetype i = walkInIndex(w.at(1));
             QVERIFY(i >= 0);
-            QVERIFY(s().removeOrder(s().getOrders(walkIn).at(i)));
+            QVERIFY(s().removeOrder(s().getOrders(walkIn()).at(i)));
         } else if (op == u"edit"_s) { // edit|device|index|quantity
             OrderItem edited = s().getOrders(w.at(1)).at(w.at(2).toLongLong());
             edited.quantity = w.at(3).toLongLong();
@@ -184,17 +187,17 @@ private Q_SLOTS:
             << 0.0 << qint64(1) << 3750.0 << 0.0 << qint64(0) << 0.0 << 0.0 << 0.0 << qint64(0)
             << 0.0;
         QTest::newRow("walk-in line deleted after a close takes back only today's")
-            << QStringList{u"order|"_s + walkIn + u"|"_s + tea + u"|3"_s, u"close|2250"_s,
-                           u"order|"_s + walkIn + u"|"_s + tea + u"|1"_s, u"walkInDelete|"_s + tea}
+            << QStringList{u"order|"_s + walkIn() + u"|"_s + tea + u"|3"_s, u"close|2250"_s,
+                           u"order|"_s + walkIn() + u"|"_s + tea + u"|1"_s, u"walkInDelete|"_s + tea}
             << 0.0 << qint64(0) << 0.0 << 750.0 << qint64(1) << 0.0 << 0.0 << 0.0 << qint64(0)
             << 0.0;
         QTest::newRow("walk-in line of closed days only: a clean-up")
-            << QStringList{u"order|"_s + walkIn + u"|"_s + tea + u"|3"_s, u"close|2250"_s,
+            << QStringList{u"order|"_s + walkIn() + u"|"_s + tea + u"|3"_s, u"close|2250"_s,
                            u"walkInDelete|"_s + tea}
             << 0.0 << qint64(0) << 0.0 << 0.0 << qint64(1) << 0.0 << 0.0 << 0.0 << qint64(0) << 0.0;
         QTest::newRow("walk-in sold and deleted the same day")
-            << QStringList{u"order|"_s + walkIn + u"|"_s + tea + u"|2"_s,
-                           u"order|"_s + walkIn + u"|"_s + cola + u"|1"_s, u"walkInDelete|"_s + tea}
+            << QStringList{u"order|"_s + walkIn() + u"|"_s + tea + u"|2"_s,
+                           u"order|"_s + walkIn() + u"|"_s + cola + u"|1"_s, u"walkInDelete|"_s + tea}
             << 1000.0 << qint64(0) << 0.0 << 1500.0 << qint64(0) << 0.0 << 0.0 << 0.0 << qint64(0)
             << 1000.0;
         QTest::newRow("order edited before billing")
@@ -202,7 +205,7 @@ private Q_SLOTS:
             << 750.0 << qint64(0) << 0.0 << 0.0 << qint64(0) << 0.0 << 0.0 << 0.0 << qint64(1)
             << 750.0;
         QTest::newRow("expenses from the drawer and elsewhere")
-            << QStringList{u"order|"_s + walkIn + u"|"_s + cola + u"|10"_s,
+            << QStringList{u"order|"_s + walkIn() + u"|"_s + cola + u"|10"_s,
                            u"expense|2000|drawer"_s, u"expense|500000|elsewhere"_s}
             << 10000.0 << qint64(0) << 0.0 << 0.0 << qint64(0) << 2000.0 << 0.0 << 0.0 << qint64(0)
             << 8000.0;
@@ -211,7 +214,7 @@ private Q_SLOTS:
                            u"expenseEdit|0|2500|elsewhere"_s, u"expenseDelete|0"_s}
             << 0.0 << qint64(0) << 0.0 << 0.0 << qint64(0) << 0.0 << 0.0 << 0.0 << qint64(0) << 0.0;
         QTest::newRow("month closed in the middle of the day")
-            << QStringList{u"order|"_s + walkIn + u"|"_s + cola + u"|7"_s, u"expense|1500|drawer"_s,
+            << QStringList{u"order|"_s + walkIn() + u"|"_s + cola + u"|7"_s, u"expense|1500|drawer"_s,
                            u"revenue|9000"_s, u"month"_s, u"expense|500|drawer"_s}
             << 7000.0 << qint64(0) << 0.0 << 0.0 << qint64(0) << 2000.0 << 0.0 << 0.0 << qint64(0)
             << 5000.0;
@@ -249,7 +252,7 @@ private Q_SLOTS:
                 if (l.name == tea && e.type != JournalEntry::Type::Wipe &&
                     e.type != JournalEntry::Type::Cleanup)
                     teaSold += e.type == JournalEntry::Type::Void
-                                   ? (e.device == walkIn ? -l.quantity : 0)
+                                   ? (e.device == walkIn() ? -l.quantity : 0)
                                    : l.quantity;
         QCOMPARE(teaSold, teaQuantity);
         if (c)
@@ -290,10 +293,10 @@ private Q_SLOTS:
 
     void walkInIsNoTransferTarget() {
         run(u"play|Pc 1|3600"_s);
-        QVERIFY(s().transferDeviceData(u"Pc 1"_s, walkIn)); // refused quietly
+        QVERIFY(s().transferDeviceData(u"Pc 1"_s, walkIn())); // refused quietly
         QCOMPARE(m_journal->count(), 0);
         QCOMPARE(s().getElapsedTime(u"Pc 1"_s), std::chrono::microseconds(3600s));
-        QVERIFY(s().getOrders(walkIn).isEmpty());
+        QVERIFY(s().getOrders(walkIn()).isEmpty());
     }
 
     // Month closing leaves every day close as it was and keeps its totals.
@@ -384,7 +387,7 @@ private Q_SLOTS:
                 break;
             case 3: {
                 const qint64 q = 1 + rng.bounded(4);
-                run(u"order|"_s + walkIn + u"|"_s + item + u"|"_s + QString::number(q));
+                run(u"order|"_s + walkIn() + u"|"_s + item + u"|"_s + QString::number(q));
                 day.receipts += q * priceOf(item);
                 day.sold[item] += q;
                 break;
@@ -393,9 +396,9 @@ private Q_SLOTS:
                 const qsizetype i = walkInIndex(item);
                 if (i < 0)
                     break;
-                const qint64 q = s().getOrders(walkIn).at(i).quantity;
+                const qint64 q = s().getOrders(walkIn()).at(i).quantity;
                 const qint64 back = std::min(q, day.sold[item]);
-                day.voids += back * s().getOrders(walkIn).at(i).price;
+                day.voids += back * s().getOrders(walkIn()).at(i).price;
                 day.sold[item] -= back;
                 run(u"walkInDelete|"_s + item);
                 break;

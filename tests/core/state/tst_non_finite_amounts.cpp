@@ -53,30 +53,39 @@ class TestNonFiniteAmounts final : public QObject {
     static void run(AppState& s, int op, double v) {
         switch (op) {
         case 0:
-            return s.updatePcDevicePrice(u"Pc 1"_s, v);
+            s.updatePcDevicePrice(u"Pc 1"_s, v);
+            return;
         case 1:
-            return s.updateTablePrice(u"Table 1"_s, v);
+            s.updateTablePrice(u"Table 1"_s, v);
+            return;
         case 2:
-            return s.updatePs4Prices(u"Arabia 1"_s, v, 3000.0);
+            s.updatePs4Prices(u"Arabia 1"_s, v, 3000.0);
+            return;
         case 3:
-            return s.updatePs4Prices(u"Arabia 1"_s, 2000.0, v);
+            s.updatePs4Prices(u"Arabia 1"_s, 2000.0, v);
+            return;
         case 4:
-            return s.addItemToCategory(u"مشروبات"_s, u"نرگيلة (تفاحتين)"_s, v);
+            s.addItemToCategory(u"مشروبات"_s, u"نرگيلة (تفاحتين)"_s, v);
+            return;
         case 5:
-            return s.addOrders(u"Pc 2"_s, {line(1000.0), line(v)});
+            s.addOrders(u"Pc 2"_s, {line(1000.0), line(v)});
+            return;
         case 6:
             s.editOrder(u"Pc 1"_s, 0, line(v));
             return;
         case 7:
-            return s.addExpense(
+            s.addExpense(
                 LedgerEntry::expense(u"كهرباء"_s, v, u"فاتورة"_s, LocalDateTime(2024, 3, 5)));
+            return;
         case 8:
-            return s.addRevenue(
-                LedgerEntry::revenue(v, u"إيراد يوم الخميس"_s, LocalDateTime(2024, 3, 5)));
+            s.addRevenue(LedgerEntry::revenue(v, u"إيراد يوم الخميس"_s, LocalDateTime(2024, 3, 5)));
+            return;
         case 9:
-            return s.addDebt(u"علي"_s, v);
+            s.addDebt(u"علي"_s, v);
+            return;
         case 10:
-            return s.updateDebt(0, u"علي"_s, v);
+            s.updateDebt(0, u"علي"_s, v);
+            return;
         }
     }
 

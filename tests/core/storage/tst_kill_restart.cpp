@@ -77,7 +77,10 @@ class TestKillRestart final : public QObject {
         }
         const QList<JournalEntry> entries = journal.entriesAfter(0, 1 << 30);
         for (qsizetype i = 0; i < entries.size(); ++i) {
-            if (entries.at(i).number != i + 1 || entries.at(i).type != JournalEntry::Type::Sale) {
+            // The child sells and changes its expense: nothing else is journalled.
+            const JournalEntry::Type type = entries.at(i).type;
+            if (entries.at(i).number != i + 1 ||
+                (type != JournalEntry::Type::Sale && type != JournalEntry::Type::Expense)) {
                 *why = u"entry %1 is number %2"_s.arg(i).arg(entries.at(i).number);
                 return false;
             }

@@ -1,5 +1,6 @@
 #include "core/auth/auth_service.h"
 #include "core/storage/preferences.h"
+#include "support/typing.h"
 #include "support/ui_fixture.h"
 #include "ui/app/home_screen.h"
 #include "ui/app/login_screen.h"
@@ -24,8 +25,8 @@ class TestLoginScreen final : public QObject {
         QVERIFY(u && p);
         u->clear();
         p->clear();
-        QTest::keyClicks(u, user);
-        QTest::keyClicks(p, password);
+        testsupport::typeKeys(u, user);
+        testsupport::typeKeys(p, password);
     }
     static void press(QWidget& screen) {
         auto* button = screen.findChild<QPushButton*>(u"loginButton"_s);

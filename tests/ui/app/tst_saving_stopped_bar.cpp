@@ -78,15 +78,17 @@ private Q_SLOTS:
     // A notice found at start (an incomplete copy) shows until closed.
     void startNoticeIsClosedByTheCashier() {
         StorageHealth health;
-        SavingStoppedBar bar(health);
-        bar.show();
-        QVERIFY(!bar.isVisible());
+        // In a shown window, as in the program: the bar hides itself.
+        QWidget window;
+        auto* bar = new SavingStoppedBar(health, &window);
+        window.show();
+        QVERIFY(!bar->isVisible());
         health.setNotice(u"تعذر نسخ بعض بيانات التشغيل السابق"_s);
-        QVERIFY(bar.isVisible());
-        auto* close = bar.findChild<QPushButton*>(u"savingNoticeDismiss"_s);
+        QVERIFY(bar->isVisible());
+        auto* close = bar->findChild<QPushButton*>(u"savingNoticeDismiss"_s);
         QVERIFY(close && close->isVisible());
         QTest::mouseClick(close, Qt::LeftButton);
-        QVERIFY(!bar.isVisible());
+        QVERIFY(!bar->isVisible());
     }
 };
 

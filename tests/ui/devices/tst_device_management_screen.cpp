@@ -1,4 +1,5 @@
 #include "support/page_fixture.h"
+#include "support/typing.h"
 #include "ui/common/confirm_dialog.h"
 #include "ui/common/result_dialog.h"
 #include "ui/devices/device_management_screen.h"
@@ -110,7 +111,7 @@ private Q_SLOTS:
         QCOMPARE(field->text(), u"3"_s);
         // The field has the focus with its text selected: typing replaces it.
         QCOMPARE(QApplication::focusWidget(), field);
-        QTest::keyClicks(field, u"VIP (2)"_s);
+        testsupport::typeKeys(field, u"VIP (2)"_s);
         QTest::keyClick(field, Qt::Key_Return);
         d.expectDialog(ResultDialog::Kind::Success, u"تم تعديل اسم الجهاز بنجاح"_s);
         QVERIFY(d.state().getDevicesByType(u"PS4"_s).contains(u"Arabia VIP (2)"_s));
@@ -160,7 +161,7 @@ private Q_SLOTS:
         auto* field = d.child<QLineEdit>(u"deviceNameField"_s);
         field->selectAll();
         QTest::keyClick(field, Qt::Key_Delete);
-        QTest::keyClicks(field, typed);
+        testsupport::typeKeys(field, typed);
         d.click(u"saveEditButton"_s);
         d.expectDialog(ResultDialog::Kind::Error, u"يرجى إدخال اسم الجهاز"_s);
         QCOMPARE(d.screen->editingName(), std::optional<QString>(u"Table 2"_s));
@@ -248,9 +249,12 @@ private Q_SLOTS:
     static void renameTo(Devices& d, const QString& from, const QString& rest) {
         d.click(u"editDevice_"_s + from);
         auto* field = d.child<QLineEdit>(u"deviceNameField"_s);
+        // The window is the cashier's active one again once the result
+        // dialog before has closed.
+        field->window()->activateWindow();
         QTRY_COMPARE(QApplication::focusWidget(), field);
         QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(field, rest);
+        testsupport::typeKeys(field, rest);
         QTest::keyClick(field, Qt::Key_Return);
     }
 

@@ -183,7 +183,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!monthly->findChild<QWidget*>(u"monthlyEmpty"_s));
         auto* item = monthly->findChild<QWidget*>(u"expenseItem_0"_s);
         QVERIFY(item);
-        QVERIFY(item->isVisible());
+        // A row added to a shown list is shown by the next turn of the loop.
+        QTRY_VERIFY(item->isVisible());
         QCOMPARE(textOf(item, u"entryTitle"_s), u"كهرباء"_s);
         QCOMPARE(textOf(item, u"entrySubtitle"_s), u" فاتورة شهر آذار "_s);
         QCOMPARE(textOf(item, u"entryAmount"_s), u"750.0 د.ع"_s);

@@ -3,6 +3,7 @@
 #include "support/escpos_capture.h"
 #include "support/fake_escpos_printer.h"
 #include "support/screen_checks.h"
+#include "support/typing.h"
 #include "ui/app/home_screen.h"
 #include "ui/common/message_bar.h"
 #include "ui/common/toggle_switch.h"
@@ -110,7 +111,7 @@ private Q_SLOTS:
         auto* device = o.find<QComboBox>(u"printerDevice_cashier"_s);
         QVERIFY(device->isVisibleTo(o.s));
         device->lineEdit()->selectAll();
-        QTest::keyClicks(device->lineEdit(), u"/dev/usb/lp1"_s);
+        testsupport::typeKeys(device->lineEdit(), u"/dev/usb/lp1"_s);
         // The drawer's switches are the cashier's, shown for a thermal printer.
         QVERIFY(o.find<ToggleSwitch>(u"drawerOnBill"_s)->isVisibleTo(o.s));
         QVERIFY(o.find<ToggleSwitch>(u"drawerOnBill"_s)->isChecked());
@@ -146,8 +147,8 @@ private Q_SLOTS:
         choose(o.s, u"printerConnection_barista"_s, u"طابعة حرارية عبر الشبكة (ESC/POS)"_s);
         typeInto(o.s, u"printerAddress_barista"_s, u"ipp://192.168.1.61/ipp/print"_s);
         click(o.s, u"saveSettingsButton"_s);
-        QTRY_COMPARE(messageOf(o.s),
-                     u"عنوان طابعة الباريستا غير صالح: ipp://192.168.1.61/ipp/print"_s);
+        QTRY_COMPARE(messageOf(o.s), u"حدث خطأ أثناء حفظ الإعدادات: عنوان طابعة الباريستا غير "
+                                     u"صالح: ipp://192.168.1.61/ipp/print"_s);
         QCOMPARE(stored(u"barista_printer_connection"_s), u"<none>"_s);
     }
 

@@ -3,6 +3,7 @@
 // eye: hours before minutes, the hours taking the keys first, and the
 // weekend of Iraq (Friday and Saturday) marked on the calendar.
 #include "support/screen_checks.h"
+#include "support/typing.h"
 #include "support/ui_fixture.h"
 #include "ui/reservations/date_time_picker_dialog.h"
 
@@ -43,7 +44,7 @@ private Q_SLOTS:
             QCOMPARE(edit->layoutDirection(), Qt::LeftToRight);
             QVERIFY(testsupport::saveScreen(picker, u"reservation-time-picker"_s + suffix));
             // Typing a new time from the start replaces the hours, then the minutes.
-            QTest::keyClicks(time, u"0915"_s);
+            testsupport::typeKeys(time, u"0915"_s);
             QCOMPARE(picker.time(), QTime(9, 15));
         }
         {

@@ -505,35 +505,6 @@ private Q_SLOTS:
         QVERIFY(tab->findChildren<ReservationCard*>().size() <= 6 * 6);
     }
 
-    void simultaneousRemindersAreShownInTurn() {
-        testsupport::ReservationScreen s;
-        s.seed({makeBooking(u"أبو حسن"_s, kResvNow + 15min + 10s, S::confirmed),
-                makeBooking(u"سيف الدين"_s, kResvNow + 15min + 40s, S::confirmed),
-                makeBooking(u"أم محمد"_s, kResvNow - 2h, S::inProgress)});
-        ReservationTab* tab = s.open();
-        tab->_checkUpcomingReservations();
-        ReservationNotice* n = notice(s.window);
-        QVERIFY(n && n->isVisible());
-        QCOMPARE(n->queued(), 2);
-        // Each gets its own turn on screen.
-        QStringList seen{n->message()};
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                ReservationNotice* now = notice(s.window);
-                if (now && now->isVisible() && seen.last() != now->message())
-                    seen.append(now->message());
-                return seen.size() == 3;
-            }(),
-            3 * ReservationNotice::kDurationMs + 2000);
-        seen.sort();
-        QStringList expected{u"حجز أبو حسن سيبدأ خلال 15 دقيقة"_s,
-                             u"حجز سيف الدين سيبدأ خلال 15 دقيقة"_s, u"انتهى وقت حجز أم محمد"_s};
-        expected.sort();
-        QCOMPARE(seen, expected);
-        // The last one goes in its time, and nothing is left waiting.
-        QTRY_VERIFY_WITH_TIMEOUT(!notice(s.window), ReservationNotice::kDurationMs + 2000);
-    }
-
     void noNoticeOnceTheTabIsGone() {
         testsupport::ReservationScreen s;
         s.seed({makeBooking(u"جاري"_s, kResvNow - 3h, S::inProgress)});

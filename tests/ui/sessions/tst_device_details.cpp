@@ -1,3 +1,4 @@
+#include "support/typing.h"
 #include "support/ui_fixture.h"
 #include "ui/common/confirm_dialog.h"
 #include "ui/common/page_stack.h"
@@ -98,13 +99,15 @@ private Q_SLOTS:
         for (int i = 1; i <= 6; ++i)
             expected << QString(u"Table "_s + QString::number(i));
         QCOMPARE(DeviceDetails::transferCandidates(s, u"Pc 1"_s), expected);
-        // A direct sale puts its pseudo-device in the table, after the Latin names.
+        // A direct sale puts its pseudo-device in the table; it is no
+        // transfer target: a session moved there could never be billed.
         s.getDeviceData(u"البيع المباشر"_s);
         s.addDevice(u"Pc 20"_s, u"PC"_s);
         const QStringList more = DeviceDetails::transferCandidates(s, u"Pc 1"_s);
-        QCOMPARE(more.last(), u"البيع المباشر"_s);
+        QVERIFY(!more.contains(u"البيع المباشر"_s));
+        QCOMPARE(more.last(), u"Table 6"_s);
         QCOMPARE(more.indexOf(u"Pc 20"_s), more.indexOf(u"Pc 16"_s) + 1);
-        QCOMPARE(more.size(), 31);
+        QCOMPARE(more.size(), 30);
         // The screen hands the list to its control tab.
         Screen sc(u"Pc 1"_s);
         QCOMPARE(sc.details->controlTab()->transferCandidates(), expected);
@@ -203,7 +206,7 @@ private Q_SLOTS:
             QCOMPARE(notes->placeholderText(), u"أدخل الملاحظات هنا..."_s);
             QTRY_COMPARE(notes->toPlainText(), u"قديم"_s);
             notes->setFocus();
-            QTest::keyClicks(notes, u" ab"_s);
+            testsupport::typeKeys(notes, u" ab"_s);
             QCOMPARE(s.getNote(u"Table 3"_s), u"قديم ab"_s);
             QTest::keyClick(notes, Qt::Key_Backspace);
             QCOMPARE(s.getNote(u"Table 3"_s), u"قديم a"_s);

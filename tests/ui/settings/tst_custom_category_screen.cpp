@@ -201,7 +201,7 @@ private Q_SLOTS:
         auto* store = dynamic_cast<MemoryStateStorage*>(&o.f.state().storage());
         QVERIFY(store);
         store->resetCounts();
-        QSignalSpy changed(o.f.state.get(), &AppState::changed);
+        QSignalSpy changed(&o.f.state(), &AppState::changed);
         click(o.s, u"saveItemsButton"_s);
         QCOMPARE(store->saveRequests(), 1);
         QCOMPARE(store->emergencySaves(), 1);

@@ -7,6 +7,7 @@
 #include "support/branch_journal.h"
 #include "support/catalogue_fixture.h"
 #include "support/private_postgres.h"
+#include "support/typing.h"
 #include "support/ui_fixture.h"
 #include "ui/common/card.h"
 #include "ui/journal/branch_takings_chart.h"
@@ -92,7 +93,7 @@ class TestHeadOfficeScreen final : public QObject {
         auto* port = find<QSpinBox>(&screen, u"headOfficePort"_s);
         port->setFocus();
         port->selectAll();
-        QTest::keyClicks(port, QString::number(m_pg.port()));
+        testsupport::typeKeys(port, QString::number(m_pg.port()));
         typeInto(find<QLineEdit>(&screen, u"headOfficeDatabase"_s), u"postgres"_s);
         typeInto(find<QLineEdit>(&screen, u"headOfficeUser"_s), user);
         if (!password.isNull())

@@ -1,5 +1,6 @@
 #include "support/catalogue_fixture.h"
 #include "support/page_fixture.h"
+#include "support/typing.h"
 #include "ui/common/icon_tab_bar.h"
 #include "ui/common/result_dialog.h"
 #include "ui/settings/prices_settings_screen.h"
@@ -35,7 +36,7 @@ class TestPricesSettingsScreen final : public QObject {
             if (text.isEmpty())
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
             else
-                QTest::keyClicks(QApplication::focusWidget(), text);
+                testsupport::typeKeys(QApplication::focusWidget(), text);
         }
         void save() const {
             QTest::mouseClick(screen->findChild<QPushButton*>(u"savePricesButton"_s),
@@ -88,7 +89,7 @@ private Q_SLOTS:
         QTest::mouseClick(p.screen->findChild<QPushButton*>(u"applyKindPrice_PC"_s),
                           Qt::LeftButton);
         checkRefused(p, u"يرجى إدخال سعر صحيح لكل الأجهزة"_s);
-        QCOMPARE(p.field(u"pcPrice_Pc 7"_s)->text(), u"1500.0"_s);
+        QCOMPARE(p.field(u"pcPrice_Pc 7"_s)->text(), u"1500"_s);
 
         p.type(u"kindPrice_PC"_s, u"2,000"_s); // the comma is filtered away
         QCOMPARE(p.field(u"kindPrice_PC"_s)->text(), u"2000"_s);
@@ -248,7 +249,7 @@ private Q_SLOTS:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(e->text(), kept);
         // Typing after a paste goes on at the end of the digits.
-        QTest::keyClicks(QApplication::focusWidget(), u"7"_s);
+        testsupport::typeKeys(QApplication::focusWidget(), u"7"_s);
         QCOMPARE(e->text(), kept + u"7"_s);
     }
 

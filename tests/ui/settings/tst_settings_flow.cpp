@@ -3,6 +3,7 @@
 #include "core/storage/data_persistence_manager.h"
 #include "core/storage/preferences.h"
 #include "support/modal_answer.h"
+#include "support/typing.h"
 #include "support/ui_fixture.h"
 #include "ui/app/home_screen.h"
 #include "ui/app/login_screen.h"
@@ -69,7 +70,7 @@ class TestSettingsFlow final : public QObject {
             QWidget* focused = QApplication::focusWidget();
             QCOMPARE(focused ? focused->objectName() : QString(), name);
             QTest::keyClick(focused, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(focused, text);
+            testsupport::typeKeys(focused, text);
         }
         void clickTab(const QString& bar, int index) const {
             auto* tabs = top()->findChild<IconTabBar*>(bar);
@@ -138,7 +139,7 @@ private Q_SLOTS:
         l.click(u"settingsCard_devices"_s);
         l.click(u"editDevice_Pc 17"_s);
         // The rest of the name is selected in the focused field: type over it.
-        QTest::keyClicks(QApplication::focusWidget(), u"VIP"_s);
+        testsupport::typeKeys(QApplication::focusWidget(), u"VIP"_s);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         l.confirmResult(u"تم تعديل اسم الجهاز بنجاح"_s);
         QVERIFY(l.f.state->getDevicesByType(u"PC"_s).contains(u"Pc VIP"_s));

@@ -40,8 +40,12 @@ class TestBackupManagementScreen final : public QObject {
             auto* l = screen->findChild<QLabel*>(name);
             return l ? l->text() : u"<none>"_s;
         }
+        // The copies, without the save order kept beside them.
         QStringList files() const {
-            return QDir(dir.path()).entryList({u"*.json"_s}, QDir::Files, QDir::Name);
+            QStringList names =
+                QDir(dir.path()).entryList({u"*.json"_s}, QDir::Files, QDir::Name);
+            names.removeAll(DataPersistenceManager::orderFileName);
+            return names;
         }
         void click(const QString& name) const {
             QTest::mouseClick(screen->findChild<QPushButton*>(name), Qt::LeftButton);

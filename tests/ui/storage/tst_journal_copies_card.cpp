@@ -5,6 +5,7 @@
 #include "core/storage/data_persistence_manager.h"
 #include "core/storage/preferences.h"
 #include "support/page_fixture.h"
+#include "support/typing.h"
 #include "ui/common/confirm_dialog.h"
 #include "ui/common/message_bar.h"
 #include "ui/common/theme.h"
@@ -73,7 +74,7 @@ private Q_SLOTS:
         for (qint64 k = 1; k <= 3; ++k)
             QVERIFY(s.journal.append(sale(k)));
         QVERIFY(DayClose::close(s.journal, 48000.0)); // number 4, copied
-        QVERIFY(s.journal.append(sale(9)));               // after the copy
+        QVERIFY(s.journal.append(sale(9)));           // after the copy
         const QList<JournalCopy> list = JournalBackups::list(s.journal.backupFolder());
         QCOMPARE(list.size(), 1);
         const JournalCopy copy = list.first();
@@ -144,7 +145,7 @@ private Q_SLOTS:
         QCOMPARE(field->text(), QDir::toNativeSeparators(blocked));
         QTest::mouseClick(field, Qt::LeftButton);
         QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(field, usb);
+        testsupport::typeKeys(field, usb);
         s.click(u"journalBackupFolderSave"_s);
         QCOMPARE(s.journal.backupFolder(), QDir(usb).absolutePath());
         QCOMPARE(Preferences::instance().getString(JournalBackupService::folderKey),
