@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QtTest>
 
 namespace testsupport {
@@ -75,6 +76,15 @@ inline void typeInto(QLineEdit* field, const QString& text) {
     QVERIFY(field);
     // A row added a moment ago is shown by the next turn of the event loop.
     QTRY_VERIFY(field->isVisible());
+    // Scrolled into sight first, as a person scrolls to a row further down
+    // (once the rows have their places).
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    for (QWidget* w = field->parentWidget(); w; w = w->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(w)) {
+            area->ensureWidgetVisible(field);
+            break;
+        }
+    }
     field->activateWindow();
     QTest::mouseClick(field, Qt::LeftButton);
     QTRY_VERIFY(field->hasFocus());

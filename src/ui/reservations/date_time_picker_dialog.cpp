@@ -65,8 +65,10 @@ bool DateTimePickerDialog::eventFilter(QObject* watched, QEvent* event) {
     // The field takes the keys on the hours, whichever way the focus came;
     // a right-to-left window would otherwise start on the minutes.
     if (watched == m_time && event->type() == QEvent::FocusIn)
-        QTimer::singleShot(
-            0, m_time, [time = m_time] { time->setCurrentSection(QDateTimeEdit::HourSection); });
+        QTimer::singleShot(0, m_time, [time = m_time] {
+            // Selected, so that the first digits typed replace the hours.
+            time->setSelectedSection(QDateTimeEdit::HourSection);
+        });
     return QDialog::eventFilter(watched, event);
 }
 

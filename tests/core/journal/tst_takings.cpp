@@ -288,7 +288,7 @@ private Q_SLOTS:
         QCOMPARE(gone.playSeconds, 60);
         QCOMPARE(gone.lines.size(), 1);
         QCOMPARE(gone.lines.first().quantity, 2);
-        QCOMPARE(gone.total, 25.0 + 1500.0 + 750.0);
+        QCOMPARE(gone.total, 25.0 + 1500.0); // the note went with the transfer
     }
 
     void walkInIsNoTransferTarget() {

@@ -159,7 +159,9 @@ private Q_SLOTS:
         // No torn temporary file was taken for a backup, and leftovers are
         // only the hidden temporaries of interrupted writes.
         for (const QString& name : QDir(work.path()).entryList(QDir::Files)) {
-            QVERIFY2(name == u"veltra_gaming_backup.json"_s || name.startsWith(u"prefs.json"_s) ||
+            QVERIFY2(name == u"veltra_gaming_backup.json"_s ||
+                         name == DataPersistenceManager::orderFileName ||
+                         name.startsWith(u"prefs.json"_s) ||
                          name.startsWith(u"emergency_backup_"_s) || name.endsWith(u".lock"_s) ||
                          name.startsWith(Journal::fileName),
                      qPrintable(name));

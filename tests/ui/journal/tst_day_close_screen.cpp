@@ -190,9 +190,12 @@ private Q_SLOTS:
         for (const QString& absent : {u"ملاحظة"_s, u"المنتج"_s, u"الكمية"_s})
             QVERIFY2(!text.contains(absent), qPrintable(absent + u" in "_s + text));
         QVERIFY(text.contains(pdfprobe::squeeze(u"البند"_s)));
-        // Shortfall and expenses are negative (the text layer puts the sign after RTL).
-        QVERIFY(text.contains(u"الفرق500-د.ع"_s)); // no count, then -500
-        QVERIFY(text.contains(u"11500-د.ع"_s));    // one expense, then -1500
+        // Shortfall and expenses are negative (the text layer puts the sign
+        // after RTL; read row by row, as laid out, so each sign stays on its row).
+        const QString rows =
+            pdfprobe::squeeze(pdfprobe::run(u"pdftotext"_s, job.pdf, {u"-layout"_s}));
+        QVERIFY2(rows.contains(u"500-د.عالفرق"_s), qPrintable(rows)); // -500, no count
+        QVERIFY2(rows.contains(u"1500-د.ع1"_s), qPrintable(rows));    // -1500, one expense
         QTRY_VERIFY(w.window.findChild<MessageBar*>(u"messageBar"_s));
         QCOMPARE(w.window.findChild<MessageBar*>(u"messageBar"_s)->text(),
                  u"✅ تم إغلاق اليوم وطباعة التقرير"_s);
@@ -324,10 +327,11 @@ private Q_SLOTS:
         QCOMPARE(shownCloses().last(), 32);
         QVERIFY(!page->findChild<QWidget*>(u"closesEmpty"_s)->isVisible());
         clickIn(page, u"olderClosesButton"_s);
-        QCOMPARE(shownCloses().size(), 20);
+        // Rows added to a shown list are shown by the next turn of the loop.
+        QTRY_COMPARE(shownCloses().size(), 20);
         QCOMPARE(shownCloses().last(), 12);
         clickIn(page, u"olderClosesButton"_s);
-        QCOMPARE(shownCloses().size(), 25);
+        QTRY_COMPARE(shownCloses().size(), 25);
         QCOMPARE(shownCloses().last(), 2);
         QVERIFY(!page->findChild<QPushButton*>(u"olderClosesButton"_s)->isVisible());
     }

@@ -67,15 +67,15 @@ private Q_SLOTS:
         QCOMPARE(o.price(0)->text(), shown);
     }
 
-    void itemWithoutPriceShowsZero() {
+    void sharedNameKeepsItsPrice() {
         Open o;
         // The same name in two categories shares one price: removing it from
-        // one category leaves it in the other without a price.
+        // one category leaves it in the other with its price.
         o.f.state().addItemToCategory(u"مشروبات"_s, u"ماء"_s, 500);
         o.f.state().addItemToCategory(u"مأكولات"_s, u"ماء"_s, 500);
         o.f.state().removeItemFromCategory(u"مأكولات"_s, u"ماء"_s);
         o.open(u"مشروبات"_s);
-        QCOMPARE(o.price(0)->text(), u"0.0"_s);
+        QCOMPARE(o.price(0)->text(), u"0.5"_s);
     }
 
     void pageShowsHeaderAndRows() {
