@@ -112,6 +112,9 @@ struct DeviceCard::Geometry {
     QRectF session;  // the clock and amount panel above the strip
     QFont clockFont;
     QFont amountFont;
+    QRectF nameChip; // the renamed device's name, at the top corner
+    QFont nameFont;
+    QString nameText;
 };
 
 // The busy mark: the part of the strip under the word "BUSY", drawn in full
@@ -290,10 +293,36 @@ DeviceCard::Geometry DeviceCard::parts() const {
     g.amountFont = font();
     g.amountFont.setBold(true);
     g.amountFont.setPixelSize(qRound(qBound<qreal>(12, g.card.height() * 0.095, 19)));
-    const qreal sessionH =
-        QFontMetricsF(g.clockFont).height() + QFontMetricsF(g.amountFont).height() + 10;
-    g.session =
-        QRectF(g.card.left() + 10, g.strip.top() - 6 - sessionH, g.card.width() - 20, sessionH);
+    const auto sessionHeight = [&g] {
+        return QFontMetricsF(g.clockFont).height() + QFontMetricsF(g.amountFont).height() + 10;
+    };
+    qreal sessionH = sessionHeight();
+    qreal sessionTop = g.strip.top() - 6 - sessionH;
+    if (m_showName) {
+        g.nameFont = g.font;
+        g.nameFont.setPixelSize(qRound(qBound<qreal>(12, g.card.height() * 0.09, 16)));
+        const QFontMetricsF fm(g.nameFont);
+        const qreal room = g.card.width() - 24;
+        g.nameText = fm.elidedText(m_name, Qt::ElideRight, room - 16);
+        const qreal w = qMin(room, fm.horizontalAdvance(g.nameText) + 16);
+        const qreal h = fm.height() + 6;
+        // At the top corner where a line of this page's direction begins.
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        g.nameChip =
+            QRectF(rtl ? g.card.right() - 12 - w : g.card.left() + 12, g.card.top() + 10, w, h);
+        // The panel stays clear of the chip: on a short card its figures
+        // are drawn smaller rather than under the name.
+        const qreal below = g.nameChip.bottom() + 4;
+        if (sessionTop < below) {
+            const qreal scale = qMax<qreal>(0.6, (g.strip.top() - 6 - below) / sessionH);
+            g.clockFont.setPixelSize(qMax(11, qRound(g.clockFont.pixelSize() * scale)));
+            g.amountFont.setPixelSize(qMax(10, qRound(g.amountFont.pixelSize() * scale)));
+            sessionH = sessionHeight();
+            sessionTop = qMax(below, g.strip.top() - 6 - sessionH);
+            sessionH = qMin(sessionH, g.strip.top() - 2 - sessionTop);
+        }
+    }
+    g.session = QRectF(g.card.left() + 10, sessionTop, g.card.width() - 20, sessionH);
     return g;
 }
 
@@ -467,23 +496,14 @@ void DeviceCard::paintSession(QPainter& p, const Geometry& g) const {
 }
 
 void DeviceCard::paintName(QPainter& p, const Geometry& g) const {
-    QFont f = g.font;
-    f.setPixelSize(qRound(qBound<qreal>(12, g.card.height() * 0.09, 16)));
-    const QFontMetricsF fm(f);
-    const qreal room = g.card.width() - 24;
-    const QString text = fm.elidedText(m_name, Qt::ElideRight, room - 16);
-    const qreal w = qMin(room, fm.horizontalAdvance(text) + 16);
-    const qreal h = fm.height() + 6;
-    // At the top corner where a line of this page's direction begins.
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const QRectF chip(rtl ? g.card.right() - 12 - w : g.card.left() + 12, g.card.top() + 10, w, h);
+    const qreal h = g.nameChip.height();
     p.save();
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(8, 8, 16, 175));
-    p.drawRoundedRect(chip, h / 2, h / 2);
+    p.drawRoundedRect(g.nameChip, h / 2, h / 2);
     p.setPen(Qt::white);
-    p.setFont(f);
-    p.drawText(chip, Qt::AlignCenter, text);
+    p.setFont(g.nameFont);
+    p.drawText(g.nameChip, Qt::AlignCenter, g.nameText);
     p.restore();
 }
 
