@@ -184,6 +184,8 @@ private:
     bool restoreNewestCopy(const QString& why, const QString& aside);
     void prepare(SqliteDb& db);
     template <typename Bind> QList<JournalEntry> select(const char* sql, Bind&& bind) const;
+    // Numbers, times and inserts the entry (inside or outside a transaction).
+    void insert(JournalEntry& entry, qint64 number);
 
     QString m_folder;
     QString m_backupFolder;

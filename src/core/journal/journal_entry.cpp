@@ -116,6 +116,14 @@ nlohmann::ordered_json JournalEntry::toJson() const {
         j["lines"] = linesJson(lines);
         j["note"] = toStd(note);
         j["notePrice"] = notePrice;
+        if (hasDiscount()) {
+            j["discount"] = discount;
+            if (discountPercent)
+                j["discountPercent"] = *discountPercent;
+            j["discountReason"] = toStd(discountReason);
+        }
+        if (rounding != 0.0)
+            j["rounding"] = rounding;
         j["total"] = total;
         break;
     case Type::Sale:
@@ -202,6 +210,14 @@ JournalEntry JournalEntry::fromJson(const nlohmann::ordered_json& json) {
         e.lines = linesFromJson(json);
         e.note = requireString(json, "note");
         e.notePrice = requireFloat(json, "notePrice");
+        if (optional(json, "discountReason")) {
+            e.discountReason = requireString(json, "discountReason");
+            e.discount = requireFloat(json, "discount");
+            if (optional(json, "discountPercent"))
+                e.discountPercent = requireFloat(json, "discountPercent");
+        }
+        if (optional(json, "rounding"))
+            e.rounding = requireFloat(json, "rounding");
         e.total = requireFloat(json, "total");
         break;
     case Type::Sale:

@@ -38,7 +38,12 @@ struct JournalLine {
 //              note: "device", "kind" ("Pc", "Arabia", "Table" or "" for a
 //              name of no kind), "mode", "customerCount", "playSeconds",
 //              "playPrice" (as the bill prices the play), "lines" (the order
-//              lines), "note", "notePrice", "total" (play + lines + note).
+//              lines), "note", "notePrice", then, only when given on the
+//              bill, "discount" (dinars taken off), "discountPercent" (only
+//              for a discount given as a percent) and "discountReason", and
+//              "rounding" (what the owner's rounding added, negative when it
+//              took off), and "total" (play + lines + note - discount +
+//              rounding: what was paid).
 //   "sale"     a walk-in sale: "lines" (the basket as saved), "total".
 //   "void"     an order line deleted: "device" (the walk-in name for a
 //              walk-in line), "lines" (that one line), "total" (its worth).
@@ -100,6 +105,12 @@ struct JournalEntry {
     QList<JournalLine> lines;
     QString note;
     double notePrice = 0.0;
+    // session: a discount given on the bill (reason empty: none) and the
+    // owner's rounding
+    double discount = 0.0;
+    std::optional<double> discountPercent;
+    QString discountReason;
+    double rounding = 0.0;
     double total = 0.0;
 
     std::optional<LocalDateTime> dayStart;
@@ -127,6 +138,7 @@ struct JournalEntry {
 
     // Sum of the lines' amounts.
     double linesAmount() const;
+    bool hasDiscount() const { return !discountReason.isEmpty(); }
 
     // "session", "sale", "void", "transfer", "close", "cleanup", "wipe",
     // "orderEdit", "expense", "revenue", "debt", "month".

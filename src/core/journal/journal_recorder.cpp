@@ -64,11 +64,44 @@ std::optional<JournalEntry> JournalRecorder::sessionEntry(AppState& state, const
     return e;
 }
 
-QString JournalRecorder::deviceEmptying(const QString& name) {
+std::optional<JournalEntry> JournalRecorder::sessionEntry(AppState& state, const QString& device,
+                                                          const BillTotals& bill) {
+    std::optional<JournalEntry> e = sessionEntry(state, device);
+    if (!e || !bill.adjusted())
+        return e;
+    if (bill.discountGiven) {
+        e->discount = bill.discount;
+        e->discountReason = bill.discountGiven->reason.trimmed();
+        if (bill.discountGiven->kind == BillDiscount::Kind::Percent)
+            e->discountPercent = bill.discountGiven->value;
+    }
+    e->rounding = bill.rounding;
+    // What was paid, to the dinar the bill printed.
+    e->total = bill.total;
+    return e;
+}
+
+BillTotals JournalRecorder::billOf(const JournalEntry& session) {
+    BillTotals t;
+    t.subtotal = session.playPrice + session.linesAmount() + session.notePrice;
+    if (session.hasDiscount()) {
+        BillDiscount d;
+        d.kind = session.discountPercent ? BillDiscount::Kind::Percent : BillDiscount::Kind::Amount;
+        d.value = session.discountPercent.value_or(session.discount);
+        d.reason = session.discountReason;
+        t.discountGiven = d;
+        t.discount = session.discount;
+    }
+    t.rounding = session.rounding;
+    t.total = session.total;
+    return t;
+}
+
+QString JournalRecorder::deviceEmptying(const QString& name, const BillTotals& bill) {
     // Walk-in lines are journalled as they are sold.
     if (name == AppState::directSaleName())
         return {};
-    if (std::optional<JournalEntry> e = sessionEntry(m_state, name))
+    if (std::optional<JournalEntry> e = sessionEntry(m_state, name, bill))
         return record(*e);
     return {};
 }

@@ -23,7 +23,7 @@ public:
     JournalRecorder(AppState& state, Journal& journal, QObject* parent = nullptr);
     ~JournalRecorder() override;
 
-    QString deviceEmptying(const QString& name) override;
+    QString deviceEmptying(const QString& name, const BillTotals& bill) override;
     QString walkInSale(const QList<OrderItem>& items) override;
     QString orderLineRemoving(const QString& device, const OrderItem& line) override;
     QString sessionTransferring(const QString& from, const QString& to) override;
@@ -44,6 +44,12 @@ public:
     // The device's session as the bill prices it, ready to append; nullopt
     // when it has no play time, no order and no priced note.
     static std::optional<JournalEntry> sessionEntry(AppState& state, const QString& device);
+    // The same settled as the bill says: with its discount and rounding, and
+    // the total paid, when it was adjusted.
+    static std::optional<JournalEntry> sessionEntry(AppState& state, const QString& device,
+                                                    const BillTotals& bill);
+    // The bill a journalled session was settled with (for a reprint).
+    static BillTotals billOf(const JournalEntry& session);
     // The line with its category in the catalogue ("" when it is in none).
     static JournalLine lineOf(const AppState& state, const OrderItem& item);
 

@@ -16,6 +16,10 @@ void SessionTotals::add(const JournalEntry& s) {
     ordersIncome += s.linesAmount();
     noteIncome += s.notePrice;
     income += s.total;
+    if (s.hasDiscount())
+        ++discountCount;
+    discounts += s.discount;
+    rounding += s.rounding;
 }
 
 const SessionTotals& DayTotals::kind(const QString& kindPrefix) const {

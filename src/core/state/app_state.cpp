@@ -3,6 +3,7 @@
 #include "core/common/log.h"
 #include "core/common/number_text.h"
 #include "core/state/amount_check.h"
+#include "core/state/amount_due.h"
 #include "core/state/awake_clock.h"
 #include "core/state/memory_state_storage.h"
 
@@ -284,10 +285,18 @@ Recorded AppState::resetTimerOnly(const QString& name) {
     return {};
 }
 
-Recorded AppState::resetDevice(const QString& name) {
+BillTotals AppState::billTotals(const QString& name, const BillTerms& terms) {
+    return BillTotals::of(AmountDue::of(*this, name).total, terms);
+}
+
+Recorded AppState::resetDevice(const QString& name, const BillTerms& terms) {
+    return emptyDevice(name, billTotals(name, terms));
+}
+
+Recorded AppState::emptyDevice(const QString& name, const BillTotals& bill) {
     logInfo(QString(u"=== resetDevice called for: "_s + name + u" ==="_s));
     if (m_moneyRecorder) {
-        Recorded r{m_moneyRecorder->deviceEmptying(name)};
+        Recorded r{m_moneyRecorder->deviceEmptying(name, bill)};
         if (!r) {
             qCWarning(lcState).noquote() << QString(
                 u"❌ لم يُفرَّغ الجهاز، لم يُسجَّل في سجل المبيعات: "_s + name + u": "_s + r.failure);

@@ -92,7 +92,11 @@ public:
     // The money operations below first record their event (see
     // setMoneyRecorder); one that could not be recorded changes nothing and
     // says why.
-    Recorded resetDevice(const QString& name);
+    // Empties the device after its bill was paid, settled on terms (a
+    // discount, the owner's rounding) that the journal records with it.
+    Recorded resetDevice(const QString& name, const BillTerms& terms = {});
+    // What the device's bill comes to now on those terms.
+    BillTotals billTotals(const QString& name, const BillTerms& terms);
     Recorded transferDeviceData(const QString& from, const QString& to);
 
     double calculatePrice(const QString& name, Micros elapsed, const QString& mode) const;
@@ -233,6 +237,7 @@ private:
 
     void requestSave();
     Recorded recordWipe(const QString& name, MoneyRecorder::Wipe why, const QString& source);
+    Recorded emptyDevice(const QString& name, const BillTotals& bill);
     Recorded recordLedger(MoneyRecorder::Ledger ledger, const std::optional<LedgerEntry>& before,
                           const std::optional<LedgerEntry>& after);
     // Pays seconds of play on a running clock with one notification.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/state/bill_totals.h"
 #include "core/state/ledger_entry.h"
 #include "core/state/order_item.h"
 
@@ -29,8 +30,10 @@ struct Recorded {
 class MoneyRecorder {
 public:
     virtual ~MoneyRecorder() = default;
-    // The device is about to be emptied; its session is still whole.
-    virtual QString deviceEmptying(const QString& device) = 0;
+    // The device is about to be emptied; its session is still whole. bill:
+    // what the customer pays, with a discount and the owner's rounding when
+    // adjusted().
+    virtual QString deviceEmptying(const QString& device, const BillTotals& bill) = 0;
     // A walk-in basket is about to be saved.
     virtual QString walkInSale(const QList<OrderItem>& items) = 0;
     // An order line of the device is about to be deleted.

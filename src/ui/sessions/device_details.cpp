@@ -144,13 +144,26 @@ void DeviceDetails::refresh() {
 void DeviceDetails::emptyDevice() {
     const QString question =
         u"هل أنت متأكد من تفريغ بيانات الطاولة؟\nسيتم إعادة تعيين الطاولة إلى حالتها الأصلية."_s;
-    const bool confirmed = AmountDue::of(*m_ctx.state, m_name).anything()
-                               ? confirmCharge(question, AmountDuePanel::Shows::Bill)
-                               : _showConfirmDialog(question);
+    // What the bill's panel settled: a discount, the owner's rounding.
+    BillTerms terms = ControlTab::ownersTerms();
+    bool confirmed = false;
+    if (AmountDue::of(*m_ctx.state, m_name).anything()) {
+        confirmed = ConfirmDialog::ask(this, ConfirmDialog::operationOptions(question),
+                                       [this, &terms](QDialog* dialog) -> QWidget* {
+                                           auto* panel = new AmountDuePanel(
+                                               m_ctx, m_name, AmountDuePanel::Shows::Bill, dialog);
+                                           terms = panel->terms();
+                                           connect(panel, &AmountDuePanel::termsChanged, dialog,
+                                                   [&terms](const BillTerms& t) { terms = t; });
+                                           return panel;
+                                       });
+    } else {
+        confirmed = _showConfirmDialog(question);
+    }
     if (!confirmed)
         return;
     // Not recorded in the journal: the device keeps its time and orders.
-    if (const Recorded r = m_ctx.state->resetDevice(m_name); !r) {
+    if (const Recorded r = m_ctx.state->resetDevice(m_name, terms); !r) {
         MessageBar::show(this, r.message(), MessageBar::Kind::Error, 8000);
         return;
     }
