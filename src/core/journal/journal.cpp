@@ -477,6 +477,39 @@ AppendResult Journal::append(JournalEntry entry) {
     return entry;
 }
 
+QString Journal::appendTogether(QList<JournalEntry> entries) {
+    if (!m_db && !load())
+        return m_openError;
+    const QString types = [&entries] {
+        QStringList t;
+        for (const JournalEntry& e : entries)
+            t.append(JournalEntry::typeText(e.type));
+        return t.join(u"+"_s);
+    }();
+    try {
+        m_db->exec("BEGIN IMMEDIATE");
+        try {
+            for (qsizetype i = 0; i < entries.size(); ++i)
+                insert(entries[i], m_lastNumber + 1 + i);
+            m_db->exec("COMMIT");
+        } catch (const SqliteError&) {
+            try {
+                m_db->exec("ROLLBACK");
+            } catch (const SqliteError&) {
+            }
+            throw;
+        }
+    } catch (const SqliteError& e) {
+        qCWarning(lcJournal).noquote()
+            << QString(u"❌ خطأ في حفظ قيد سجل المبيعات: "_s + types + u": "_s + e.message());
+        return e.reason();
+    }
+    m_lastNumber += entries.size();
+    for (const JournalEntry& e : std::as_const(entries))
+        Q_EMIT appended(e);
+    return {};
+}
+
 namespace {
 
 QList<JournalEntry> rows(SqliteDb::Statement& s) {

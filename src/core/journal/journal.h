@@ -130,6 +130,9 @@ public:
     // Amounts that are not finite numbers have no stored form: they are
     // recorded as 0 with a warning, so the rest of the event is kept.
     AppendResult append(JournalEntry entry);
+    // Stores the entries under the next numbers in one transaction: all of
+    // them, or none. Empty on success, else the reason.
+    QString appendTogether(QList<JournalEntry> entries);
 
     // ---- the business day ----------------------------------------------
     std::optional<JournalEntry> lastClose() const;

@@ -97,13 +97,24 @@ BillTotals JournalRecorder::billOf(const JournalEntry& session) {
     return t;
 }
 
-QString JournalRecorder::deviceEmptying(const QString& name, const BillTotals& bill) {
+QString JournalRecorder::deviceEmptying(const QString& name, const BillTotals& bill,
+                                        const std::optional<LedgerEntry>& debt) {
     // Walk-in lines are journalled as they are sold.
     if (name == AppState::directSaleName())
         return {};
-    if (std::optional<JournalEntry> e = sessionEntry(m_state, name, bill))
-        return record(*e);
-    return {};
+    std::optional<JournalEntry> e = sessionEntry(m_state, name, bill);
+    if (!debt)
+        return e ? record(*e) : QString();
+    JournalEntry given;
+    given.type = JournalEntry::Type::Debt;
+    given.action = u"added"_s;
+    given.after = debt->json();
+    // The bill and the debt it became: both in the day, or neither.
+    QList<JournalEntry> both;
+    if (e)
+        both.append(*e);
+    both.append(given);
+    return m_journal.appendTogether(both);
 }
 
 QString JournalRecorder::walkInSale(const QList<OrderItem>& items) {

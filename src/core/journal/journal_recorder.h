@@ -23,7 +23,8 @@ public:
     JournalRecorder(AppState& state, Journal& journal, QObject* parent = nullptr);
     ~JournalRecorder() override;
 
-    QString deviceEmptying(const QString& name, const BillTotals& bill) override;
+    QString deviceEmptying(const QString& name, const BillTotals& bill,
+                           const std::optional<LedgerEntry>& debt) override;
     QString walkInSale(const QList<OrderItem>& items) override;
     QString orderLineRemoving(const QString& device, const OrderItem& line) override;
     QString sessionTransferring(const QString& from, const QString& to) override;

@@ -290,13 +290,33 @@ BillTotals AppState::billTotals(const QString& name, const BillTerms& terms) {
 }
 
 Recorded AppState::resetDevice(const QString& name, const BillTerms& terms) {
-    return emptyDevice(name, billTotals(name, terms));
+    return emptyDevice(name, billTotals(name, terms), std::nullopt);
 }
 
-Recorded AppState::emptyDevice(const QString& name, const BillTotals& bill) {
+Recorded AppState::resetDeviceAsDebt(const QString& name, const BillTerms& terms,
+                                     const QString& customer) {
+    const BillTotals bill = billTotals(name, terms);
+    if (customer.trimmed().isEmpty())
+        return {u"اكتب اسم الزبون"_s};
+    if (name == directSaleName() || !(bill.total > 0.0) ||
+        !amountcheck::finite({bill.total}, u"resetDeviceAsDebt "_s + name))
+        return {u"لا يوجد مبلغ مستحق"_s};
+    const LedgerEntry debt =
+        LedgerEntry::debt(customer.trimmed(), bill.total, LocalDateTime::now());
+    if (Recorded r = emptyDevice(name, bill, debt); !r)
+        return r;
+    if (m_ledgers.addDebtEntry(debt)) {
+        requestSave();
+        notifyChanged();
+    }
+    return {};
+}
+
+Recorded AppState::emptyDevice(const QString& name, const BillTotals& bill,
+                               const std::optional<LedgerEntry>& debt) {
     logInfo(QString(u"=== resetDevice called for: "_s + name + u" ==="_s));
     if (m_moneyRecorder) {
-        Recorded r{m_moneyRecorder->deviceEmptying(name, bill)};
+        Recorded r{m_moneyRecorder->deviceEmptying(name, bill, debt)};
         if (!r) {
             qCWarning(lcState).noquote() << QString(
                 u"❌ لم يُفرَّغ الجهاز، لم يُسجَّل في سجل المبيعات: "_s + name + u": "_s + r.failure);

@@ -95,6 +95,11 @@ public:
     // Empties the device after its bill was paid, settled on terms (a
     // discount, the owner's rounding) that the journal records with it.
     Recorded resetDevice(const QString& name, const BillTerms& terms = {});
+    // The same with the bill unpaid: its amount becomes a debt of customer
+    // (journalled with the session as a debt given). Refused with the reason
+    // for a blank name, a bill of nothing, or the walk-in list.
+    Recorded resetDeviceAsDebt(const QString& name, const BillTerms& terms,
+                               const QString& customer);
     // What the device's bill comes to now on those terms.
     BillTotals billTotals(const QString& name, const BillTerms& terms);
     Recorded transferDeviceData(const QString& from, const QString& to);
@@ -237,7 +242,8 @@ private:
 
     void requestSave();
     Recorded recordWipe(const QString& name, MoneyRecorder::Wipe why, const QString& source);
-    Recorded emptyDevice(const QString& name, const BillTotals& bill);
+    Recorded emptyDevice(const QString& name, const BillTotals& bill,
+                         const std::optional<LedgerEntry>& debt);
     Recorded recordLedger(MoneyRecorder::Ledger ledger, const std::optional<LedgerEntry>& before,
                           const std::optional<LedgerEntry>& after);
     // Pays seconds of play on a running clock with one notification.

@@ -32,8 +32,10 @@ public:
     virtual ~MoneyRecorder() = default;
     // The device is about to be emptied; its session is still whole. bill:
     // what the customer pays, with a discount and the owner's rounding when
-    // adjusted().
-    virtual QString deviceEmptying(const QString& device, const BillTotals& bill) = 0;
+    // adjusted(). debt: the bill goes to the debts as this entry instead of
+    // into the drawer; both are recorded, or neither.
+    virtual QString deviceEmptying(const QString& device, const BillTotals& bill,
+                                   const std::optional<LedgerEntry>& debt) = 0;
     // A walk-in basket is about to be saved.
     virtual QString walkInSale(const QList<OrderItem>& items) = 0;
     // An order line of the device is about to be deleted.

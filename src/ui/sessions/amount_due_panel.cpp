@@ -10,6 +10,7 @@
 #include "ui/common/icon_font.h"
 #include "ui/common/icons.h"
 #include "ui/common/theme.h"
+#include "ui/sessions/bill_debt_dialog.h"
 #include "ui/sessions/bill_discount_dialog.h"
 #include "ui/sessions/control_tab.h"
 #include "ui/sessions/device_details.h"
@@ -70,10 +71,19 @@ AmountDuePanel::AmountDuePanel(const AppContext& ctx, const QString& deviceName,
         m_discountButton->setProperty("variant", u"ghost"_s);
         m_discountButton->setMinimumHeight(38);
         m_discountButton->setAutoDefault(false);
+        m_debtButton = new QPushButton(u"تسجيل كدين"_s, this);
+        m_debtButton->setObjectName(u"dueDebtButton"_s);
+        m_debtButton->setIcon(IconFont::icon(icons::Person, t.primary));
+        m_debtButton->setProperty("variant", u"ghost"_s);
+        m_debtButton->setMinimumHeight(38);
+        m_debtButton->setAutoDefault(false);
+        // The walk-in list is paid as it is sold: it has no bill to owe.
+        m_debtButton->setVisible(deviceName != AppState::directSaleName());
         settle->addWidget(m_discountButton);
-        settle->addStretch(1);
+        settle->addWidget(m_debtButton);
         layout->addLayout(settle);
         connect(m_discountButton, &QPushButton::clicked, this, &AmountDuePanel::giveDiscount);
+        connect(m_debtButton, &QPushButton::clicked, this, &AmountDuePanel::chooseDebt);
     }
 
     if (shows == Shows::Bill) {
@@ -153,6 +163,7 @@ void AmountDuePanel::refresh() {
         findChild<QLabel*>(u"duePayLabel"_s)->setVisible(bill.adjusted());
         m_pay->setVisible(bill.adjusted());
         m_discountButton->setText(discounted ? u"تعديل الخصم"_s : u"خصم"_s);
+        m_debtButton->setEnabled(bill.total > 0.0);
     }
 }
 
@@ -164,6 +175,14 @@ void AmountDuePanel::giveDiscount() {
     m_terms.discount = dialog.discount();
     refresh();
     Q_EMIT termsChanged(m_terms);
+}
+
+void AmountDuePanel::chooseDebt() {
+    const BillTotals bill = m_ctx.state->billTotals(m_name, m_terms);
+    BillDebtDialog dialog(bill.total, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    Q_EMIT debtChosen(dialog.customer());
 }
 
 void AmountDuePanel::printBill() {

@@ -21,13 +21,14 @@ class QPushButton;
 // With the whole bill it also settles it: "خصم" gives a discount (amount or
 // percent, with a reason), the owner's rounding is applied, and the rows
 // "الخصم", "التقريب" and "المطلوب" show what the customer pays (the printed
-// bill says the same).
+// bill says the same). "تسجيل كدين" turns the unpaid bill into a debt of the
+// customer named there (debtChosen), which empties the device.
 //
 // Controls for tests: labels "dueAmountPlay", "dueAmountOrders",
 // "dueAmountNote", "dueAmountTotal", "dueAmountDiscount", "dueAmountRounding",
 // "dueAmountPay" (each "<whole dinars> د.ع"), "duePlayLabel",
-// "dueDiscountLabel", the buttons "duePrintButton", "dueDiscountButton"
-// and the status line "duePrintStatus".
+// "dueDiscountLabel", the buttons "duePrintButton", "dueDiscountButton",
+// "dueDebtButton" and the status line "duePrintStatus".
 class AmountDuePanel final : public QFrame {
     Q_OBJECT
 public:
@@ -44,10 +45,13 @@ public:
 
 Q_SIGNALS:
     void termsChanged(const BillTerms& terms);
+    // The cashier chose to put the bill on this customer's debts.
+    void debtChosen(const QString& customer);
 
 private:
     QWidget* settleRow(QGridLayout* grid, const QString& name, const QString& caption);
     void giveDiscount();
+    void chooseDebt();
     QLabel* addRow(QGridLayout* grid, const QString& name, const QString& caption, bool strong);
     void refresh();
     void printBill();
@@ -66,6 +70,7 @@ private:
     QLabel* m_rounding = nullptr;
     QLabel* m_pay = nullptr;
     QPushButton* m_discountButton = nullptr;
+    QPushButton* m_debtButton = nullptr;
     BillTerms m_terms;
     QPushButton* m_print = nullptr;
     QLabel* m_status = nullptr;

@@ -1,6 +1,7 @@
 #include "core/journal/day_close.h"
 #include "core/journal/journal.h"
 #include "core/journal/journal_recorder.h"
+#include "core/journal/sqlite_db.h"
 #include "core/state/state_test_helpers.h"
 
 #include <QTemporaryDir>
@@ -11,8 +12,9 @@
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
-// A bill settled with a discount or the owner's rounding: what is paid is
-// journalled once and the close counts it once.
+// A bill settled with a discount, the owner's rounding or as a debt: what is
+// paid is journalled once, the close counts it once, and a bill turned into
+// a debt is in the debts once and lowers the expected cash by itself.
 class TestBillSettlement final : public QObject {
     Q_OBJECT
 
@@ -121,6 +123,86 @@ private Q_SLOTS:
         const JournalEntry read = JournalEntry::fromText(text);
         QVERIFY(!read.hasDiscount());
         QCOMPARE(read.rounding, 0.0);
+    }
+
+    // The unpaid bill becomes one debt: in the ledger once, given once in
+    // the close, its session in the takings once, and the drawer expects
+    // nothing from it.
+    void billBecomesADebtOnce() {
+        fillPc2();
+        s().getDeviceData(u"Table 1"_s).elapsedTime = 1800s; // 750 at the default 1500
+        QVERIFY(s().resetDevice(u"Table 1"_s));
+        BillTerms terms;
+        terms.discount = BillDiscount{BillDiscount::Kind::Amount, 1000.0, u"صديق"_s};
+        terms.rounding = BillRounding{500, BillRounding::Direction::Up};
+        QVERIFY(s().resetDeviceAsDebt(u"Pc 2"_s, terms, u"  أبو علي الكرخي  "_s));
+
+        QVERIFY(s().getOrders(u"Pc 2"_s).isEmpty());
+        QCOMPARE(s().getElapsedTime(u"Pc 2"_s), 0us);
+        const QList<LedgerEntry> debts = s().debts();
+        QCOMPARE(debts.size(), 1);
+        QCOMPARE(debts.first().text("name"), u"أبو علي الكرخي"_s);
+        QCOMPARE(debts.first().amount(), 8000.0);
+        QCOMPARE(s().getTotalDebts(), 8000.0);
+
+        const QList<JournalEntry> entries = all();
+        QCOMPARE(entries.size(), 3);
+        QCOMPARE(entries.at(1).type, JournalEntry::Type::Session);
+        QCOMPARE(entries.at(1).total, 8000.0);
+        QCOMPARE(entries.at(2).type, JournalEntry::Type::Debt);
+        QCOMPARE(entries.at(2).action, u"added"_s);
+        QVERIFY(!entries.at(2).before);
+        QCOMPARE(*entries.at(2).after, debts.first().json());
+
+        const DayCloseFigures day = DayClose::openDay(*m_journal);
+        QCOMPARE(day.totals.sessions.count, 2);
+        QCOMPARE(day.totals.takings(), 8750.0);
+        QCOMPARE(day.totals.debtsGivenCount, 1);
+        QCOMPARE(day.totals.debtsGiven, 8000.0);
+        QCOMPARE(day.expectedCash(), 750.0);
+
+        // Repaid later from the debts screen: the drawer gets it then.
+        QVERIFY(s().removeDebt(0));
+        const DayCloseFigures after = DayClose::openDay(*m_journal);
+        QCOMPARE(after.totals.debtsRepaid, 8000.0);
+        QCOMPARE(after.expectedCash(), 8750.0);
+        QCOMPARE(after.totals.takings(), 8750.0);
+    }
+
+    // The session and its debt are stored together or not at all: with the
+    // debt refused by the database, nothing is journalled, the device keeps
+    // its bill and no debt appears; once the journal takes it, one of each.
+    void debtAndSessionTogetherOrNeither() {
+        fillPc2();
+        m_journal->database()->exec(
+            "CREATE TEMP TRIGGER refuse_debt BEFORE INSERT ON entries WHEN NEW.type = 'debt' "
+            "BEGIN SELECT RAISE(ABORT, 'refused for the test'); END");
+        const Recorded r = s().resetDeviceAsDebt(u"Pc 2"_s, {}, u"سامر"_s);
+        QVERIFY(!r);
+        QVERIFY(all().isEmpty());
+        QCOMPARE(m_journal->lastNumber(), 0);
+        QCOMPARE(s().getOrders(u"Pc 2"_s).size(), 1);
+        QCOMPARE(s().getElapsedTime(u"Pc 2"_s), AppState::Micros(3600s));
+        QVERIFY(s().debts().isEmpty());
+
+        m_journal->database()->exec("DROP TRIGGER refuse_debt");
+        QVERIFY(s().resetDeviceAsDebt(u"Pc 2"_s, {}, u"سامر"_s));
+        QCOMPARE(all().size(), 2);
+        QCOMPARE(s().debts().size(), 1);
+        QCOMPARE(DayClose::openDay(*m_journal).totals.debtsGiven, 9000.0);
+    }
+
+    // Nothing to owe, no name, the walk-in list: no debt, nothing emptied.
+    void debtRefusals() {
+        QVERIFY(!s().resetDeviceAsDebt(u"Pc 5"_s, {}, u"سامر"_s));
+        fillPc2();
+        QVERIFY(!s().resetDeviceAsDebt(u"Pc 2"_s, {}, u"   "_s));
+        BillTerms all100;
+        all100.discount = BillDiscount{BillDiscount::Kind::Percent, 100.0, u"ضيافة"_s};
+        QVERIFY(!s().resetDeviceAsDebt(u"Pc 2"_s, all100, u"سامر"_s));
+        QCOMPARE(s().getOrders(u"Pc 2"_s).size(), 1);
+        QVERIFY(s().debts().isEmpty());
+        QVERIFY(all().isEmpty());
     }
 };
 

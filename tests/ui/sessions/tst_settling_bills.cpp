@@ -4,6 +4,7 @@
 #include "core/storage/preferences.h"
 #include "support/catalogue_fixture.h"
 #include "support/modal_answer.h"
+#include "ui/finance/debts_screen.h"
 #include "ui/journal/journal_fixture.h"
 #include "ui/settings/settings_screen.h"
 
@@ -19,8 +20,8 @@ using testsupport::clickIn;
 
 // Settling a bill from the device screen's emptying question, as a cashier
 // does it: the owner's rounding set in the settings, a discount given on the
-// bill; each on the printed bill, in the journal and in the close exactly
-// once.
+// bill, an unpaid bill put on a customer's debts; each on the printed bill,
+// in the journal and in the close exactly once.
 class TestSettlingBills final : public QObject {
     Q_OBJECT
 
@@ -216,6 +217,88 @@ private Q_SLOTS:
         QCOMPARE(entries.size(), 1);
         QVERIFY(!entries.first().hasDiscount());
         QCOMPARE(entries.first().total, 17000.0);
+    }
+
+    // The unpaid bill goes on the customer's debts in one step from the
+    // emptying question: the device is emptied, the debts screen lists it
+    // once, the close counts the session once and the debt given once.
+    void unpaidBillBecomesADebt() {
+        Screen sc(u"Pc 2"_s);
+        setRounding(sc.f, 2, 0); // 500, nearest
+        fillPc2(sc.s());
+        QString amountShown, refused;
+        testsupport::onNextModal(u"confirmDialog"_s, [&](QWidget* d) {
+            testsupport::onNextModal(u"billDiscountDialog"_s, [&](QWidget* dd) {
+                type(dd, u"discountValue"_s, u"1800"_s);
+                type(dd, u"discountReason"_s, u"عرض المساء"_s);
+                click(dd, u"discountApply"_s);
+            });
+            click(d, u"dueDiscountButton"_s);
+            testsupport::onNextModal(u"billDebtDialog"_s, [&](QWidget* dd) {
+                amountShown = labels(dd).value(u"billDebtAmount"_s);
+                click(dd, u"billDebtConfirm"_s);
+                refused = labels(dd).value(u"billDebtError"_s);
+                type(dd, u"billDebtName"_s, u"أبو علي الكرخي"_s);
+                click(dd, u"billDebtConfirm"_s);
+            });
+            click(d, u"dueDebtButton"_s);
+        });
+        clickIn(sc.details, u"emptyDeviceButton"_s);
+
+        // 17000 - 1800 = 15200, to the nearest 500: 15000.
+        QCOMPARE(amountShown, u"يُضاف إلى الديون: 15000 د.ع"_s);
+        QCOMPARE(refused, u"اكتب اسم الزبون"_s);
+        QCOMPARE(sc.stack.top(), sc.below);
+        QVERIFY(sc.s().getOrders(u"Pc 2"_s).isEmpty());
+        QCOMPARE(sc.s().getElapsedTime(u"Pc 2"_s), 0us);
+
+        const QList<LedgerEntry> debts = sc.s().debts();
+        QCOMPARE(debts.size(), 1);
+        QCOMPARE(debts.first().text("name"), u"أبو علي الكرخي"_s);
+        QCOMPARE(debts.first().amount(), 15000.0);
+        DebtsScreen screen(sc.f.ctx());
+        screen.resize(1280, 800);
+        screen.show();
+        QVERIFY(screen.findChild<QWidget*>(u"debtCard_0"_s));
+        QVERIFY(!screen.findChild<QWidget*>(u"debtCard_1"_s));
+        QCOMPARE(screen.findChild<QWidget*>(u"debtCard_0"_s)
+                     ->findChild<QLabel*>(u"debtCardName"_s)
+                     ->text(),
+                 u"أبو علي الكرخي"_s);
+
+        const QList<JournalEntry> entries = sc.f.journal->entriesAfter(0, 100);
+        QCOMPARE(entries.size(), 2);
+        QCOMPARE(entries.at(0).type, JournalEntry::Type::Session);
+        QCOMPARE(entries.at(0).total, 15000.0);
+        QCOMPARE(entries.at(1).type, JournalEntry::Type::Debt);
+        const DayCloseFigures day = DayClose::openDay(*sc.f.journal);
+        QCOMPARE(day.totals.sessions.count, 1);
+        QCOMPARE(day.totals.takings(), 15000.0);
+        QCOMPARE(day.totals.debtsGivenCount, 1);
+        QCOMPARE(day.totals.debtsGiven, 15000.0);
+        QCOMPARE(day.expectedCash(), 0.0);
+    }
+
+    // Cancelling the name leaves the question open and nothing changes.
+    void cancelledDebtChangesNothing() {
+        Screen sc(u"Pc 2"_s);
+        fillPc2(sc.s());
+        bool stillOpen = false;
+        testsupport::onNextModal(u"confirmDialog"_s, [&](QWidget* d) {
+            testsupport::onNextModal(u"billDebtDialog"_s, [&](QWidget* dd) {
+                type(dd, u"billDebtName"_s, u"سامر"_s);
+                click(dd, u"billDebtCancel"_s);
+            });
+            click(d, u"dueDebtButton"_s);
+            stillOpen = d->isVisible();
+            click(d, u"confirmCancel"_s);
+        });
+        clickIn(sc.details, u"emptyDeviceButton"_s);
+        QVERIFY(stillOpen);
+        QCOMPARE(sc.stack.top(), sc.details);
+        QCOMPARE(sc.s().getOrders(u"Pc 2"_s).size(), 2);
+        QVERIFY(sc.s().debts().isEmpty());
+        QVERIFY(sc.f.journal->entriesAfter(0, 100).isEmpty());
     }
 };
 
