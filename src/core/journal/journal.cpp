@@ -41,6 +41,8 @@ void makeAmountsFinite(JournalEntry& e) {
     makeFinite(e.countedCash, "countedCash", spoiled);
     makeFinite(e.revenues, "revenues", spoiled);
     makeFinite(e.net, "net", spoiled);
+    if (e.monthTakings)
+        makeFinite(*e.monthTakings, "takings", spoiled);
     for (std::optional<JournalLine>* l : {&e.lineBefore, &e.lineAfter})
         if (*l)
             makeFinite((*l)->price, "price", spoiled);

@@ -188,6 +188,8 @@ nlohmann::ordered_json JournalEntry::toJson() const {
         j["expenses"] = expenses;
         j["expenseCount"] = expenseCount;
         j["net"] = net;
+        if (monthTakings)
+            j["takings"] = *monthTakings;
         break;
     }
     return j;
@@ -284,6 +286,8 @@ JournalEntry JournalEntry::fromJson(const nlohmann::ordered_json& json) {
         e.expenses = requireFloat(json, "expenses");
         e.expenseCount = requireInt(json, "expenseCount");
         e.net = requireFloat(json, "net");
+        if (optional(json, "takings"))
+            e.monthTakings = requireFloat(json, "takings");
         break;
     }
     return e;

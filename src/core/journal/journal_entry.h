@@ -67,7 +67,8 @@ struct JournalLine {
 //              absent when added), "after" (absent when deleted).
 //   "month"    a month closed, before its ledgers were emptied: "month"
 //              ("yyyy-MM"), "revenues", "revenueCount", "expenses",
-//              "expenseCount", "net".
+//              "expenseCount", "net", and "takings" (the month's takings in
+//              the journal; absent in entries of older versions).
 //
 // Common keys come first: {"number", "time", "type", ...}. Amounts are
 // floats ("2000.0"); the reader refuses a missing key or a value of the wrong
@@ -135,6 +136,7 @@ struct JournalEntry {
     double revenues = 0.0;
     qint64 revenueCount = 0;
     double net = 0.0;
+    std::optional<double> monthTakings;
 
     // Sum of the lines' amounts.
     double linesAmount() const;

@@ -2,6 +2,7 @@
 
 #include "core/journal/journal.h"
 #include "core/journal/journal_totals.h"
+#include "core/journal/month_takings.h"
 #include "core/state/app_state.h"
 #include "core/state/device_type.h"
 #include "core/state/monthly_figures.h"
@@ -266,5 +267,17 @@ JournalEntry JournalRecorder::monthEntry(const AppState& state, const QString& k
 }
 
 QString JournalRecorder::monthClosing(const QString& key) {
-    return record(monthEntry(m_state, key));
+    JournalEntry e = monthEntry(m_state, key);
+    // The month's takings are kept with its totals; the journal itself is
+    // never emptied, but a closed month's figure should not need a search.
+    const QDate date = QDate::fromString(key, u"yyyy-MM"_s);
+    if (date.isValid()) {
+        QString error;
+        const MonthTakings takings =
+            MonthTakings::ofMonth(m_journal, date.year(), date.month(), &error);
+        if (!error.isEmpty())
+            return error;
+        e.monthTakings = takings.total;
+    }
+    return record(e);
 }
