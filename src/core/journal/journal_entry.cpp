@@ -60,6 +60,8 @@ QString JournalEntry::typeText(Type type) {
         return u"debt"_s;
     case Type::Month:
         return u"month"_s;
+    case Type::ClosedTime:
+        return u"closedTime"_s;
     }
     return {};
 }
@@ -191,6 +193,12 @@ nlohmann::ordered_json JournalEntry::toJson() const {
         if (monthTakings)
             j["takings"] = *monthTakings;
         break;
+    case Type::ClosedTime:
+        j["device"] = toStd(device);
+        j["kind"] = toStd(kind);
+        j["seconds"] = closedSeconds;
+        j["added"] = closedTimeAdded;
+        break;
     }
     return j;
 }
@@ -289,6 +297,16 @@ JournalEntry JournalEntry::fromJson(const nlohmann::ordered_json& json) {
         if (optional(json, "takings"))
             e.monthTakings = requireFloat(json, "takings");
         break;
+    case Type::ClosedTime: {
+        e.device = requireString(json, "device");
+        e.kind = requireString(json, "kind");
+        e.closedSeconds = requireInt(json, "seconds");
+        const Json& added = require(json, "added");
+        if (!added.is_boolean())
+            throw JsonFormatError("\"added\": expected true or false");
+        e.closedTimeAdded = added.get<bool>();
+        break;
+    }
     }
     return e;
 }

@@ -65,6 +65,9 @@ struct JournalLine {
 //   "expense", "revenue", "debt"  a ledger change: "action" ("added",
 //              "edited", "deleted"), "before" (the ledger's JSON object;
 //              absent when added), "after" (absent when deleted).
+//   "closedTime" at start, the time a device's clock was running while the
+//              program was closed, and the cashier's answer: "device",
+//              "kind", "seconds", "added" (true: added to its play).
 //   "month"    a month closed, before its ledgers were emptied: "month"
 //              ("yyyy-MM"), "revenues", "revenueCount", "expenses",
 //              "expenseCount", "net", and "takings" (the month's takings in
@@ -86,11 +89,13 @@ struct JournalEntry {
         Expense,
         Revenue,
         Debt,
-        Month
+        Month,
+        ClosedTime
     };
-    static constexpr Type allTypes[] = {Type::Session, Type::Sale,    Type::Void, Type::Transfer,
-                                        Type::Close,   Type::Cleanup, Type::Wipe, Type::OrderEdit,
-                                        Type::Expense, Type::Revenue, Type::Debt, Type::Month};
+    static constexpr Type allTypes[] = {Type::Session,   Type::Sale,    Type::Void, Type::Transfer,
+                                        Type::Close,     Type::Cleanup, Type::Wipe, Type::OrderEdit,
+                                        Type::Expense,   Type::Revenue, Type::Debt, Type::Month,
+                                        Type::ClosedTime};
 
     qint64 number = 0;
     LocalDateTime time;
@@ -137,13 +142,16 @@ struct JournalEntry {
     qint64 revenueCount = 0;
     double net = 0.0;
     std::optional<double> monthTakings;
+    // closedTime
+    qint64 closedSeconds = 0;
+    bool closedTimeAdded = false;
 
     // Sum of the lines' amounts.
     double linesAmount() const;
     bool hasDiscount() const { return !discountReason.isEmpty(); }
 
     // "session", "sale", "void", "transfer", "close", "cleanup", "wipe",
-    // "orderEdit", "expense", "revenue", "debt", "month".
+    // "orderEdit", "expense", "revenue", "debt", "month", "closedTime".
     static QString typeText(Type type);
 
     nlohmann::ordered_json toJson() const;

@@ -266,6 +266,17 @@ JournalEntry JournalRecorder::monthEntry(const AppState& state, const QString& k
     return e;
 }
 
+QString JournalRecorder::closedTimeChosen(const QString& device, qint64 seconds, bool added) {
+    JournalEntry e;
+    e.type = JournalEntry::Type::ClosedTime;
+    e.device = device;
+    const std::optional<DeviceType> type = deviceTypeOfName(device);
+    e.kind = type ? deviceTypePrefix(*type) : QString();
+    e.closedSeconds = seconds;
+    e.closedTimeAdded = added;
+    return record(e);
+}
+
 QString JournalRecorder::monthClosing(const QString& key) {
     JournalEntry e = monthEntry(m_state, key);
     // The month's takings are kept with its totals; the journal itself is

@@ -34,6 +34,7 @@ public:
     QString ledgerChanging(Ledger ledger, const std::optional<LedgerEntry>& before,
                            const std::optional<LedgerEntry>& after) override;
     QString monthClosing(const QString& key) override;
+    QString closedTimeChosen(const QString& device, qint64 seconds, bool added) override;
 
     // What a wipe of the device would record (see MoneyRecorder::chargeWiping);
     // nullopt when nothing would be lost.

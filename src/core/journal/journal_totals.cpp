@@ -196,6 +196,12 @@ DayTotals JournalTotals::summarize(const QList<JournalEntry>& entries) {
         case Type::Month:
             ++d.monthCloseCount;
             break;
+        case Type::ClosedTime:
+            // No money: the time added is charged with the session's bill.
+            ++d.closedTimeCount;
+            if (e.closedTimeAdded)
+                d.closedTimeAddedSeconds += e.closedSeconds;
+            break;
         }
     }
     return d;

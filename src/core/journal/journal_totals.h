@@ -89,6 +89,9 @@ struct DayTotals {
     qint64 debtsRepaidCount = 0;
     double debtsRepaid = 0.0;
     qint64 monthCloseCount = 0;
+    // Clocks that ran while the program was closed: answers, and the time added.
+    qint64 closedTimeCount = 0;
+    qint64 closedTimeAddedSeconds = 0;
 
     const SessionTotals& kind(const QString& kindPrefix) const;
     // What came in: the sessions' totals plus walk-in sales, less deleted

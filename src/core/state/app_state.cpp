@@ -285,6 +285,21 @@ Recorded AppState::resetTimerOnly(const QString& name) {
     return {};
 }
 
+Recorded AppState::addClosedTime(const QString& name, qint64 seconds, bool add) {
+    if (m_moneyRecorder) {
+        if (Recorded r{m_moneyRecorder->closedTimeChosen(name, seconds, add)}; !r)
+            return r;
+    }
+    if (!add || seconds <= 0)
+        return {};
+    getDeviceData(name).elapsedTime += std::chrono::seconds(seconds);
+    logInfo(QString(u"⏱️ أُضيف وقت الإغلاق للجهاز: "_s + name + u" - "_s +
+                    QString::number(seconds) + u" ثانية"_s));
+    notifyChanged();
+    requestSave();
+    return {};
+}
+
 BillTotals AppState::billTotals(const QString& name, const BillTerms& terms) {
     return BillTotals::of(AmountDue::of(*this, name).total, terms);
 }

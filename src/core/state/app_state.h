@@ -104,6 +104,11 @@ public:
     BillTotals billTotals(const QString& name, const BillTerms& terms);
     Recorded transferDeviceData(const QString& from, const QString& to);
 
+    // At start: the seconds the device's clock ran while the program was
+    // closed, added to its play or not as the cashier answered; recorded
+    // first either way.
+    Recorded addClosedTime(const QString& name, qint64 seconds, bool add);
+
     double calculatePrice(const QString& name, Micros elapsed, const QString& mode) const;
     double pcPrice() const { return m_data.pcPrice; }
     double getPcPrice(const QString& name) const;

@@ -72,6 +72,14 @@ public:
         Q_UNUSED(after);
         return {};
     }
+    // At start: the cashier answered whether the seconds the device's clock
+    // ran while the program was closed are added to its play.
+    virtual QString closedTimeChosen(const QString& device, qint64 seconds, bool added) {
+        Q_UNUSED(device);
+        Q_UNUSED(seconds);
+        Q_UNUSED(added);
+        return {};
+    }
     // The month of key ("yyyy-MM") is about to be closed and the ledgers emptied.
     virtual QString monthClosing(const QString& key) {
         Q_UNUSED(key);
