@@ -14,8 +14,10 @@
 #include "core/sound/sound_service.h"
 #include "core/sound/sound_stack.h"
 #include "core/state/app_state.h"
+#include "core/state/closed_time.h"
 #include "core/storage/box/box_store.h"
 #include "core/storage/data_folder.h"
+#include "core/storage/data_persistence_manager.h"
 #include "core/storage/preferences.h"
 #include "core/storage/program_storage.h"
 #include "core/storage/state_store.h"
@@ -28,6 +30,7 @@
 #include "ui/common/first_frame_probe.h"
 #include "ui/common/font_warmup.h"
 #include "ui/common/message_bar.h"
+#include "ui/sessions/closed_time_dialog.h"
 
 #include <QApplication>
 #include <QDir>
@@ -160,6 +163,11 @@ int main(int argc, char* argv[]) {
         closeProgramStorage();
         return 0;
     }
+    // Clocks that ran while the program was closed, from the last save's time
+    // (read before this run saves anything); asked once the window shows.
+    const ClosedTime closedTime = ClosedTime::find(
+        state, Preferences::instance().getInt(DataPersistenceManager::prefsTimestampKey),
+        LocalDateTime::now());
     runOnCleanExit([&state] { state.dispose(); }, [&state] { state.storage()._emergencySave(); });
     QObject::connect(&state, &AppState::categoryRenamed, &PrinterService::instance(),
                      &PrinterService::updateCategoryName);
@@ -203,26 +211,28 @@ int main(int argc, char* argv[]) {
         if (!journal.problem().isEmpty())
             MessageBar::show(&window, journal.problem().text(), MessageBar::Kind::Error, 30000);
     });
-    AfterFirstPaint::call(&window, [store, &window, &journal, imported, &headOffice] {
-        // What the cashier must know about the journal, once the window shows.
-        if (!journal.problem().isEmpty())
-            MessageBar::show(&window, journal.problem().text(), MessageBar::Kind::Error, 30000);
-        else if (!journal.isLoaded())
-            MessageBar::show(&window, u"❌ تعذر فتح سجل المبيعات: "_s + journal.openError(),
-                             MessageBar::Kind::Error, 30000);
-        else if (imported.found && !imported.imported)
-            MessageBar::show(&window, u"❌ تعذر نقل سجل المبيعات القديم: "_s + imported.error,
-                             MessageBar::Kind::Error, 30000);
-        store->releaseSaves();
-        // Opened in the background now, so the first cue or receipt does not wait.
-        SoundStack::preload();
-        PrintingStack::preload();
-        // Sending starts after the first frame: opening the client library
-        // and reaching the server never delay the start.
-        headOffice.start();
-        DeviceCard::preloadPicture(DeviceType::Arabia);
-        DeviceCard::preloadPicture(DeviceType::Table);
-    });
+    AfterFirstPaint::call(
+        &window, [store, &window, &journal, imported, &headOffice, ctx, closedTime] {
+            // What the cashier must know about the journal, once the window shows.
+            if (!journal.problem().isEmpty())
+                MessageBar::show(&window, journal.problem().text(), MessageBar::Kind::Error, 30000);
+            else if (!journal.isLoaded())
+                MessageBar::show(&window, u"❌ تعذر فتح سجل المبيعات: "_s + journal.openError(),
+                                 MessageBar::Kind::Error, 30000);
+            else if (imported.found && !imported.imported)
+                MessageBar::show(&window, u"❌ تعذر نقل سجل المبيعات القديم: "_s + imported.error,
+                                 MessageBar::Kind::Error, 30000);
+            store->releaseSaves();
+            ClosedTimeDialog::askIfOffered(ctx, closedTime, &window);
+            // Opened in the background now, so the first cue or receipt does not wait.
+            SoundStack::preload();
+            PrintingStack::preload();
+            // Sending starts after the first frame: opening the client library
+            // and reaching the server never delay the start.
+            headOffice.start();
+            DeviceCard::preloadPicture(DeviceType::Arabia);
+            DeviceCard::preloadPicture(DeviceType::Table);
+        });
     // 4. Shown and focused once the event loop runs, when the window is ready.
     QTimer::singleShot(0, &window, [&window] {
         window.show();

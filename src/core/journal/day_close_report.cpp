@@ -74,6 +74,11 @@ QList<OrderItem> DayCloseReport::lines(const DayCloseFigures& day, double counte
                         u"بلا أثر على المبلغ"_s, closedAt));
     rows.append(row(u"الممسوح"_s, d.wipedCount, d.wipedAmount,
                     u"الساعات: "_s + hoursText(d.wipedSeconds), closedAt));
+    if (d.sessions.discountCount > 0)
+        rows.append(row(u"الخصومات"_s, d.sessions.discountCount, -d.sessions.discounts, QString(),
+                        closedAt));
+    if (d.sessions.rounding != 0.0)
+        rows.append(row(u"تقريب الفواتير"_s, 0, d.sessions.rounding, QString(), closedAt));
     rows.append(row(u"إجمالي المبيعات"_s, 0, d.takings(), QString(), closedAt));
     rows.append(
         row(u"المصروفات من الصندوق"_s, day.expenseCount, -day.expenses, QString(), closedAt));

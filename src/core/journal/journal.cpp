@@ -32,11 +32,17 @@ void makeAmountsFinite(JournalEntry& e) {
     makeFinite(e.playPrice, "playPrice", spoiled);
     makeFinite(e.notePrice, "notePrice", spoiled);
     makeFinite(e.total, "total", spoiled);
+    makeFinite(e.discount, "discount", spoiled);
+    makeFinite(e.rounding, "rounding", spoiled);
+    if (e.discountPercent)
+        makeFinite(*e.discountPercent, "discountPercent", spoiled);
     makeFinite(e.expenses, "expenses", spoiled);
     makeFinite(e.expectedCash, "expectedCash", spoiled);
     makeFinite(e.countedCash, "countedCash", spoiled);
     makeFinite(e.revenues, "revenues", spoiled);
     makeFinite(e.net, "net", spoiled);
+    if (e.monthTakings)
+        makeFinite(*e.monthTakings, "takings", spoiled);
     for (std::optional<JournalLine>* l : {&e.lineBefore, &e.lineAfter})
         if (*l)
             makeFinite((*l)->price, "price", spoiled);
@@ -442,22 +448,26 @@ qint64 Journal::count() const {
     return m_db ? m_db->integer("SELECT count(*) FROM entries") : 0;
 }
 
+void Journal::insert(JournalEntry& entry, qint64 number) {
+    makeAmountsFinite(entry);
+    entry.number = number;
+    entry.time = LocalDateTime::now();
+    SqliteDb::Statement s(*m_db, "INSERT INTO entries(number, time, type, device, kind, json) "
+                                 "VALUES(?, ?, ?, ?, ?, ?)");
+    s.bind(1, entry.number)
+        .bind(2, entry.time.toString())
+        .bind(3, JournalEntry::typeText(entry.type))
+        .bind(4, entry.device)
+        .bind(5, entry.kind)
+        .bind(6, entry.toText());
+    s.step();
+}
+
 AppendResult Journal::append(JournalEntry entry) {
     if (!m_db && !load())
         return AppendResult::failure(m_openError);
-    makeAmountsFinite(entry);
-    entry.number = m_lastNumber + 1;
-    entry.time = LocalDateTime::now();
     try {
-        SqliteDb::Statement s(*m_db, "INSERT INTO entries(number, time, type, device, kind, json) "
-                                     "VALUES(?, ?, ?, ?, ?, ?)");
-        s.bind(1, entry.number)
-            .bind(2, entry.time.toString())
-            .bind(3, JournalEntry::typeText(entry.type))
-            .bind(4, entry.device)
-            .bind(5, entry.kind)
-            .bind(6, entry.toText());
-        s.step();
+        insert(entry, m_lastNumber + 1);
     } catch (const SqliteError& e) {
         qCWarning(lcJournal).noquote()
             << QString(u"❌ خطأ في حفظ قيد سجل المبيعات: "_s + JournalEntry::typeText(entry.type) +
@@ -467,6 +477,39 @@ AppendResult Journal::append(JournalEntry entry) {
     m_lastNumber = entry.number;
     Q_EMIT appended(entry);
     return entry;
+}
+
+QString Journal::appendTogether(QList<JournalEntry> entries) {
+    if (!m_db && !load())
+        return m_openError;
+    const QString types = [&entries] {
+        QStringList t;
+        for (const JournalEntry& e : entries)
+            t.append(JournalEntry::typeText(e.type));
+        return t.join(u"+"_s);
+    }();
+    try {
+        m_db->exec("BEGIN IMMEDIATE");
+        try {
+            for (qsizetype i = 0; i < entries.size(); ++i)
+                insert(entries[i], m_lastNumber + 1 + i);
+            m_db->exec("COMMIT");
+        } catch (const SqliteError&) {
+            try {
+                m_db->exec("ROLLBACK");
+            } catch (const SqliteError&) {
+            }
+            throw;
+        }
+    } catch (const SqliteError& e) {
+        qCWarning(lcJournal).noquote()
+            << QString(u"❌ خطأ في حفظ قيد سجل المبيعات: "_s + types + u": "_s + e.message());
+        return e.reason();
+    }
+    m_lastNumber += entries.size();
+    for (const JournalEntry& e : std::as_const(entries))
+        Q_EMIT appended(e);
+    return {};
 }
 
 namespace {

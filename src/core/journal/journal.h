@@ -130,6 +130,9 @@ public:
     // Amounts that are not finite numbers have no stored form: they are
     // recorded as 0 with a warning, so the rest of the event is kept.
     AppendResult append(JournalEntry entry);
+    // Stores the entries under the next numbers in one transaction: all of
+    // them, or none. Empty on success, else the reason.
+    QString appendTogether(QList<JournalEntry> entries);
 
     // ---- the business day ----------------------------------------------
     std::optional<JournalEntry> lastClose() const;
@@ -184,6 +187,8 @@ private:
     bool restoreNewestCopy(const QString& why, const QString& aside);
     void prepare(SqliteDb& db);
     template <typename Bind> QList<JournalEntry> select(const char* sql, Bind&& bind) const;
+    // Numbers, times and inserts the entry (inside or outside a transaction).
+    void insert(JournalEntry& entry, qint64 number);
 
     QString m_folder;
     QString m_backupFolder;

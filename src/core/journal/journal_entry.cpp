@@ -60,6 +60,8 @@ QString JournalEntry::typeText(Type type) {
         return u"debt"_s;
     case Type::Month:
         return u"month"_s;
+    case Type::ClosedTime:
+        return u"closedTime"_s;
     }
     return {};
 }
@@ -116,6 +118,14 @@ nlohmann::ordered_json JournalEntry::toJson() const {
         j["lines"] = linesJson(lines);
         j["note"] = toStd(note);
         j["notePrice"] = notePrice;
+        if (hasDiscount()) {
+            j["discount"] = discount;
+            if (discountPercent)
+                j["discountPercent"] = *discountPercent;
+            j["discountReason"] = toStd(discountReason);
+        }
+        if (rounding != 0.0)
+            j["rounding"] = rounding;
         j["total"] = total;
         break;
     case Type::Sale:
@@ -180,6 +190,14 @@ nlohmann::ordered_json JournalEntry::toJson() const {
         j["expenses"] = expenses;
         j["expenseCount"] = expenseCount;
         j["net"] = net;
+        if (monthTakings)
+            j["takings"] = *monthTakings;
+        break;
+    case Type::ClosedTime:
+        j["device"] = toStd(device);
+        j["kind"] = toStd(kind);
+        j["seconds"] = closedSeconds;
+        j["added"] = closedTimeAdded;
         break;
     }
     return j;
@@ -202,6 +220,14 @@ JournalEntry JournalEntry::fromJson(const nlohmann::ordered_json& json) {
         e.lines = linesFromJson(json);
         e.note = requireString(json, "note");
         e.notePrice = requireFloat(json, "notePrice");
+        if (optional(json, "discountReason")) {
+            e.discountReason = requireString(json, "discountReason");
+            e.discount = requireFloat(json, "discount");
+            if (optional(json, "discountPercent"))
+                e.discountPercent = requireFloat(json, "discountPercent");
+        }
+        if (optional(json, "rounding"))
+            e.rounding = requireFloat(json, "rounding");
         e.total = requireFloat(json, "total");
         break;
     case Type::Sale:
@@ -268,7 +294,19 @@ JournalEntry JournalEntry::fromJson(const nlohmann::ordered_json& json) {
         e.expenses = requireFloat(json, "expenses");
         e.expenseCount = requireInt(json, "expenseCount");
         e.net = requireFloat(json, "net");
+        if (optional(json, "takings"))
+            e.monthTakings = requireFloat(json, "takings");
         break;
+    case Type::ClosedTime: {
+        e.device = requireString(json, "device");
+        e.kind = requireString(json, "kind");
+        e.closedSeconds = requireInt(json, "seconds");
+        const Json& added = require(json, "added");
+        if (!added.is_boolean())
+            throw JsonFormatError("\"added\": expected true or false");
+        e.closedTimeAdded = added.get<bool>();
+        break;
+    }
     }
     return e;
 }

@@ -38,7 +38,12 @@ struct JournalLine {
 //              note: "device", "kind" ("Pc", "Arabia", "Table" or "" for a
 //              name of no kind), "mode", "customerCount", "playSeconds",
 //              "playPrice" (as the bill prices the play), "lines" (the order
-//              lines), "note", "notePrice", "total" (play + lines + note).
+//              lines), "note", "notePrice", then, only when given on the
+//              bill, "discount" (dinars taken off), "discountPercent" (only
+//              for a discount given as a percent) and "discountReason", and
+//              "rounding" (what the owner's rounding added, negative when it
+//              took off), and "total" (play + lines + note - discount +
+//              rounding: what was paid).
 //   "sale"     a walk-in sale: "lines" (the basket as saved), "total".
 //   "void"     an order line deleted: "device" (the walk-in name for a
 //              walk-in line), "lines" (that one line), "total" (its worth).
@@ -60,9 +65,13 @@ struct JournalLine {
 //   "expense", "revenue", "debt"  a ledger change: "action" ("added",
 //              "edited", "deleted"), "before" (the ledger's JSON object;
 //              absent when added), "after" (absent when deleted).
+//   "closedTime" at start, the time a device's clock was running while the
+//              program was closed, and the cashier's answer: "device",
+//              "kind", "seconds", "added" (true: added to its play).
 //   "month"    a month closed, before its ledgers were emptied: "month"
 //              ("yyyy-MM"), "revenues", "revenueCount", "expenses",
-//              "expenseCount", "net".
+//              "expenseCount", "net", and "takings" (the month's takings in
+//              the journal; absent in entries of older versions).
 //
 // Common keys come first: {"number", "time", "type", ...}. Amounts are
 // floats ("2000.0"); the reader refuses a missing key or a value of the wrong
@@ -80,11 +89,13 @@ struct JournalEntry {
         Expense,
         Revenue,
         Debt,
-        Month
+        Month,
+        ClosedTime
     };
-    static constexpr Type allTypes[] = {Type::Session, Type::Sale,    Type::Void, Type::Transfer,
-                                        Type::Close,   Type::Cleanup, Type::Wipe, Type::OrderEdit,
-                                        Type::Expense, Type::Revenue, Type::Debt, Type::Month};
+    static constexpr Type allTypes[] = {Type::Session,   Type::Sale,    Type::Void, Type::Transfer,
+                                        Type::Close,     Type::Cleanup, Type::Wipe, Type::OrderEdit,
+                                        Type::Expense,   Type::Revenue, Type::Debt, Type::Month,
+                                        Type::ClosedTime};
 
     qint64 number = 0;
     LocalDateTime time;
@@ -100,6 +111,12 @@ struct JournalEntry {
     QList<JournalLine> lines;
     QString note;
     double notePrice = 0.0;
+    // session: a discount given on the bill (reason empty: none) and the
+    // owner's rounding
+    double discount = 0.0;
+    std::optional<double> discountPercent;
+    QString discountReason;
+    double rounding = 0.0;
     double total = 0.0;
 
     std::optional<LocalDateTime> dayStart;
@@ -124,12 +141,17 @@ struct JournalEntry {
     double revenues = 0.0;
     qint64 revenueCount = 0;
     double net = 0.0;
+    std::optional<double> monthTakings;
+    // closedTime
+    qint64 closedSeconds = 0;
+    bool closedTimeAdded = false;
 
     // Sum of the lines' amounts.
     double linesAmount() const;
+    bool hasDiscount() const { return !discountReason.isEmpty(); }
 
     // "session", "sale", "void", "transfer", "close", "cleanup", "wipe",
-    // "orderEdit", "expense", "revenue", "debt", "month".
+    // "orderEdit", "expense", "revenue", "debt", "month", "closedTime".
     static QString typeText(Type type);
 
     nlohmann::ordered_json toJson() const;

@@ -2,6 +2,7 @@
 
 #include "core/journal/journal.h"
 #include "core/journal/journal_totals.h"
+#include "core/journal/month_takings.h"
 #include "core/state/app_state.h"
 #include "core/state/device_type.h"
 #include "core/state/monthly_figures.h"
@@ -64,13 +65,57 @@ std::optional<JournalEntry> JournalRecorder::sessionEntry(AppState& state, const
     return e;
 }
 
-QString JournalRecorder::deviceEmptying(const QString& name) {
+std::optional<JournalEntry> JournalRecorder::sessionEntry(AppState& state, const QString& device,
+                                                          const BillTotals& bill) {
+    std::optional<JournalEntry> e = sessionEntry(state, device);
+    if (!e || !bill.adjusted())
+        return e;
+    if (bill.discountGiven) {
+        e->discount = bill.discount;
+        e->discountReason = bill.discountGiven->reason.trimmed();
+        if (bill.discountGiven->kind == BillDiscount::Kind::Percent)
+            e->discountPercent = bill.discountGiven->value;
+    }
+    e->rounding = bill.rounding;
+    // What was paid, to the dinar the bill printed.
+    e->total = bill.total;
+    return e;
+}
+
+BillTotals JournalRecorder::billOf(const JournalEntry& session) {
+    BillTotals t;
+    t.subtotal = session.playPrice + session.linesAmount() + session.notePrice;
+    if (session.hasDiscount()) {
+        BillDiscount d;
+        d.kind = session.discountPercent ? BillDiscount::Kind::Percent : BillDiscount::Kind::Amount;
+        d.value = session.discountPercent.value_or(session.discount);
+        d.reason = session.discountReason;
+        t.discountGiven = d;
+        t.discount = session.discount;
+    }
+    t.rounding = session.rounding;
+    t.total = session.total;
+    return t;
+}
+
+QString JournalRecorder::deviceEmptying(const QString& name, const BillTotals& bill,
+                                        const std::optional<LedgerEntry>& debt) {
     // Walk-in lines are journalled as they are sold.
     if (name == AppState::directSaleName())
         return {};
-    if (std::optional<JournalEntry> e = sessionEntry(m_state, name))
-        return record(*e);
-    return {};
+    std::optional<JournalEntry> e = sessionEntry(m_state, name, bill);
+    if (!debt)
+        return e ? record(*e) : QString();
+    JournalEntry given;
+    given.type = JournalEntry::Type::Debt;
+    given.action = u"added"_s;
+    given.after = debt->json();
+    // The bill and the debt it became: both in the day, or neither.
+    QList<JournalEntry> both;
+    if (e)
+        both.append(*e);
+    both.append(given);
+    return m_journal.appendTogether(both);
 }
 
 QString JournalRecorder::walkInSale(const QList<OrderItem>& items) {
@@ -221,6 +266,29 @@ JournalEntry JournalRecorder::monthEntry(const AppState& state, const QString& k
     return e;
 }
 
+QString JournalRecorder::closedTimeChosen(const QString& device, qint64 seconds, bool added) {
+    JournalEntry e;
+    e.type = JournalEntry::Type::ClosedTime;
+    e.device = device;
+    const std::optional<DeviceType> type = deviceTypeOfName(device);
+    e.kind = type ? deviceTypePrefix(*type) : QString();
+    e.closedSeconds = seconds;
+    e.closedTimeAdded = added;
+    return record(e);
+}
+
 QString JournalRecorder::monthClosing(const QString& key) {
-    return record(monthEntry(m_state, key));
+    JournalEntry e = monthEntry(m_state, key);
+    // The month's takings are kept with its totals; the journal itself is
+    // never emptied, but a closed month's figure should not need a search.
+    const QDate date = QDate::fromString(key, u"yyyy-MM"_s);
+    if (date.isValid()) {
+        QString error;
+        const MonthTakings takings =
+            MonthTakings::ofMonth(m_journal, date.year(), date.month(), &error);
+        if (!error.isEmpty())
+            return error;
+        e.monthTakings = takings.total;
+    }
+    return record(e);
 }

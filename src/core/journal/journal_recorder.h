@@ -23,7 +23,8 @@ public:
     JournalRecorder(AppState& state, Journal& journal, QObject* parent = nullptr);
     ~JournalRecorder() override;
 
-    QString deviceEmptying(const QString& name) override;
+    QString deviceEmptying(const QString& name, const BillTotals& bill,
+                           const std::optional<LedgerEntry>& debt) override;
     QString walkInSale(const QList<OrderItem>& items) override;
     QString orderLineRemoving(const QString& device, const OrderItem& line) override;
     QString sessionTransferring(const QString& from, const QString& to) override;
@@ -33,6 +34,7 @@ public:
     QString ledgerChanging(Ledger ledger, const std::optional<LedgerEntry>& before,
                            const std::optional<LedgerEntry>& after) override;
     QString monthClosing(const QString& key) override;
+    QString closedTimeChosen(const QString& device, qint64 seconds, bool added) override;
 
     // What a wipe of the device would record (see MoneyRecorder::chargeWiping);
     // nullopt when nothing would be lost.
@@ -44,6 +46,12 @@ public:
     // The device's session as the bill prices it, ready to append; nullopt
     // when it has no play time, no order and no priced note.
     static std::optional<JournalEntry> sessionEntry(AppState& state, const QString& device);
+    // The same settled as the bill says: with its discount and rounding, and
+    // the total paid, when it was adjusted.
+    static std::optional<JournalEntry> sessionEntry(AppState& state, const QString& device,
+                                                    const BillTotals& bill);
+    // The bill a journalled session was settled with (for a reprint).
+    static BillTotals billOf(const JournalEntry& session);
     // The line with its category in the catalogue ("" when it is in none).
     static JournalLine lineOf(const AppState& state, const OrderItem& item);
 

@@ -16,6 +16,10 @@ void SessionTotals::add(const JournalEntry& s) {
     ordersIncome += s.linesAmount();
     noteIncome += s.notePrice;
     income += s.total;
+    if (s.hasDiscount())
+        ++discountCount;
+    discounts += s.discount;
+    rounding += s.rounding;
 }
 
 const SessionTotals& DayTotals::kind(const QString& kindPrefix) const {
@@ -191,6 +195,12 @@ DayTotals JournalTotals::summarize(const QList<JournalEntry>& entries) {
         }
         case Type::Month:
             ++d.monthCloseCount;
+            break;
+        case Type::ClosedTime:
+            // No money: the time added is charged with the session's bill.
+            ++d.closedTimeCount;
+            if (e.closedTimeAdded)
+                d.closedTimeAddedSeconds += e.closedSeconds;
             break;
         }
     }

@@ -40,7 +40,10 @@ struct SessionTotals {
     double playIncome = 0.0;   // play as billed
     double ordersIncome = 0.0; // the session's order lines
     double noteIncome = 0.0;   // priced notes
-    double income = 0.0;       // the sessions' totals: play + orders + note
+    double income = 0.0;       // the sessions' totals: play + orders + note - discounts + rounding
+    qint64 discountCount = 0;
+    double discounts = 0.0; // given on bills
+    double rounding = 0.0;  // what the owner's rounding added (negative: took off)
 
     void add(const JournalEntry& session);
     double hours() const { return static_cast<double>(seconds) / 3600.0; }
@@ -86,6 +89,9 @@ struct DayTotals {
     qint64 debtsRepaidCount = 0;
     double debtsRepaid = 0.0;
     qint64 monthCloseCount = 0;
+    // Clocks that ran while the program was closed: answers, and the time added.
+    qint64 closedTimeCount = 0;
+    qint64 closedTimeAddedSeconds = 0;
 
     const SessionTotals& kind(const QString& kindPrefix) const;
     // What came in: the sessions' totals plus walk-in sales, less deleted

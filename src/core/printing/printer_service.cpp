@@ -311,12 +311,23 @@ QByteArray PrinterService::_createUnifiedReceipt(const QList<OrderItem>& items,
         _receiptContent(items, logo, deviceName, title, showTotal, report));
 }
 
-ReceiptLayout::Content PrinterService::_receiptContent(const QList<OrderItem>& items,
-                                                       const std::optional<QImage>& logo,
-                                                       const QString& deviceName,
-                                                       const QString& title, bool showTotal,
-                                                       bool report) const {
+ReceiptLayout::Content
+PrinterService::_receiptContent(const QList<OrderItem>& items, const std::optional<QImage>& logo,
+                                const QString& deviceName, const QString& title, bool showTotal,
+                                bool report, const std::optional<BillTotals>& bill) const {
     ReceiptLayout::Content content;
+    if (bill && bill->adjusted()) {
+        ReceiptLayout::Content::Settlement settled;
+        if (bill->discountGiven) {
+            settled.discount = bill->discount;
+            settled.discountReason = bill->discountGiven->reason.trimmed();
+            if (bill->discountGiven->kind == BillDiscount::Kind::Percent)
+                settled.discountPercent = bill->discountGiven->value;
+        }
+        settled.rounding = bill->rounding;
+        settled.due = bill->total;
+        content.settlement = settled;
+    }
     content.lines.reserve(items.size());
     for (const OrderItem& item : items)
         content.lines.append(ReceiptLine{item.name, item.price, item.quantity, item.notes});
@@ -488,10 +499,20 @@ void PrinterService::_printKitchenReceipt(const QList<OrderItem>& items, const Q
 
 QFuture<void> PrinterService::printCashierBill(const QList<OrderItem>& items,
                                                const std::optional<QImage>& logo,
-                                               const QString& deviceName, bool settling) {
+                                               const QString& deviceName, bool settling,
+                                               const std::optional<BillTotals>& bill) {
     return _printOnCashier(items, logo, deviceName, u"حساب الطاولة"_s, true,
                            QString(u"حساب الكاشير - "_s + deviceName),
-                           settling && m_settings.connections.drawerOnBill);
+                           settling && m_settings.connections.drawerOnBill, false, bill);
+}
+
+QFuture<void> PrinterService::printCashierCopy(const QList<OrderItem>& items,
+                                               const std::optional<QImage>& logo,
+                                               const QString& deviceName, const QString& title,
+                                               const BillTotals& bill) {
+    return _printOnCashier(items, logo, deviceName, title, true,
+                           deviceName.isEmpty() ? title : QString(title + u" - "_s + deviceName),
+                           false, false, bill);
 }
 
 QFuture<void> PrinterService::printCashierReceipt(const QList<OrderItem>& items,
@@ -513,19 +534,21 @@ QFuture<void> PrinterService::_printOnCashier(const QList<OrderItem>& items,
                                               const std::optional<QImage>& logo,
                                               const QString& deviceName, const QString& title,
                                               bool showTotal, const QString& jobName,
-                                              bool openDrawer, bool report) {
+                                              bool openDrawer, bool report,
+                                              const std::optional<BillTotals>& bill) {
     if (!m_settings.printCashierReceipts || items.isEmpty())
         return finishedFuture();
     QList<PrintJob> jobs;
     try {
         if (std::optional<PrintJob> job = PrinterRoutes::thermalJob(
                 m_settings, u"cashier"_s, kCashierWord,
-                _receiptContent(items, logo, deviceName, title, showTotal, report), openDrawer)) {
+                _receiptContent(items, logo, deviceName, title, showTotal, report, bill),
+                openDrawer)) {
             job->jobName = jobName;
             return _handOver({*job});
         }
-        const QByteArray document =
-            _createUnifiedReceipt(items, logo, deviceName, title, showTotal, report);
+        const QByteArray document = PrintingStack::receiptPdf(
+            _receiptContent(items, logo, deviceName, title, showTotal, report, bill));
         if (m_settings.useNetworkPrinters && !m_settings.cashierPrinterIp.isEmpty() &&
             PrinterRoutes::ippAllowed(m_settings, u"cashier"_s)) {
             _printToNetworkPrinter(document, m_settings.cashierPrinterIp, kCashierWord, jobs);

@@ -6,6 +6,7 @@
 #include "core/printing/print_sink.h"
 #include "core/printing/printer_settings.h"
 #include "core/printing/receipt_layout.h"
+#include "core/state/bill_totals.h"
 
 #include <QDateTime>
 #include <QFuture>
@@ -80,8 +81,16 @@ public:
     // The bill with its totals, on the cashier's printer. A bill `settling`
     // a device being emptied opens the cash drawer first, when the cashier's
     // printer is thermal and its card says so.
+    // A bill with a discount or rounding prints them under the total, with
+    // what is to be paid.
     QFuture<void> printCashierBill(const QList<OrderItem>& items, const std::optional<QImage>& logo,
-                                   const QString& deviceName, bool settling = false);
+                                   const QString& deviceName, bool settling = false,
+                                   const std::optional<BillTotals>& bill = std::nullopt);
+    // A copy of a bill (reprint) under its own title, with the bill's
+    // discount and rounding when it had them.
+    QFuture<void> printCashierCopy(const QList<OrderItem>& items, const std::optional<QImage>& logo,
+                                   const QString& deviceName, const QString& title,
+                                   const BillTotals& bill);
     // Another receipt of the cashier's (the day report, a copy of a bill)
     // under its own title, on the cashier's printer; like the bill, nothing
     // is printed while the cashier's receipts are off.
@@ -117,7 +126,8 @@ public:
     ReceiptLayout::Content _receiptContent(const QList<OrderItem>& items,
                                            const std::optional<QImage>& logo,
                                            const QString& deviceName, const QString& title,
-                                           bool showTotal, bool report = false) const;
+                                           bool showTotal, bool report = false,
+                                           const std::optional<BillTotals>& bill = {}) const;
 
     // Test seams: where documents go (default: the system printing service),
     // and the clock printed on receipts.
@@ -155,7 +165,8 @@ private:
     // A receipt of the cashier's printer under its title and job name.
     QFuture<void> _printOnCashier(const QList<OrderItem>& items, const std::optional<QImage>& logo,
                                   const QString& deviceName, const QString& title, bool showTotal,
-                                  const QString& jobName, bool openDrawer, bool report = false);
+                                  const QString& jobName, bool openDrawer, bool report = false,
+                                  const std::optional<BillTotals>& bill = std::nullopt);
 
     PrinterSettings m_settings;
     CategoryMapping m_mapping;

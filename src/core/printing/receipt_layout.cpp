@@ -310,6 +310,30 @@ ReceiptLayout ReceiptLayout::build(const Content& content) {
         totalBox.radius = 8;
         b.labelledBox(u"total"_s, 12, 12, u"المجموع الكلي:"_s, 13, amountText(total) + u" د.ع"_s,
                       14, 0x0D47A1, totalBox);
+        if (const auto& settled = content.settlement) {
+            ReceiptElement lineBox = countBox;
+            if (!settled->discountReason.isEmpty()) {
+                b.space(6);
+                QString label = u"الخصم"_s;
+                if (settled->discountPercent)
+                    label += u" ("_s + QString::number(*settled->discountPercent, 'g', 6) + u"%)"_s;
+                b.labelledBox(u"discount"_s, 12, 8, label + u":"_s, 11,
+                              signedAmountText(-settled->discount) + u" د.ع"_s, 11, 0xC62828,
+                              lineBox);
+                b.space(2);
+                b.centred(u"discount.reason"_s, u"سبب الخصم: "_s + settled->discountReason,
+                          ReceiptFont::Regular, 10, 0x616161);
+            }
+            if (settled->rounding != 0.0) {
+                b.space(6);
+                b.labelledBox(u"rounding"_s, 12, 8, u"التقريب:"_s, 11,
+                              signedAmountText(settled->rounding) + u" د.ع"_s, 11, 0x424242,
+                              lineBox);
+            }
+            b.space(8);
+            b.labelledBox(u"due"_s, 12, 12, u"المطلوب:"_s, 13, amountText(settled->due) + u" د.ع"_s,
+                          14, 0x1B5E20, totalBox);
+        }
         b.space(12);
         b.centred(u"thanks"_s, u"شكراً لزيارتكم"_s, ReceiptFont::Medium, 12, 0x388E3C);
         b.space(6);

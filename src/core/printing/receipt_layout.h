@@ -34,6 +34,17 @@ public:
         bool report = false;
         // When the receipt is made; printed on the date and printed-at lines.
         QDateTime now;
+        // A bill settled with a discount or the owner's rounding: under its
+        // grand total, the discount (with its reason), the rounding and what
+        // is to be paid.
+        struct Settlement {
+            double discount = 0.0;
+            std::optional<double> discountPercent;
+            QString discountReason; // empty: no discount
+            double rounding = 0.0;
+            double due = 0.0;
+        };
+        std::optional<Settlement> settlement;
     };
 
     // Throws PrintError when the fonts cannot be obtained.
@@ -59,6 +70,9 @@ public:
 
     // Amount texts, truncated toward zero.
     static QString amountText(double amount);
+    // The same with its sign always written ("+250", "-1000"), for an
+    // adjustment of a bill.
+    static QString signedAmountText(double amount);
     static QString dateText(const QDateTime& now);
     static QString clockText(const QDateTime& now);
 

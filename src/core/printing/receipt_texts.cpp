@@ -17,6 +17,11 @@ QString ReceiptLayout::amountText(double amount) {
     return QString::number(whole, 'f', 0);
 }
 
+QString ReceiptLayout::signedAmountText(double amount) {
+    const QString text = amountText(amount);
+    return text.startsWith(u'-') || text == u"0"_s ? text : u"+"_s + text;
+}
+
 QString ReceiptLayout::dateText(const QDateTime& now) {
     return QLocale(u"ar"_s).toString(now, u"yyyy/MM/dd - HH:mm"_s);
 }

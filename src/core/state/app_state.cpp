@@ -3,6 +3,7 @@
 #include "core/common/log.h"
 #include "core/common/number_text.h"
 #include "core/state/amount_check.h"
+#include "core/state/amount_due.h"
 #include "core/state/awake_clock.h"
 #include "core/state/memory_state_storage.h"
 
@@ -284,10 +285,53 @@ Recorded AppState::resetTimerOnly(const QString& name) {
     return {};
 }
 
-Recorded AppState::resetDevice(const QString& name) {
+Recorded AppState::addClosedTime(const QString& name, qint64 seconds, bool add) {
+    if (m_moneyRecorder) {
+        if (Recorded r{m_moneyRecorder->closedTimeChosen(name, seconds, add)}; !r)
+            return r;
+    }
+    if (!add || seconds <= 0)
+        return {};
+    getDeviceData(name).elapsedTime += std::chrono::seconds(seconds);
+    logInfo(QString(u"⏱️ أُضيف وقت الإغلاق للجهاز: "_s + name + u" - "_s +
+                    QString::number(seconds) + u" ثانية"_s));
+    notifyChanged();
+    requestSave();
+    return {};
+}
+
+BillTotals AppState::billTotals(const QString& name, const BillTerms& terms) {
+    return BillTotals::of(AmountDue::of(*this, name).total, terms);
+}
+
+Recorded AppState::resetDevice(const QString& name, const BillTerms& terms) {
+    return emptyDevice(name, billTotals(name, terms), std::nullopt);
+}
+
+Recorded AppState::resetDeviceAsDebt(const QString& name, const BillTerms& terms,
+                                     const QString& customer) {
+    const BillTotals bill = billTotals(name, terms);
+    if (customer.trimmed().isEmpty())
+        return {u"اكتب اسم الزبون"_s};
+    if (name == directSaleName() || !(bill.total > 0.0) ||
+        !amountcheck::finite({bill.total}, u"resetDeviceAsDebt "_s + name))
+        return {u"لا يوجد مبلغ مستحق"_s};
+    const LedgerEntry debt =
+        LedgerEntry::debt(customer.trimmed(), bill.total, LocalDateTime::now());
+    if (Recorded r = emptyDevice(name, bill, debt); !r)
+        return r;
+    if (m_ledgers.addDebtEntry(debt)) {
+        requestSave();
+        notifyChanged();
+    }
+    return {};
+}
+
+Recorded AppState::emptyDevice(const QString& name, const BillTotals& bill,
+                               const std::optional<LedgerEntry>& debt) {
     logInfo(QString(u"=== resetDevice called for: "_s + name + u" ==="_s));
     if (m_moneyRecorder) {
-        Recorded r{m_moneyRecorder->deviceEmptying(name)};
+        Recorded r{m_moneyRecorder->deviceEmptying(name, bill, debt)};
         if (!r) {
             qCWarning(lcState).noquote() << QString(
                 u"❌ لم يُفرَّغ الجهاز، لم يُسجَّل في سجل المبيعات: "_s + name + u": "_s + r.failure);

@@ -92,8 +92,22 @@ public:
     // The money operations below first record their event (see
     // setMoneyRecorder); one that could not be recorded changes nothing and
     // says why.
-    Recorded resetDevice(const QString& name);
+    // Empties the device after its bill was paid, settled on terms (a
+    // discount, the owner's rounding) that the journal records with it.
+    Recorded resetDevice(const QString& name, const BillTerms& terms = {});
+    // The same with the bill unpaid: its amount becomes a debt of customer
+    // (journalled with the session as a debt given). Refused with the reason
+    // for a blank name, a bill of nothing, or the walk-in list.
+    Recorded resetDeviceAsDebt(const QString& name, const BillTerms& terms,
+                               const QString& customer);
+    // What the device's bill comes to now on those terms.
+    BillTotals billTotals(const QString& name, const BillTerms& terms);
     Recorded transferDeviceData(const QString& from, const QString& to);
+
+    // At start: the seconds the device's clock ran while the program was
+    // closed, added to its play or not as the cashier answered; recorded
+    // first either way.
+    Recorded addClosedTime(const QString& name, qint64 seconds, bool add);
 
     double calculatePrice(const QString& name, Micros elapsed, const QString& mode) const;
     double pcPrice() const { return m_data.pcPrice; }
@@ -233,6 +247,8 @@ private:
 
     void requestSave();
     Recorded recordWipe(const QString& name, MoneyRecorder::Wipe why, const QString& source);
+    Recorded emptyDevice(const QString& name, const BillTotals& bill,
+                         const std::optional<LedgerEntry>& debt);
     Recorded recordLedger(MoneyRecorder::Ledger ledger, const std::optional<LedgerEntry>& before,
                           const std::optional<LedgerEntry>& after);
     // Pays seconds of play on a running clock with one notification.

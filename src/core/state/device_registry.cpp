@@ -8,10 +8,6 @@
 
 using namespace Qt::StringLiterals;
 
-const QString DeviceRegistry::directSaleName = u"البيع المباشر"_s;
-const QString DeviceRegistry::deviceExistsMessage = u"يوجد جهاز بهذا الاسم مسبقاً"_s;
-const QString DeviceRegistry::deviceNotFoundMessage = u"الجهاز غير موجود"_s;
-
 namespace {
 
 QString listText(const QList<QString>& names, QChar open, QChar close) {

@@ -48,9 +48,11 @@ public:
     // time, empty note, "single", one customer.
     static void resetSession(DeviceData& device);
 
-    static const QString directSaleName;
-    static const QString deviceExistsMessage;
-    static const QString deviceNotFoundMessage;
+    // Inline, so that a constant of another file made from one of these is
+    // made after it (a definition in the .cpp file could come later).
+    static inline const QString directSaleName = QStringLiteral("البيع المباشر");
+    static inline const QString deviceExistsMessage = QStringLiteral("يوجد جهاز بهذا الاسم مسبقاً");
+    static inline const QString deviceNotFoundMessage = QStringLiteral("الجهاز غير موجود");
 
 private:
     LoungeData& m_data;

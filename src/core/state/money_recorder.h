@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/state/bill_totals.h"
 #include "core/state/ledger_entry.h"
 #include "core/state/order_item.h"
 
@@ -29,8 +30,12 @@ struct Recorded {
 class MoneyRecorder {
 public:
     virtual ~MoneyRecorder() = default;
-    // The device is about to be emptied; its session is still whole.
-    virtual QString deviceEmptying(const QString& device) = 0;
+    // The device is about to be emptied; its session is still whole. bill:
+    // what the customer pays, with a discount and the owner's rounding when
+    // adjusted(). debt: the bill goes to the debts as this entry instead of
+    // into the drawer; both are recorded, or neither.
+    virtual QString deviceEmptying(const QString& device, const BillTotals& bill,
+                                   const std::optional<LedgerEntry>& debt) = 0;
     // A walk-in basket is about to be saved.
     virtual QString walkInSale(const QList<OrderItem>& items) = 0;
     // An order line of the device is about to be deleted.
@@ -65,6 +70,14 @@ public:
         Q_UNUSED(ledger);
         Q_UNUSED(before);
         Q_UNUSED(after);
+        return {};
+    }
+    // At start: the cashier answered whether the seconds the device's clock
+    // ran while the program was closed are added to its play.
+    virtual QString closedTimeChosen(const QString& device, qint64 seconds, bool added) {
+        Q_UNUSED(device);
+        Q_UNUSED(seconds);
+        Q_UNUSED(added);
         return {};
     }
     // The month of key ("yyyy-MM") is about to be closed and the ledgers emptied.

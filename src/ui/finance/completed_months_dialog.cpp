@@ -19,8 +19,13 @@ using namespace Qt::StringLiterals;
 using namespace financewidgets;
 
 QString CompletedMonthsDialog::totalsText(const JournalEntry& month) {
-    return u"الإيرادات: "_s + financetext::dinars(month.revenues) + u" | المصروفات: "_s +
-           financetext::dinars(month.expenses) + u" | الصافي: "_s + financetext::dinars(month.net);
+    QString text = u"الإيرادات: "_s + financetext::dinars(month.revenues) + u" | المصروفات: "_s +
+                   financetext::dinars(month.expenses) + u" | الصافي: "_s +
+                   financetext::dinars(month.net);
+    // Months closed before the takings were kept show the ledgers only.
+    if (month.monthTakings)
+        text += u"\nمبيعات الشهر من سجل المبيعات: "_s + financetext::dinars(*month.monthTakings);
+    return text;
 }
 
 CompletedMonthsDialog::CompletedMonthsDialog(AppState& state,

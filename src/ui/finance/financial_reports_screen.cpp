@@ -97,6 +97,15 @@ FinancialReportsScreen::FinancialReportsScreen(const AppContext& ctx, QWidget* p
     connect(back, &QPushButton::clicked, this, &FinancialReportsScreen::closeScreen);
     connect(add, &QPushButton::clicked, this, &FinancialReportsScreen::_addNewMonth);
     connect(m_ctx.state, &AppState::changed, this, &FinancialReportsScreen::refresh);
+    if (m_ctx.journal) {
+        auto reread = [this] {
+            readTakings();
+            refresh();
+        };
+        connect(m_ctx.journal, &Journal::appended, this, reread);
+        connect(m_ctx.journal, &Journal::replaced, this, reread);
+    }
+    readTakings();
     refresh();
 }
 
@@ -110,15 +119,26 @@ ReportFigures FinancialReportsScreen::figures() const {
     f.revenue = MonthlyFigures::sumOfMonth(s.manualRevenues(), y, m);
     f.expenses = MonthlyFigures::sumOfMonth(s.todayExpenses(), y, m);
     f.closedMonths = s.completedMonths().size();
+    f.takings = m_takings;
     return f;
+}
+
+void FinancialReportsScreen::readTakings() {
+    if (!m_ctx.journal)
+        return;
+    m_takings = MonthTakings::ofMonth(*m_ctx.journal, m_reportDate.year(), m_reportDate.month());
 }
 
 void FinancialReportsScreen::refresh() {
     const ReportFigures f = figures();
     // The session clocks notify every second; redraw only what changed.
-    const QString shown = f.monthYear() + u'|' + QString::number(f.revenue, 'g', 17) + u'|' +
-                          QString::number(f.expenses, 'g', 17) + u'|' +
-                          QString::number(f.closedMonths);
+    QString shown = f.monthYear() + u'|' + QString::number(f.revenue, 'g', 17) + u'|' +
+                    QString::number(f.expenses, 'g', 17) + u'|' + QString::number(f.closedMonths);
+    if (f.takings) {
+        const MonthTakings& t = *f.takings;
+        for (double v : {t.total, t.play, t.orders, t.walkIn, t.adjustments})
+            shown += u'|' + QString::number(v, 'g', 17);
+    }
     if (shown == m_shown)
         return;
     m_shown = shown;
@@ -143,6 +163,8 @@ QWidget* FinancialReportsScreen::buildBody(const ReportFigures& f) {
     grid->setRowMinimumHeight(0, 230);
     grid->setRowMinimumHeight(1, 230);
     layout->addLayout(grid);
+    if (f.takings)
+        layout->addWidget(reportcards::buildMonthTakings(*f.takings, content));
     TapCard* closed = reportcards::buildCompletedMonthsButton(f, content);
     layout->addWidget(closed);
     layout->addStretch(1);
@@ -251,6 +273,7 @@ void FinancialReportsScreen::_completeCurrentMonth() {
     }
     s.addCompletedMonth(key);
     m_reportDate = LocalDateTime::now();
+    readTakings();
     refresh();
     s.clearCurrentMonthData();
     MessageBar::show(this, u"تم إنهاء شهر "_s + monthName + u" وبدء شهر جديد"_s,

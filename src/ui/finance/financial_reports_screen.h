@@ -1,10 +1,13 @@
 #pragma once
 
 #include "core/common/local_date_time.h"
+#include "core/journal/month_takings.h"
 #include "core/state/ledger_entry.h"
 #include "ui/app/app_context.h"
 
 #include <QWidget>
+
+#include <optional>
 
 class QScrollArea;
 struct ReportFigures;
@@ -13,7 +16,10 @@ struct ReportFigures;
 // the monthly expense and revenue dialogs with their add / edit / delete
 // dialogs, the closed months, and the closing of a month. Every figure is
 // computed from AppState's ledgers on each draw; every change goes through
-// its ledger operations.
+// its ledger operations. Where the sales journal is kept, a line of its own
+// shows the report month's takings from it (read when the screen opens, when
+// the journal records something and when the month moves; never per clock
+// tick).
 //
 // The report month is the one of the moment the screen opens; only closing a
 // month moves it (to the month of the closing moment), so a screen left open
@@ -47,6 +53,7 @@ public:
 
 private:
     void refresh();
+    void readTakings();
     QWidget* buildBody(const ReportFigures& f);
     void closeScreen();
 
@@ -54,4 +61,5 @@ private:
     LocalDateTime m_reportDate;
     QScrollArea* m_body = nullptr;
     QString m_shown;
+    std::optional<MonthTakings> m_takings;
 };

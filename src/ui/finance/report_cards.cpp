@@ -1,5 +1,6 @@
 #include "ui/finance/report_cards.h"
 
+#include "ui/common/card.h"
 #include "ui/common/icon_font.h"
 #include "ui/common/icons.h"
 #include "ui/common/theme.h"
@@ -221,6 +222,35 @@ TapCard* buildCompletedMonthsButton(const ReportFigures& f, QWidget* parent) {
     row->addLayout(texts, 1);
     // The forward arrow of a right-to-left page points left.
     row->addWidget(iconLabel(icons::ChevronLeft, 28, Theme::current().mutedText, {}, card));
+    card->body()->addLayout(row);
+    return card;
+}
+
+QWidget* buildMonthTakings(const MonthTakings& t, QWidget* parent) {
+    auto* card = new Card({}, parent);
+    card->setObjectName(u"monthTakingsCard"_s);
+    card->setAccent(Theme::info());
+    auto* row = new QHBoxLayout;
+    row->setSpacing(14);
+    row->addWidget(iconLabel(icons::PointOfSale, 30, Theme::info(), {}, card));
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(label(u"مبيعات الشهر من سجل المبيعات"_s, u"monthTakingsTitle"_s,
+                           u"font-size: 17px; font-weight: 700;"_s, card));
+    QStringList parts{u"اللعب: "_s + financetext::dinars(t.play),
+                      u"الطلبات: "_s + financetext::dinars(t.orders),
+                      u"البيع المباشر: "_s + financetext::dinars(t.walkIn)};
+    if (t.adjustments != 0.0)
+        parts.append(u"الخصومات والتقريب: "_s + financetext::signedDinars(t.adjustments));
+    auto* detail = label(parts.join(u" | "_s), u"monthTakingsDetail"_s, {}, card);
+    detail->setProperty("role", u"muted"_s);
+    detail->setWordWrap(true);
+    texts->addWidget(detail);
+    row->addLayout(texts, 1);
+    auto* value = toned(label(financetext::dinars(t.total), u"monthTakingsValue"_s,
+                              u"font-size: 20px; font-weight: 700;"_s, card),
+                        Theme::info());
+    row->addWidget(value);
     card->body()->addLayout(row);
     return card;
 }

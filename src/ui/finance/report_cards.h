@@ -1,6 +1,10 @@
 #pragma once
 
+#include "core/journal/month_takings.h"
+
 #include <QString>
+
+#include <optional>
 
 class QWidget;
 class TapCard;
@@ -12,6 +16,8 @@ struct ReportFigures {
     double revenue = 0.0;  // R
     double expenses = 0.0; // E
     qsizetype closedMonths = 0;
+    // The month's takings from the sales journal; none where no journal is kept.
+    std::optional<MonthTakings> takings;
 
     double net() const { return revenue - expenses; }
     // Heading text: month name, a blank and the year.
@@ -25,7 +31,8 @@ struct ReportFigures {
 // "monthlyRevenueValue"; "netProfitCard" with "netProfitIcon" (property
 // "glyph"), "netProfitWord", "netProfitValue", "netProfitBand";
 // "monthlyExpensesCard" with "monthlyExpensesValue"; "completedMonthsButton"
-// with "completedMonthsCount". Coloured texts carry their colour's name in the
+// with "completedMonthsCount"; "monthTakingsCard" with "monthTakingsValue" and
+// "monthTakingsDetail" (only with a journal). Coloured texts carry their colour's name in the
 // property "tone".
 namespace reportcards {
 
@@ -34,5 +41,8 @@ TapCard* buildMonthlyRevenue(const ReportFigures& f, QWidget* parent);
 QWidget* buildNetProfitSection(const ReportFigures& f, QWidget* parent);
 TapCard* buildExpensesSection(const ReportFigures& f, QWidget* parent);
 TapCard* buildCompletedMonthsButton(const ReportFigures& f, QWidget* parent);
+// The month's takings from the sales journal, a line of its own beside the
+// ledgers' figures (which it is not part of).
+QWidget* buildMonthTakings(const MonthTakings& takings, QWidget* parent);
 
 } // namespace reportcards

@@ -323,6 +323,12 @@ QWidget* DayCloseScreen::buildDay() {
     b->addWidget(valueRow(u"الممسوح"_s, money(d.wipedAmount), u"wipedValue"_s, cashBox,
                           QString::number(d.wipedCount) + u" مرة، "_s +
                               DayCloseReport::hoursText(d.wipedSeconds) + u" ساعة"_s));
+    if (d.sessions.discountCount > 0)
+        b->addWidget(valueRow(u"الخصومات"_s, money(d.sessions.discounts), u"discountsValue"_s,
+                              cashBox, QString::number(d.sessions.discountCount) + u" فاتورة"_s));
+    if (d.sessions.rounding != 0.0)
+        b->addWidget(
+            valueRow(u"تقريب الفواتير"_s, money(d.sessions.rounding), u"roundingValue"_s, cashBox));
     b->addWidget(valueRow(u"إجمالي المبيعات"_s, money(d.takings()), u"takingsValue"_s, cashBox));
     b->addWidget(valueRow(u"المصروفات من الصندوق"_s, money(day.expenses), u"expensesValue"_s,
                           cashBox, QString::number(day.expenseCount) + u" عملية"_s));

@@ -6,13 +6,17 @@
 #include "core/printing/receipt_layout.h"
 #include "core/state/amount_due.h"
 #include "core/state/app_state.h"
+#include "core/storage/preferences.h"
 #include "ui/common/icon_font.h"
 #include "ui/common/icons.h"
 #include "ui/common/theme.h"
+#include "ui/sessions/bill_debt_dialog.h"
+#include "ui/sessions/bill_discount_dialog.h"
 #include "ui/sessions/control_tab.h"
 #include "ui/sessions/device_details.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -51,8 +55,36 @@ AmountDuePanel::AmountDuePanel(const AppContext& ctx, const QString& deviceName,
         rule->setStyleSheet(QString(u"color: %1;"_s).arg(t.border.name()));
         grid->addWidget(rule, grid->rowCount(), 0, 1, 2);
         m_total = addRow(grid, u"Total"_s, u"المجموع الكلي"_s, true);
+        m_discount = addRow(grid, u"Discount"_s, u"الخصم"_s, false);
+        m_discountCaption = findChild<QLabel*>(u"dueDiscountLabel"_s);
+        m_rounding = addRow(grid, u"Rounding"_s, u"التقريب"_s, false);
+        m_pay = addRow(grid, u"Pay"_s, u"المطلوب"_s, true);
+        m_terms.rounding = BillRounding::from(Preferences::instance());
     }
     layout->addLayout(grid);
+
+    if (shows == Shows::Bill) {
+        auto* settle = new QHBoxLayout;
+        m_discountButton = new QPushButton(u"خصم"_s, this);
+        m_discountButton->setObjectName(u"dueDiscountButton"_s);
+        m_discountButton->setIcon(IconFont::icon(icons::AttachMoney, t.primary));
+        m_discountButton->setProperty("variant", u"ghost"_s);
+        m_discountButton->setMinimumHeight(38);
+        m_discountButton->setAutoDefault(false);
+        m_debtButton = new QPushButton(u"تسجيل كدين"_s, this);
+        m_debtButton->setObjectName(u"dueDebtButton"_s);
+        m_debtButton->setIcon(IconFont::icon(icons::Person, t.primary));
+        m_debtButton->setProperty("variant", u"ghost"_s);
+        m_debtButton->setMinimumHeight(38);
+        m_debtButton->setAutoDefault(false);
+        // The walk-in list is paid as it is sold: it has no bill to owe.
+        m_debtButton->setVisible(deviceName != AppState::directSaleName());
+        settle->addWidget(m_discountButton);
+        settle->addWidget(m_debtButton);
+        layout->addLayout(settle);
+        connect(m_discountButton, &QPushButton::clicked, this, &AmountDuePanel::giveDiscount);
+        connect(m_debtButton, &QPushButton::clicked, this, &AmountDuePanel::chooseDebt);
+    }
 
     if (shows == Shows::Bill) {
         m_print = new QPushButton(u"طباعة الحساب أولاً"_s, this);
@@ -113,14 +145,51 @@ void AmountDuePanel::refresh() {
         m_orders->setText(amountText(due.orders));
         m_note->setText(amountText(due.note));
         m_total->setText(amountText(due.total));
+        const BillTotals bill = BillTotals::of(due.total, m_terms);
+        const bool discounted = bill.discountGiven.has_value();
+        if (discounted) {
+            QString caption = u"الخصم"_s;
+            if (bill.discountGiven->kind == BillDiscount::Kind::Percent)
+                caption += u" "_s + QString::number(bill.discountGiven->value, 'g', 6) + u"%"_s;
+            m_discountCaption->setText(caption + u" ("_s + bill.discountGiven->reason + u")"_s);
+            m_discount->setText(ReceiptLayout::signedAmountText(-bill.discount) + u" د.ع"_s);
+        }
+        m_discountCaption->setVisible(discounted);
+        m_discount->setVisible(discounted);
+        m_rounding->setText(ReceiptLayout::signedAmountText(bill.rounding) + u" د.ع"_s);
+        findChild<QLabel*>(u"dueRoundingLabel"_s)->setVisible(bill.rounding != 0.0);
+        m_rounding->setVisible(bill.rounding != 0.0);
+        m_pay->setText(amountText(bill.total));
+        findChild<QLabel*>(u"duePayLabel"_s)->setVisible(bill.adjusted());
+        m_pay->setVisible(bill.adjusted());
+        m_discountButton->setText(discounted ? u"تعديل الخصم"_s : u"خصم"_s);
+        m_debtButton->setEnabled(bill.total > 0.0);
     }
+}
+
+void AmountDuePanel::giveDiscount() {
+    const double subtotal = AmountDue::of(*m_ctx.state, m_name).total;
+    BillDiscountDialog dialog(subtotal, m_terms.discount, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    m_terms.discount = dialog.discount();
+    refresh();
+    Q_EMIT termsChanged(m_terms);
+}
+
+void AmountDuePanel::chooseDebt() {
+    const BillTotals bill = m_ctx.state->billTotals(m_name, m_terms);
+    BillDebtDialog dialog(bill.total, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    Q_EMIT debtChosen(dialog.customer());
 }
 
 void AmountDuePanel::printBill() {
     PrinterService& printer = m_ctx.printer ? *m_ctx.printer : PrinterService::instance();
     m_print->setEnabled(false);
     // Printed while the device is being emptied: the drawer opens for the payment.
-    ControlTab::printBill(printer, *m_ctx.state, m_name, true)
+    ControlTab::printBill(printer, *m_ctx.state, m_name, true, m_terms)
         .then(this,
               [this] {
                   m_print->setEnabled(true);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/state/bill_totals.h"
 #include "ui/app/app_context.h"
 
 #include <QFrame>
@@ -17,9 +18,17 @@ class QPushButton;
 // the question stays open. A job handed to the printer is not yet a bill in
 // the customer's hand; the cashier confirms once it is out and paid.
 //
+// With the whole bill it also settles it: "خصم" gives a discount (amount or
+// percent, with a reason), the owner's rounding is applied, and the rows
+// "الخصم", "التقريب" and "المطلوب" show what the customer pays (the printed
+// bill says the same). "تسجيل كدين" turns the unpaid bill into a debt of the
+// customer named there (debtChosen), which empties the device.
+//
 // Controls for tests: labels "dueAmountPlay", "dueAmountOrders",
-// "dueAmountNote", "dueAmountTotal" (each "<whole dinars> د.ع"), "duePlayLabel",
-// the button "duePrintButton" and the status line "duePrintStatus".
+// "dueAmountNote", "dueAmountTotal", "dueAmountDiscount", "dueAmountRounding",
+// "dueAmountPay" (each "<whole dinars> د.ع"), "duePlayLabel",
+// "dueDiscountLabel", the buttons "duePrintButton", "dueDiscountButton",
+// "dueDebtButton" and the status line "duePrintStatus".
 class AmountDuePanel final : public QFrame {
     Q_OBJECT
 public:
@@ -31,7 +40,18 @@ public:
     // Whole dinars as the bill prints them: "4500 د.ع".
     static QString amountText(double amount);
 
+    // The discount given here and the owner's rounding.
+    const BillTerms& terms() const { return m_terms; }
+
+Q_SIGNALS:
+    void termsChanged(const BillTerms& terms);
+    // The cashier chose to put the bill on this customer's debts.
+    void debtChosen(const QString& customer);
+
 private:
+    QWidget* settleRow(QGridLayout* grid, const QString& name, const QString& caption);
+    void giveDiscount();
+    void chooseDebt();
     QLabel* addRow(QGridLayout* grid, const QString& name, const QString& caption, bool strong);
     void refresh();
     void printBill();
@@ -45,6 +65,13 @@ private:
     QLabel* m_orders = nullptr;
     QLabel* m_note = nullptr;
     QLabel* m_total = nullptr;
+    QLabel* m_discountCaption = nullptr;
+    QLabel* m_discount = nullptr;
+    QLabel* m_rounding = nullptr;
+    QLabel* m_pay = nullptr;
+    QPushButton* m_discountButton = nullptr;
+    QPushButton* m_debtButton = nullptr;
+    BillTerms m_terms;
     QPushButton* m_print = nullptr;
     QLabel* m_status = nullptr;
 };

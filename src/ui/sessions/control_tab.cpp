@@ -3,10 +3,12 @@
 #include "core/common/log.h"
 #include "core/journal/day_close_report.h"
 #include "core/journal/journal.h"
+#include "core/journal/journal_recorder.h"
 #include "core/printing/print_error.h"
 #include "core/printing/printer_service.h"
 #include "core/state/app_state.h"
 #include "core/state/note_pricing.h"
+#include "core/storage/preferences.h"
 #include "ui/common/card.h"
 #include "ui/common/confirm_dialog.h"
 #include "ui/common/icon_font.h"
@@ -185,8 +187,8 @@ void ControlTab::_reprintLastBill() {
     const QString title = u"حساب الطاولة (نسخة)\n"_s + DayCloseReport::timeText(last->time);
     QPointer<QWidget> window = this->window();
     service
-        .printCashierReceipt(billItems(*last), service.loadLogoFromAssets(), m_deviceName, title,
-                             true)
+        .printCashierCopy(billItems(*last), service.loadLogoFromAssets(), m_deviceName, title,
+                          JournalRecorder::billOf(*last))
         .then(this,
               [window] {
                   if (window)
@@ -201,15 +203,21 @@ void ControlTab::_reprintLastBill() {
 }
 
 QFuture<void> ControlTab::printBill(PrinterService& printer, AppState& state,
-                                    const QString& deviceName, bool settling) {
+                                    const QString& deviceName, bool settling,
+                                    const BillTerms& terms) {
     const QList<OrderItem> items = billItems(state, deviceName);
+    const BillTotals bill = state.billTotals(deviceName, terms);
     const std::optional<QImage> logo = printer.loadLogoFromAssets();
-    return printer.printCashierBill(items, logo, deviceName, settling);
+    return printer.printCashierBill(items, logo, deviceName, settling, bill);
+}
+
+BillTerms ControlTab::ownersTerms() {
+    return BillTerms{std::nullopt, BillRounding::from(Preferences::instance())};
 }
 
 void ControlTab::_printTableAccount() {
     // A failure shows a red bar naming the printer; the session stays as it is.
-    printBill(printer(), *m_ctx.state, m_deviceName)
+    printBill(printer(), *m_ctx.state, m_deviceName, false, ownersTerms())
         .onFailed(this,
                   [this](const PrintError& e) {
                       qCWarning(lcPrinting).noquote()

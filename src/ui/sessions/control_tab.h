@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/journal/journal_entry.h"
+#include "core/state/bill_totals.h"
 #include "core/state/order_item.h"
 #include "ui/app/app_context.h"
 
@@ -43,10 +44,14 @@ public:
     // The same lines for a session the journal kept.
     static QList<OrderItem> billItems(const JournalEntry& session);
 
-    // Prints the bill as it stands; the future fails with the printer's
+    // Prints the bill as it stands, settled on terms (a discount given while
+    // emptying; the owner's rounding); the future fails with the printer's
     // message. Nothing is printed while cashier printing is switched off.
     static QFuture<void> printBill(PrinterService& printer, AppState& state,
-                                   const QString& deviceName, bool settling = false);
+                                   const QString& deviceName, bool settling,
+                                   const BillTerms& terms);
+    // The terms of a bill with no discount: the owner's rounding as stored.
+    static BillTerms ownersTerms();
 
     void _printTableAccount();
     void _showTransferDialog();

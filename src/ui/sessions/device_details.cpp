@@ -144,15 +144,41 @@ void DeviceDetails::refresh() {
 void DeviceDetails::emptyDevice() {
     const QString question =
         u"هل أنت متأكد من تفريغ بيانات الطاولة؟\nسيتم إعادة تعيين الطاولة إلى حالتها الأصلية."_s;
-    const bool confirmed = AmountDue::of(*m_ctx.state, m_name).anything()
-                               ? confirmCharge(question, AmountDuePanel::Shows::Bill)
-                               : _showConfirmDialog(question);
+    // What the bill's panel settled: a discount, the owner's rounding, a debtor.
+    BillTerms terms = ControlTab::ownersTerms();
+    QString debtor;
+    bool confirmed = false;
+    if (AmountDue::of(*m_ctx.state, m_name).anything()) {
+        confirmed = ConfirmDialog::ask(this, ConfirmDialog::operationOptions(question),
+                                       [this, &terms, &debtor](QDialog* dialog) -> QWidget* {
+                                           auto* panel = new AmountDuePanel(
+                                               m_ctx, m_name, AmountDuePanel::Shows::Bill, dialog);
+                                           terms = panel->terms();
+                                           connect(panel, &AmountDuePanel::termsChanged, dialog,
+                                                   [&terms](const BillTerms& t) { terms = t; });
+                                           connect(panel, &AmountDuePanel::debtChosen, dialog,
+                                                   [dialog, &debtor](const QString& customer) {
+                                                       debtor = customer;
+                                                       dialog->accept();
+                                                   });
+                                           return panel;
+                                       });
+    } else {
+        confirmed = _showConfirmDialog(question);
+    }
     if (!confirmed)
         return;
     // Not recorded in the journal: the device keeps its time and orders.
-    if (const Recorded r = m_ctx.state->resetDevice(m_name); !r) {
+    const Recorded r = debtor.isEmpty() ? m_ctx.state->resetDevice(m_name, terms)
+                                        : m_ctx.state->resetDeviceAsDebt(m_name, terms, debtor);
+    if (!r) {
         MessageBar::show(this, r.message(), MessageBar::Kind::Error, 8000);
         return;
+    }
+    if (!debtor.isEmpty()) {
+        const QString text = u"✅ سُجّل الحساب ديناً على "_s + debtor;
+        if (QWidget* w = window(); w && w != this)
+            MessageBar::show(w, text, MessageBar::Kind::Success);
     }
     closeScreen();
 }

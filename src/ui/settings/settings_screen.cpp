@@ -27,8 +27,9 @@
 #include "ui/journal/owner_view_screen.h"
 #include "ui/printing/printer_settings_screen.h"
 #include "ui/settings/about_dialog.h"
-#include "ui/settings/lounge_info_dialog.h"
+#include "ui/settings/bill_rounding_dialog.h"
 #include "ui/settings/head_office_screen.h"
+#include "ui/settings/lounge_info_dialog.h"
 #include "ui/settings/order_prices_menu_dialog.h"
 #include "ui/settings/prices_settings_screen.h"
 #include "ui/settings/settings_card.h"
@@ -129,6 +130,13 @@ SettingsScreen::SettingsScreen(const AppContext& ctx, QWidget* parent)
         LoungeInfoDialog dialog(Preferences::instance(), this);
         if (dialog.exec() == QDialog::Accepted)
             MessageBar::show(this, u"✅ تم حفظ بيانات الصالة"_s, MessageBar::Kind::Success);
+    });
+    auto* rounding = addCard(u"rounding"_s, icons::Payments, Theme::success(), u"تقريب الفواتير"_s,
+                             u"تقريب مبلغ كل فاتورة إلى 250 أو 500 أو 1000 دينار"_s);
+    connect(rounding, &SettingsCard::clicked, this, [this] {
+        BillRoundingDialog dialog(Preferences::instance(), this);
+        if (dialog.exec() == QDialog::Accepted)
+            MessageBar::show(this, u"✅ تم حفظ إعداد التقريب"_s, MessageBar::Kind::Success);
     });
     list->addWidget(divider(m_list));
     auto* reports = addCard(u"reports"_s, icons::Analytics, t.primary, u"التقارير الشهرية"_s,
