@@ -78,6 +78,24 @@ PrinterConnections PrinterConnections::load(const Preferences& prefs) {
     return all;
 }
 
+QStringList PrinterConnections::textKeys() {
+    QStringList list;
+    for (const QString& key : keys())
+        list << keyOf(key, "connection") << keyOf(key, "device");
+    return list;
+}
+
+QStringList PrinterConnections::intKeys() {
+    QStringList list;
+    for (const QString& key : keys())
+        list << keyOf(key, "dots");
+    return list;
+}
+
+QStringList PrinterConnections::flagKeys() {
+    return {kDrawerOnBill, kDrawerOnWalkIn};
+}
+
 void PrinterConnections::save(Preferences& prefs) const {
     for (const QString& key : keys()) {
         const PrinterConnection& c = of(key);

@@ -59,6 +59,11 @@ struct PrinterConnections {
     // printing on, its queue otherwise).
     static PrinterConnections load(const Preferences& prefs);
     void save(Preferences& prefs) const;
+    // The keys save() writes, by the type of their value, so that a failed
+    // save can put the store back as it was.
+    static QStringList textKeys();
+    static QStringList intKeys();
+    static QStringList flagKeys();
 
     static const QStringList& keys();
 

@@ -183,19 +183,24 @@ void PrinterService::_loadPrinterSettings() {
 bool PrinterService::_writePrinterSettings(const PrinterSettings& settings,
                                            const CategoryMapping& mapping, QString* error) {
     Preferences& prefs = Preferences::instance();
-    const QStringList texts = {kKitchenIp,    kBaristaIp,    kShishaIp,     kCashierIp,
-                               kBackupIp,     kKitchenQueue, kBaristaQueue, kShishaQueue,
-                               kCashierQueue, kBackupQueue,  kMapping};
-    const QStringList flags = {kUseNetwork,  kPrintKitchen, kPrintBarista,
-                               kPrintShisha, kPrintCashier, kPrintBackup};
+    const QStringList texts = QStringList{kKitchenIp,    kBaristaIp,    kShishaIp,     kCashierIp,
+                                          kBackupIp,     kKitchenQueue, kBaristaQueue, kShishaQueue,
+                                          kCashierQueue, kBackupQueue,  kMapping} +
+                              PrinterConnections::textKeys();
+    const QStringList flags = QStringList{kUseNetwork,  kPrintKitchen, kPrintBarista,
+                                          kPrintShisha, kPrintCashier, kPrintBackup} +
+                              PrinterConnections::flagKeys();
     // What the store holds now, put back should the commit fail: values that
     // were never stored must not reach the file with a later commit.
     QHash<QString, std::optional<QString>> oldTexts;
     QHash<QString, std::optional<bool>> oldFlags;
+    QHash<QString, std::optional<qint64>> oldInts;
     for (const QString& key : texts)
         oldTexts.insert(key, prefs.getString(key));
     for (const QString& key : flags)
         oldFlags.insert(key, prefs.getBool(key));
+    for (const QString& key : PrinterConnections::intKeys())
+        oldInts.insert(key, prefs.getInt(key));
     try {
         prefs.setString(kKitchenIp, settings.kitchenPrinterIp);
         prefs.setString(kBaristaIp, settings.baristaPrinterIp);
@@ -240,6 +245,12 @@ bool PrinterService::_writePrinterSettings(const PrinterSettings& settings,
     for (auto it = oldFlags.cbegin(); it != oldFlags.cend(); ++it) {
         if (it.value())
             prefs.setBool(it.key(), *it.value());
+        else
+            prefs.remove(it.key());
+    }
+    for (auto it = oldInts.cbegin(); it != oldInts.cend(); ++it) {
+        if (it.value())
+            prefs.setInt(it.key(), *it.value());
         else
             prefs.remove(it.key());
     }

@@ -257,6 +257,10 @@ private Q_SLOTS:
         after.printBackupReceipts = false;
         after.useNetworkPrinters = true;
         after.shishaPrinterQueue = u"Shisha"_s;
+        after.connections.cashier.kind = PrinterConnection::Kind::EscPosUsb;
+        after.connections.cashier.device = u"/dev/usb/lp0"_s;
+        after.connections.kitchen.dots = PrinterConnection::dots72mm;
+        after.connections.drawerOnBill = false;
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^❌ Error saving settings: "_s));
         auto f = service().updatePrinterSettings(after, CategoryMapping{{u"أكل"_s, u"kitchen"_s}});
         QTRY_VERIFY_WITH_TIMEOUT(f.isFinished(), 5000);
@@ -271,6 +275,10 @@ private Q_SLOTS:
         // Keys that were never stored are not stored now.
         QVERIFY(!store->contains(u"use_network_printers"_s));
         QVERIFY(!store->contains(u"shisha_printer_queue"_s));
+        // The thermal connection keys too, whatever the type of their value.
+        for (const QString& key : PrinterConnections::textKeys() + PrinterConnections::intKeys() +
+                                      PrinterConnections::flagKeys())
+            QVERIFY2(!store->contains(key), qPrintable(key));
     }
 
     void routing_data() {
