@@ -1,5 +1,6 @@
 #include "ui/sessions/closed_time_dialog.h"
 
+#include "core/common/log.h"
 #include "core/printing/receipt_layout.h"
 #include "core/state/app_state.h"
 #include "ui/common/message_bar.h"
@@ -85,6 +86,9 @@ ClosedTimeDialog* ClosedTimeDialog::askIfOffered(const AppContext& ctx, const Cl
                                                  QWidget* parent) {
     if (!closed.offered())
         return nullptr;
+    qCInfo(lcState).noquote() << QString(u"⏱️ سؤال وقت الإغلاق: "_s +
+                                         closed.devices.join(u", "_s) + u" - "_s +
+                                         QString::number(closed.seconds) + u" ثانية"_s);
     auto* dialog = new ClosedTimeDialog(ctx, closed, parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();

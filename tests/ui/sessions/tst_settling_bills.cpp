@@ -173,6 +173,18 @@ private Q_SLOTS:
         QCOMPARE(day.totals.takings(), 15000.0);
         QCOMPARE(day.expectedCash(), 15000.0);
         QCOMPARE(day.totals.sessions.discountCount, 1);
+
+        // The copy from the control tab is the bill as it was settled.
+        auto* again = new DeviceDetails(sc.f.ctx(), u"Pc 2"_s);
+        sc.stack.push(again);
+        again->findChild<QTabBar*>(u"deviceTabs"_s)->setCurrentIndex(2);
+        clickIn(again, u"reprintBillButton"_s);
+        QTRY_COMPARE(sc.f.printed().jobs().size(), 2);
+        const QString copy = pdfprobe::text(sc.f.printed().jobs().last().pdf);
+        QVERIFY2(compact(copy).contains(u"(نسخة)"_s), qPrintable(copy));
+        QVERIFY2(compact(copy).contains(u"15000د.عالمطلوب:"_s), qPrintable(copy));
+        QVERIFY2(hasAmount(copy, u"2550-"_s), qPrintable(copy));
+        QVERIFY2(hasAmount(copy, u"550+"_s), qPrintable(copy));
     }
 
     // A discount the bill cannot take is refused in the dialog, which stays
