@@ -255,6 +255,10 @@ QWidget* ReservationDialog::buildForm() {
         m_statusBox = new QComboBox(form);
         m_statusBox->setObjectName(u"reservationStatus"_s);
         m_statusBox->setMinimumHeight(42);
+        // A right-to-left drop-down with item icons and the theme's padding
+        // draws its closed text clipped to its first letter: this one lays
+        // out left to right (the Arabic words still read right to left).
+        m_statusBox->setLayoutDirection(Qt::LeftToRight);
         for (int i = 0; i < kReservationStatusCount; ++i) {
             const auto s = static_cast<ReservationStatus>(i);
             m_statusBox->addItem(QIcon(dot(reservationstyle::statusColor(s))),
