@@ -6,6 +6,8 @@
 // running sessions.
 // Usage: lounge_fixture <running sessions> <login|nologin>
 
+#include "core/auth/accounts_file.h"
+#include "core/auth/password_hasher.h"
 #include "core/common/app_identity.h"
 #include "core/state/app_state.h"
 #include "core/storage/preferences.h"
@@ -58,6 +60,15 @@ int main(int argc, char* argv[]) {
         Preferences& prefs = Preferences::instance();
         prefs.setBool(u"is_logged_in"_s, login);
         if (login) {
+            // A remembered login counts only while its account exists.
+            QString accountError;
+            if (!AccountsFile::write(AccountsFile::defaultPath(),
+                                     {{u"admin"_s, passwordhasher::makeVerifier("bench")}},
+                                     &accountError)) {
+                std::fprintf(stderr, "%s\n", qPrintable(accountError));
+                QCoreApplication::exit(1);
+                return;
+            }
             prefs.setString(u"logged_in_username"_s, u"admin"_s);
             prefs.setInt(u"login_time"_s, QDateTime::currentMSecsSinceEpoch());
         }
