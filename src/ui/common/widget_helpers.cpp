@@ -62,3 +62,15 @@ QWidget* makeEmptyState(QWidget* parent, const QString& objectName, char16_t gly
     layout->addStretch(2);
     return empty;
 }
+
+QWidget* captioned(const QString& caption, QWidget* field, QWidget* parent) {
+    auto* box = new QWidget(parent);
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    auto* label = new QLabel(caption, box);
+    label->setProperty("role", u"subtitle"_s);
+    layout->addWidget(label);
+    layout->addWidget(field);
+    return box;
+}

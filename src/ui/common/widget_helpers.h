@@ -30,3 +30,6 @@ struct EmptyStateLine {
 // spacing -1 keeps the style's spacing.
 QWidget* makeEmptyState(QWidget* parent, const QString& objectName, char16_t glyph, int pixelSize,
                         const QList<EmptyStateLine>& lines, int spacing = -1);
+
+// A field with its caption above it, in a box of its own.
+QWidget* captioned(const QString& caption, QWidget* field, QWidget* parent);

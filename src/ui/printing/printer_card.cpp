@@ -102,19 +102,6 @@ QLineEdit* field(const QString& name, QWidget* parent) {
     return f;
 }
 
-QWidget* captioned(const QString& caption, QWidget* f, QWidget* parent) {
-    auto* box = new QWidget(parent);
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
-    auto* label = new QLabel(caption, box);
-    label->setProperty("role", u"subtitle"_s);
-    layout->addWidget(label);
-    f->setParent(box);
-    layout->addWidget(f);
-    return box;
-}
-
 } // namespace
 
 const QList<PrinterCard::Printer>& PrinterCard::printers() {

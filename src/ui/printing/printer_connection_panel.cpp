@@ -2,6 +2,7 @@
 
 #include "core/printing/escpos_device_transport.h"
 #include "ui/common/toggle_switch.h"
+#include "ui/common/widget_helpers.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -14,19 +15,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 using Kind = PrinterConnection::Kind;
-
-QWidget* captioned(const QString& caption, QWidget* field, QWidget* parent) {
-    auto* box = new QWidget(parent);
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
-    auto* label = new QLabel(caption, box);
-    label->setProperty("role", u"subtitle"_s);
-    layout->addWidget(label);
-    field->setParent(box);
-    layout->addWidget(field);
-    return box;
-}
 
 QHBoxLayout* switchRow(const QString& text, ToggleSwitch* toggle, QWidget* parent) {
     auto* row = new QHBoxLayout;

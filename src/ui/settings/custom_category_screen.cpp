@@ -40,19 +40,6 @@ QPushButton* headerButton(char16_t glyph, const QColor& color, const QString& na
     return b;
 }
 
-// A field with its caption above it.
-QWidget* captioned(const QString& caption, QLineEdit* field, QWidget* parent) {
-    auto* box = new QWidget(parent);
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
-    auto* label = new QLabel(caption, box);
-    label->setProperty("role", u"subtitle"_s);
-    layout->addWidget(label);
-    layout->addWidget(field);
-    return box;
-}
-
 } // namespace
 
 CustomCategoryScreen::CustomCategoryScreen(const AppContext& ctx, const QString& category,
