@@ -11,7 +11,7 @@ ReceiptHeader ReceiptHeader::from(const Preferences& prefs) {
     return h;
 }
 
-void ReceiptHeader::store(Preferences& prefs) const {
+bool ReceiptHeader::store(Preferences& prefs) const {
     const QString n = name.trimmed();
     if (n.isEmpty() || n == defaultName)
         prefs.remove(nameKey);
@@ -22,5 +22,5 @@ void ReceiptHeader::store(Preferences& prefs) const {
         prefs.remove(phoneKey);
     else
         prefs.setString(phoneKey, p);
-    prefs.commit();
+    return prefs.commit();
 }

@@ -19,7 +19,8 @@ struct ReceiptHeader {
     // Blank texts read as not set.
     static ReceiptHeader from(const Preferences& prefs);
     // Stores both (trimmed; a blank name removes the key) and commits.
-    void store(Preferences& prefs) const;
+    // False when the preferences could not be written.
+    bool store(Preferences& prefs) const;
 
     friend bool operator==(const ReceiptHeader&, const ReceiptHeader&) = default;
 };

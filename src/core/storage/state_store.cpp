@@ -312,6 +312,8 @@ void StateStore::runSave() {
         // A state that would not read back is written nowhere: every layer
         // keeps its older copy.
         qCWarning(lcStorage).noquote() << QString(u"خطأ في النظام المحسن: "_s + what(e));
+        m_documentError = what(e);
+        reportOutcome();
         finishSave();
         return;
     }

@@ -5,6 +5,7 @@
 #include "core/state/app_state.h"
 #include "ui/common/icons.h"
 #include "ui/common/message_bar.h"
+#include "ui/common/saved_message.h"
 #include "ui/common/theme.h"
 #include "ui/finance/amount_field.h"
 #include "ui/finance/finance_widgets.h"
@@ -84,8 +85,8 @@ void DebtDialog::submit() {
             return;
         }
         accept();
-        MessageBar::show(m_messageHost, u"تم إضافة دين "_s + quoted + u" بنجاح"_s,
-                         MessageBar::Kind::Success);
+        showWhenSaved(m_state, m_messageHost, u"تم إضافة دين "_s + quoted + u" بنجاح"_s,
+                      MessageBar::Kind::Success);
         return;
     }
     // Should the entry have left its place since the dialog opened, no
@@ -101,6 +102,6 @@ void DebtDialog::submit() {
         return;
     }
     accept();
-    MessageBar::show(m_messageHost, u"تم تعديل دين "_s + quoted + u" بنجاح"_s,
-                     MessageBar::Kind::Info);
+    showWhenSaved(m_state, m_messageHost, u"تم تعديل دين "_s + quoted + u" بنجاح"_s,
+                  MessageBar::Kind::Info);
 }

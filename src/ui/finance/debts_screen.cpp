@@ -7,6 +7,7 @@
 #include "ui/common/icons.h"
 #include "ui/common/message_bar.h"
 #include "ui/common/page_stack.h"
+#include "ui/common/saved_message.h"
 #include "ui/common/theme.h"
 #include "ui/common/widget_helpers.h"
 #include "ui/finance/debt_dialog.h"
@@ -251,8 +252,8 @@ void DebtsScreen::_showDeleteDebtDialog(qsizetype index, const LedgerEntry& entr
         MessageBar::show(this, r.message(), MessageBar::Kind::Error);
         return;
     }
-    MessageBar::show(this, u"تم حذف دين "_s + quoted(name) + u" بنجاح"_s,
-                     MessageBar::Kind::Warning);
+    showWhenSaved(*m_ctx.state, this, u"تم حذف دين "_s + quoted(name) + u" بنجاح"_s,
+                  MessageBar::Kind::Warning);
 }
 
 QString DebtsScreen::staleDebtMessage() {

@@ -3,6 +3,7 @@
 #include "core/state/app_state.h"
 #include "ui/common/icons.h"
 #include "ui/common/message_bar.h"
+#include "ui/common/saved_message.h"
 #include "ui/common/theme.h"
 #include "ui/finance/amount_field.h"
 #include "ui/finance/finance_text.h"
@@ -125,9 +126,9 @@ void ExpenseDialog::_saveExpense() {
         return;
     }
     accept();
-    MessageBar::show(m_messageHost,
-                     u"تم إضافة مصروف "_s + type + u" بمبلغ "_s + financetext::dinars(amount),
-                     MessageBar::Kind::Success);
+    showWhenSaved(m_state, m_messageHost,
+                  u"تم إضافة مصروف "_s + type + u" بمبلغ "_s + financetext::dinars(amount),
+                  MessageBar::Kind::Success);
 }
 
 void ExpenseDialog::_updateExpense() {
@@ -144,7 +145,7 @@ void ExpenseDialog::_updateExpense() {
         return;
     }
     accept();
-    MessageBar::show(m_messageHost,
-                     u"تم تحديث المصروف "_s + type + u" إلى "_s + financetext::dinars(amount),
-                     MessageBar::Kind::Info);
+    showWhenSaved(m_state, m_messageHost,
+                  u"تم تحديث المصروف "_s + type + u" إلى "_s + financetext::dinars(amount),
+                  MessageBar::Kind::Info);
 }

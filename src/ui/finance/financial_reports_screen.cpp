@@ -8,6 +8,7 @@
 #include "ui/common/icons.h"
 #include "ui/common/message_bar.h"
 #include "ui/common/page_stack.h"
+#include "ui/common/saved_message.h"
 #include "ui/common/theme.h"
 #include "ui/common/widget_helpers.h"
 #include "ui/finance/completed_months_dialog.h"
@@ -226,7 +227,7 @@ void FinancialReportsScreen::_deleteExpense(const LedgerEntry& entry, QWidget* o
         MessageBar::show(this, r.message(), MessageBar::Kind::Error);
         return;
     }
-    MessageBar::show(this, u"تم حذف المصروف بمبلغ "_s + amount, MessageBar::Kind::Error);
+    showWhenSaved(*m_ctx.state, this, u"تم حذف المصروف بمبلغ "_s + amount, MessageBar::Kind::Error);
 }
 
 void FinancialReportsScreen::_showAddRevenueDialog(QWidget* over) {
@@ -246,7 +247,7 @@ void FinancialReportsScreen::_deleteRevenue(const LedgerEntry& entry, QWidget* o
         MessageBar::show(this, r.message(), MessageBar::Kind::Error);
         return;
     }
-    MessageBar::show(this, u"تم حذف الإيراد بمبلغ "_s + amount, MessageBar::Kind::Error);
+    showWhenSaved(*m_ctx.state, this, u"تم حذف الإيراد بمبلغ "_s + amount, MessageBar::Kind::Error);
 }
 
 void FinancialReportsScreen::_addNewMonth() {
@@ -276,6 +277,6 @@ void FinancialReportsScreen::_completeCurrentMonth() {
     readTakings();
     refresh();
     s.clearCurrentMonthData();
-    MessageBar::show(this, u"تم إنهاء شهر "_s + monthName + u" وبدء شهر جديد"_s,
-                     MessageBar::Kind::Success);
+    showWhenSaved(*m_ctx.state, this, u"تم إنهاء شهر "_s + monthName + u" وبدء شهر جديد"_s,
+                  MessageBar::Kind::Success);
 }

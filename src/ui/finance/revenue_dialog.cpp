@@ -4,6 +4,7 @@
 #include "ui/common/icon_font.h"
 #include "ui/common/icons.h"
 #include "ui/common/message_bar.h"
+#include "ui/common/saved_message.h"
 #include "ui/common/theme.h"
 #include "ui/finance/amount_field.h"
 #include "ui/finance/finance_text.h"
@@ -88,8 +89,8 @@ void RevenueDialog::_saveRevenue() {
         return;
     }
     accept();
-    MessageBar::show(m_messageHost, u"تم إضافة إيراد بمبلغ "_s + financetext::dinars(*amount),
-                     MessageBar::Kind::Success);
+    showWhenSaved(m_state, m_messageHost, u"تم إضافة إيراد بمبلغ "_s + financetext::dinars(*amount),
+                  MessageBar::Kind::Success);
 }
 
 void RevenueDialog::_updateRevenue() {
@@ -107,6 +108,6 @@ void RevenueDialog::_updateRevenue() {
         return;
     }
     accept();
-    MessageBar::show(m_messageHost, u"تم تحديث الإيراد إلى "_s + financetext::dinars(*amount),
-                     MessageBar::Kind::Info);
+    showWhenSaved(m_state, m_messageHost, u"تم تحديث الإيراد إلى "_s + financetext::dinars(*amount),
+                  MessageBar::Kind::Info);
 }

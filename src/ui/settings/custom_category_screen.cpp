@@ -11,6 +11,7 @@
 #include "ui/common/icons.h"
 #include "ui/common/message_bar.h"
 #include "ui/common/page_stack.h"
+#include "ui/common/saved_message.h"
 #include "ui/common/theme.h"
 #include "ui/common/widget_helpers.h"
 
@@ -266,8 +267,8 @@ void CustomCategoryScreen::_saveChanges() {
             return;
     }
     categoryitems::replace(*m_ctx.state, m_category, *items);
-    MessageBar::show(this, u"تم حفظ عناصر \""_s + m_category + u"\" بنجاح!"_s,
-                     MessageBar::Kind::Success);
+    showWhenSaved(*m_ctx.state, this, u"تم حفظ عناصر \""_s + m_category + u"\" بنجاح!"_s,
+                  MessageBar::Kind::Success);
 }
 
 bool CustomCategoryScreen::isDirty() {

@@ -3,6 +3,7 @@
 #include "core/printing/receipt_header.h"
 #include "ui/common/icon_font.h"
 #include "ui/common/icons.h"
+#include "ui/common/message_bar.h"
 #include "ui/common/theme.h"
 
 #include <QHBoxLayout>
@@ -75,6 +76,9 @@ void LoungeInfoDialog::save() {
     ReceiptHeader h;
     h.name = m_name->text().trimmed();
     h.phone = m_phone->text().trimmed();
-    h.store(m_prefs);
+    if (!h.store(m_prefs)) {
+        MessageBar::show(this, u"تعذر حفظ بيانات الصالة"_s, MessageBar::Kind::Error);
+        return;
+    }
     accept();
 }

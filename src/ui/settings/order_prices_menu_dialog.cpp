@@ -6,6 +6,7 @@
 #include "ui/common/icons.h"
 #include "ui/common/message_bar.h"
 #include "ui/common/page_stack.h"
+#include "ui/common/saved_message.h"
 #include "ui/common/theme.h"
 #include "ui/common/widget_helpers.h"
 #include "ui/settings/category_card.h"
@@ -185,8 +186,8 @@ void OrderPricesMenuDialog::_showAddCategoryDialog() {
         }
         m_ctx.state->addNewCategory(name);
         dialog->accept();
-        MessageBar::show(this, u"تم إضافة قسم "_s + quoted(name) + u" بنجاح!"_s,
-                         MessageBar::Kind::Success);
+        showWhenSaved(*m_ctx.state, this, u"تم إضافة قسم "_s + quoted(name) + u" بنجاح!"_s,
+                      MessageBar::Kind::Success);
     });
     dialog->open();
 }
@@ -196,23 +197,24 @@ void OrderPricesMenuDialog::_showRenameDialog(const QString& category) {
         new CategoryNameDialog({u"تعديل اسم القسم"_s, icons::Edit, Theme::warning(), QString(),
                                 u"ادخل اسم القسم الجديد"_s, category, u"حفظ"_s, u"warning"_s},
                                this);
-    connect(
-        dialog, &CategoryNameDialog::submitted, this,
-        [this, dialog, category](const QString& name) {
-            if (name.isEmpty() || name == category)
-                return;
-            // The store keeps both categories unchanged when the new name
-            // is taken; the dialog stays open so the cashier can pick another.
-            if (m_ctx.state->customCategories().contains(name)) {
-                MessageBar::show(dialog, u"يوجد قسم بهذا الاسم مسبقاً"_s, MessageBar::Kind::Error);
-                return;
-            }
-            m_ctx.state->updateCategoryName(category, name);
-            dialog->accept();
-            MessageBar::show(
-                this, u"تم تعديل اسم القسم من "_s + quoted(category) + u" إلى "_s + quoted(name),
-                MessageBar::Kind::Warning);
-        });
+    connect(dialog, &CategoryNameDialog::submitted, this,
+            [this, dialog, category](const QString& name) {
+                if (name.isEmpty() || name == category)
+                    return;
+                // The store keeps both categories unchanged when the new name
+                // is taken; the dialog stays open so the cashier can pick another.
+                if (m_ctx.state->customCategories().contains(name)) {
+                    MessageBar::show(dialog, u"يوجد قسم بهذا الاسم مسبقاً"_s,
+                                     MessageBar::Kind::Error);
+                    return;
+                }
+                m_ctx.state->updateCategoryName(category, name);
+                dialog->accept();
+                showWhenSaved(*m_ctx.state, this,
+                              u"تم تعديل اسم القسم من "_s + quoted(category) + u" إلى "_s +
+                                  quoted(name),
+                              MessageBar::Kind::Warning);
+            });
     dialog->open();
 }
 
@@ -228,8 +230,8 @@ void OrderPricesMenuDialog::_showDeleteDialog(const QString& category) {
     if (!ConfirmDialog::ask(this, options))
         return;
     m_ctx.state->removeCategory(category);
-    MessageBar::show(this, u"تم حذف قسم "_s + quoted(category) + u" بنجاح"_s,
-                     MessageBar::Kind::Error);
+    showWhenSaved(*m_ctx.state, this, u"تم حذف قسم "_s + quoted(category) + u" بنجاح"_s,
+                  MessageBar::Kind::Error);
 }
 
 void OrderPricesMenuDialog::_openCategory(const QString& category) {

@@ -4,6 +4,7 @@
 #include "core/common/number_text.h"
 #include "core/common/typed_number.h"
 #include "core/state/app_state.h"
+#include "core/storage/storage_health.h"
 #include "ui/common/card.h"
 #include "ui/common/icon_badge.h"
 #include "ui/common/icon_font.h"
@@ -344,10 +345,18 @@ void PricesSettingsScreen::_savePrices() {
         for (const QString& name : m_pages[Tables].madeOrder)
             if (shown[Tables].contains(name))
                 state.updateTablePrice(name, textOf(Tables, name, 0).toDouble());
-        qCInfo(lcUi).noquote() << "✅ hourly prices saved";
-        auto* done = ResultDialog::showSuccess(
-            this, u"تم حفظ الأسعار بنجاح!\nسيتم تطبيق الأسعار الجديدة على الحسابات القادمة."_s);
-        connect(done, &QDialog::finished, this, &PricesSettingsScreen::closeScreen);
+        // Told saved only once the save behind the new prices has ended well.
+        state.storage()._saveToPrefs().then(this, [this] {
+            const StorageHealth& health = StorageHealth::instance();
+            if (health.savingStopped()) {
+                ResultDialog::showError(this, u"تعذر حفظ الأسعار: "_s + health.reason());
+                return;
+            }
+            qCInfo(lcUi).noquote() << "✅ hourly prices saved";
+            auto* done = ResultDialog::showSuccess(
+                this, u"تم حفظ الأسعار بنجاح!\nسيتم تطبيق الأسعار الجديدة على الحسابات القادمة."_s);
+            connect(done, &QDialog::finished, this, &PricesSettingsScreen::closeScreen);
+        });
     } catch (const std::exception& e) {
         ResultDialog::showError(this,
                                 u"حدث خطأ أثناء حفظ الأسعار: "_s + QString::fromUtf8(e.what()));

@@ -203,7 +203,9 @@ private Q_SLOTS:
         store->resetCounts();
         QSignalSpy changed(&o.f.state(), &AppState::changed);
         click(o.s, u"saveItemsButton"_s);
-        QCOMPARE(store->saveRequests(), 1);
+        // One for the change, one from the screen waiting for it to be saved
+        // before saying so (the program's store serves both with one write).
+        QCOMPARE(store->saveRequests(), 2);
         QCOMPARE(store->emergencySaves(), 1);
         QCOMPARE(changed.count(), 1);
         QCOMPARE(o.f.state().getCategoryItems(u"مشروبات"_s).size(), 40);

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "ui/common/message_bar.h"
+
+class AppState;
+class QWidget;
+
+// Says a change is done only once the state's save behind it has ended and
+// saving has not stopped (the red bar's own test); otherwise the red text
+// names why, so the cashier is never told "saved" about data that is not.
+//   showWhenSaved(state, this, u"تم إضافة دين"_s, MessageBar::Kind::Success);
+// Nothing is shown when host is gone by then.
+void showWhenSaved(AppState& state, QWidget* host, const QString& done, MessageBar::Kind kind);
