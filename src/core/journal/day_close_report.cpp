@@ -79,6 +79,9 @@ QList<OrderItem> DayCloseReport::lines(const DayCloseFigures& day, double counte
                         closedAt));
     if (d.sessions.rounding != 0.0)
         rows.append(row(u"تقريب الفواتير"_s, 0, d.sessions.rounding, QString(), closedAt));
+    if (d.closedTimeCount > 0)
+        rows.append(row(u"وقت الإغلاق المضاف"_s, d.closedTimeCount, 0.0,
+                        u"الساعات: "_s + hoursText(d.closedTimeAddedSeconds), closedAt));
     rows.append(row(u"إجمالي المبيعات"_s, 0, d.takings(), QString(), closedAt));
     rows.append(
         row(u"المصروفات من الصندوق"_s, day.expenseCount, -day.expenses, QString(), closedAt));

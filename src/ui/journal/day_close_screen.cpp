@@ -329,6 +329,12 @@ QWidget* DayCloseScreen::buildDay() {
     if (d.sessions.rounding != 0.0)
         b->addWidget(
             valueRow(u"تقريب الفواتير"_s, money(d.sessions.rounding), u"roundingValue"_s, cashBox));
+    // The clocks that ran while the program was closed, as the cashier answered at start.
+    if (d.closedTimeCount > 0)
+        b->addWidget(valueRow(u"وقت الإغلاق المضاف"_s,
+                              DayCloseReport::hoursText(d.closedTimeAddedSeconds) + u" ساعة"_s,
+                              u"closedTimeValue"_s, cashBox,
+                              QString::number(d.closedTimeCount) + u" جهاز"_s));
     b->addWidget(valueRow(u"إجمالي المبيعات"_s, money(d.takings()), u"takingsValue"_s, cashBox));
     b->addWidget(valueRow(u"المصروفات من الصندوق"_s, money(day.expenses), u"expensesValue"_s,
                           cashBox, QString::number(day.expenseCount) + u" عملية"_s));

@@ -3,6 +3,7 @@
 #include "core/state/closed_time.h"
 #include "support/modal_answer.h"
 #include "ui/journal/journal_fixture.h"
+#include "ui/journal/day_close_screen.h"
 #include "ui/sessions/closed_time_dialog.h"
 
 #include <QCheckBox>
@@ -129,6 +130,13 @@ private Q_SLOTS:
         QCOMPARE(day.totals.closedTimeAddedSeconds, 300);
         QCOMPARE(day.totals.sessions.seconds, 900);
         QCOMPARE(day.totals.takings(), 375.0);
+
+        // The day close page shows the answers beside the money.
+        DayCloseScreen page(f.ctx());
+        auto* added = page.findChild<QLabel*>(u"closedTimeValue"_s);
+        QVERIFY(added);
+        QCOMPARE(added->text(), u"0:05 ساعة"_s);
+        QVERIFY(page.findChild<QLabel*>(u"takingsValue"_s));
     }
 
     // Closed without an answer (Escape): nothing added, both answers recorded.
