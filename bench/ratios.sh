@@ -11,6 +11,8 @@
 #   save/floor   BM_FullSave / BM_RawFloorWithMainFlush          goal <= 2
 #   open/crc32   BM_Crc32 / BM_BoxOpen (time for the same 20 MB,
 #                i.e. the open's throughput over zlib crc32's)    goal >= 1
+#   escpos/pdf   BM_Bill60LinesEscPos / BM_Bill60LinesPdf (the
+#                same bill to thermal bytes and to PDF)           goal <= 1
 #
 # Usage: bench/ratios.sh [rounds, default 9] [comparison name filter]
 #        (after a default-preset build; BUILD=<other build folder> for another)
@@ -21,7 +23,8 @@ only="${2:-}"
 build="${BUILD:-$root/build}"
 box="$build/bench/box_bench"
 save="$build/bench/save_bench"
-for program in "$box" "$save"; do
+thermal="$build/bench/thermal_bench"
+for program in "$box" "$save" "$thermal"; do
     [[ -x "$program" ]] || { echo "no $program: build the default preset first" >&2; exit 1; }
 done
 export QT_QPA_PLATFORM=offscreen
@@ -34,6 +37,7 @@ comparisons=(
     "SQLite/put-200KB|$box|BM_SqlitePut/200|BM_BoxPut/200|ge|3"
     "save/floor|$save|BM_FullSave|BM_RawFloorWithMainFlush|le|2"
     "open/crc32|$box|BM_Crc32|BM_BoxOpen|ge|1"
+    "escpos/pdf|$thermal|BM_Bill60LinesEscPos|BM_Bill60LinesPdf|le|1"
 )
 
 # regex_quote <text>: the text as a regular expression matching itself

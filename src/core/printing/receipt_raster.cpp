@@ -5,7 +5,14 @@
 
 #include <cairo.h>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -20,7 +27,84 @@ bool blank(const uchar* row, int bytes) {
     return true;
 }
 
+constexpr quint32 kWhite = 0xFFFFFF;
+constexpr int kLimit = blackBelow * 1000;
+
+// The bits of count (up to eight) dots, the first in the high bit, 1 for
+// those darker than the threshold. The weighted sum is compared with the
+// threshold scaled alike: the same test as on the rounded-down luminance,
+// without a division.
+uchar someDots(const quint32* in, int count) {
+    uchar bits = 0;
+    for (int i = 0; i < count; ++i) {
+        const quint32 p = in[i];
+        const int sum =
+            int((p >> 16) & 0xFF) * 299 + int((p >> 8) & 0xFF) * 587 + int(p & 0xFF) * 114;
+        bits |= uchar(uchar(sum < kLimit) << (7 - i));
+    }
+    return bits;
+}
+
+#if defined(__SSE2__) || defined(_M_X64)
+// Four dots' test at once: bit i of the result for dot i.
+int fourDots(const quint32* in) {
+    const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    const __m128i zero = _mm_setzero_si128();
+    // Blue, green, red and the unused byte of each dot, weighted; pairs
+    // of products come out summed: (B 114 + G 587, R 299) per dot.
+    const __m128i weights = _mm_setr_epi16(114, 587, 299, 0, 114, 587, 299, 0);
+    const __m128i low = _mm_madd_epi16(_mm_unpacklo_epi8(px, zero), weights);
+    const __m128i high = _mm_madd_epi16(_mm_unpackhi_epi8(px, zero), weights);
+    const __m128 lowF = _mm_castsi128_ps(low);
+    const __m128 highF = _mm_castsi128_ps(high);
+    const __m128i sums =
+        _mm_add_epi32(_mm_castps_si128(_mm_shuffle_ps(lowF, highF, _MM_SHUFFLE(2, 0, 2, 0))),
+                      _mm_castps_si128(_mm_shuffle_ps(lowF, highF, _MM_SHUFFLE(3, 1, 3, 1))));
+    return _mm_movemask_ps(_mm_castsi128_ps(_mm_cmplt_epi32(sums, _mm_set1_epi32(kLimit))));
+}
+
+uchar eightDots(const quint32* in) {
+    // Dot i goes to bit 7 - i: each half's four bits reversed.
+    static constexpr uchar reversed[16] = {0x0, 0x8, 0x4, 0xC, 0x2, 0xA, 0x6, 0xE,
+                                           0x1, 0x9, 0x5, 0xD, 0x3, 0xB, 0x7, 0xF};
+    return uchar(reversed[fourDots(in)] << 4 | reversed[fourDots(in + 4)]);
+}
+#else
+uchar eightDots(const quint32* in) {
+    return someDots(in, 8);
+}
+#endif
+
+// One row to black and white. Nearly every dot of a receipt is white, so
+// runs of 64 white dots are passed over whole.
+void toBlackAndWhite(const quint32* in, int dots, uchar* out) {
+    int x0 = 0;
+    for (; x0 + 64 <= dots; x0 += 64) {
+        quint32 all = kWhite;
+        for (int i = 0; i < 64; ++i)
+            all &= in[x0 + i];
+        if ((all & kWhite) == kWhite) {
+            std::memset(out + (x0 >> 3), 0, 8);
+            continue;
+        }
+        for (int g = x0; g < x0 + 64; g += 8)
+            out[g >> 3] = eightDots(in + g);
+    }
+    for (; x0 < dots; x0 += 8)
+        out[x0 >> 3] = someDots(in + x0, std::min(8, dots - x0));
+}
+
 } // namespace
+
+QImage blackAndWhite(const quint32* pixels, int width, int height, int pixelsPerRow) {
+    QImage mono(width, height, QImage::Format_Mono);
+    mono.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    // The row ends past the last dot stay white too.
+    mono.fill(0);
+    for (int y = 0; y < height; ++y)
+        toBlackAndWhite(pixels + qsizetype(y) * pixelsPerRow, width, mono.scanLine(y));
+    return mono;
+}
 
 QImage render(const ReceiptLayout& layout, int dots) {
     const double scale = double(dots) / ReceiptLayout::pageWidth;
@@ -28,40 +112,29 @@ QImage render(const ReceiptLayout& layout, int dots) {
         layout.contentHeight() > 0 ? layout.contentHeight() : ReceiptLayout::pageHeight;
     const int height = std::max(1, int(std::ceil(points * scale)));
 
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, dots, height);
+    // The page starts white in a buffer of our own: cairo would clear its own
+    // to black first, and painting it white is a second pass over megabytes.
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, dots);
+    if (stride <= 0)
+        throw PrintError(u"تعذر إنشاء الإيصال: "_s +
+                         QString::fromUtf8(cairo_status_to_string(CAIRO_STATUS_INVALID_STRIDE)));
+    std::vector<quint32> pixels(size_t(stride / 4) * size_t(height), 0xFFFFFFFFu);
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+        reinterpret_cast<uchar*>(pixels.data()), CAIRO_FORMAT_RGB24, dots, height, stride);
     cairo_t* cr = cairo_create(surface);
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_paint(cr);
     cairo_scale(cr, scale, scale);
     layout.draw(cr);
     const cairo_status_t status = cairo_status(cr);
     cairo_destroy(cr);
     cairo_surface_flush(surface);
-    if (status != CAIRO_STATUS_SUCCESS || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface);
+    const cairo_status_t surfaceStatus = cairo_surface_status(surface);
+    cairo_surface_destroy(surface);
+    if (status != CAIRO_STATUS_SUCCESS || surfaceStatus != CAIRO_STATUS_SUCCESS)
         throw PrintError(u"تعذر إنشاء الإيصال: "_s +
                          QString::fromUtf8(cairo_status_to_string(
-                             status != CAIRO_STATUS_SUCCESS ? status : CAIRO_STATUS_NO_MEMORY)));
-    }
+                             status != CAIRO_STATUS_SUCCESS ? status : surfaceStatus)));
 
-    QImage mono(dots, height, QImage::Format_Mono);
-    mono.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
-    mono.fill(0);
-    const uchar* data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    for (int y = 0; y < height; ++y) {
-        const auto* in = reinterpret_cast<const quint32*>(data + qsizetype(y) * stride);
-        uchar* out = mono.scanLine(y);
-        for (int x = 0; x < dots; ++x) {
-            const quint32 p = in[x];
-            const int luma =
-                (int((p >> 16) & 0xFF) * 299 + int((p >> 8) & 0xFF) * 587 + int(p & 0xFF) * 114) /
-                1000;
-            if (luma < blackBelow)
-                out[x >> 3] |= uchar(0x80 >> (x & 7));
-        }
-    }
-    cairo_surface_destroy(surface);
+    QImage mono = blackAndWhite(pixels.data(), dots, height, stride / 4);
 
     // Blank rows above and below the content would only waste paper.
     const int bytes = (dots + 7) / 8;

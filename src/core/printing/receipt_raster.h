@@ -18,4 +18,9 @@ inline constexpr int blackBelow = 200;
 // cannot draw it.
 QImage render(const ReceiptLayout& layout, int dots);
 
+// The one-bit picture of 32-bit pixels (0xXXRRGGBB, rows pixelsPerRow
+// apart): a dot is black when its luminance, (299 R + 587 G + 114 B) / 1000
+// rounded down, is below blackBelow.
+QImage blackAndWhite(const quint32* pixels, int width, int height, int pixelsPerRow);
+
 } // namespace ReceiptRaster

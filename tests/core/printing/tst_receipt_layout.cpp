@@ -1,11 +1,13 @@
 #include "core/printing/pdf_probe.h"
 #include "core/printing/receipt_layout.h"
+#include "core/printing/receipt_raster.h"
 #include "support/test_support.h"
 
 #include <QDir>
 #include <QFile>
 #include <QPainter>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -111,6 +113,51 @@ double tableBottom(const ReceiptLayout& layout) {
 class TestReceiptLayout final : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // The thermal picture's black and white: each dot by the rounded-down
+    // luminance rule, whatever the row's width (runs of 64 and of 8 dots are
+    // judged together), the byte the colour does not use, or the row's gap.
+    void blackAndWhiteFollowsTheLuminance_data() {
+        QTest::addColumn<int>("width");
+        for (int w : {1, 7, 8, 9, 63, 64, 65, 130, 512, 576})
+            QTest::addRow("%d dots", w) << w;
+    }
+    void blackAndWhiteFollowsTheLuminance() {
+        QFETCH(int, width);
+        constexpr int rows = 40;
+        const int perRow = width + 3;
+        QRandomGenerator random(width);
+        std::vector<quint32> pixels(size_t(perRow) * rows, 0xDEADBEEFu);
+        // Greys and colours on both sides of the threshold, the exact edges,
+        // pure white with either top byte, and whole white rows.
+        const QList<quint32> edges = {0xFFFFFFu, 0x00FFFFFFu | 0xFF000000u,
+                                      0xC7C7C7u, 0xC8C8C8u,
+                                      0x000000u, 0xFFFFFEu,
+                                      0xFF0000u, 0x00FF00u,
+                                      0x0000FFu};
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < width; ++x) {
+                quint32& p = pixels[size_t(y) * perRow + x];
+                const quint32 r = random.bounded(100);
+                if (y % 5 == 0 || r < 60)
+                    p = (r % 2 ? 0xFF000000u : 0u) | 0xFFFFFFu;
+                else if (r < 80)
+                    p = edges.at(int(r) % edges.size());
+                else
+                    p = random.generate();
+            }
+        const QImage mono = ReceiptRaster::blackAndWhite(pixels.data(), width, rows, perRow);
+        QCOMPARE(mono.size(), QSize(width, rows));
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < width; ++x) {
+                const quint32 p = pixels[size_t(y) * perRow + x];
+                const int luma = (int((p >> 16) & 0xFF) * 299 + int((p >> 8) & 0xFF) * 587 +
+                                  int(p & 0xFF) * 114) /
+                                 1000;
+                QVERIFY2(mono.pixelIndex(x, y) == (luma < ReceiptRaster::blackBelow ? 1 : 0),
+                         qPrintable(u"dot %1,%2 of colour %3"_s.arg(x).arg(y).arg(p, 8, 16)));
+            }
+    }
+
     // The bill as a document: one page of the roll's exact size, the three
     // weights embedded, every text in the text layer.
     void billDocument() {
