@@ -2,6 +2,8 @@
 
 #include "core/printing/print_error.h"
 
+#include <optional>
+
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <poll.h>
@@ -39,6 +41,25 @@ bool waitFor(int fd, short events, const QDeadlineTimer& deadline) {
     }
 }
 
+// Writes the whole of data as the printer takes it; with `renew`, the
+// deadline starts again after every write that took bytes.
+void writeAll(int fd, const QByteArray& data, QDeadlineTimer& deadline,
+              std::optional<std::chrono::milliseconds> renew) {
+    qsizetype done = 0;
+    while (done < data.size()) {
+        if (!waitFor(fd, POLLOUT, deadline))
+            throw PrintError(kTimedOut);
+        const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+            continue;
+        if (n <= 0)
+            throw PrintError(kBroken);
+        done += n;
+        if (renew)
+            deadline.setRemainingTime(*renew);
+    }
+}
+
 } // namespace
 
 EscPosFdTransport::~EscPosFdTransport() {
@@ -47,35 +68,15 @@ EscPosFdTransport::~EscPosFdTransport() {
 }
 
 void EscPosFdTransport::send(const QByteArray& data, const QDeadlineTimer& deadline) {
-    qsizetype done = 0;
-    while (done < data.size()) {
-        if (!waitFor(m_fd, POLLOUT, deadline))
-            throw PrintError(kTimedOut);
-        const ssize_t n = ::write(m_fd, data.constData() + done, size_t(data.size() - done));
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
-            continue;
-        if (n <= 0)
-            throw PrintError(kBroken);
-        done += n;
-    }
+    QDeadlineTimer until = deadline;
+    writeAll(m_fd, data, until, std::nullopt);
 }
 
 void EscPosFdTransport::sendAll(const QByteArray& data, std::chrono::milliseconds stallLimit) {
     // The limit runs from the last byte the printer took, so a long receipt
     // on a slow printer is not cut short, while one that takes nothing fails.
     QDeadlineTimer stall(stallLimit);
-    qsizetype done = 0;
-    while (done < data.size()) {
-        if (!waitFor(m_fd, POLLOUT, stall))
-            throw PrintError(kTimedOut);
-        const ssize_t n = ::write(m_fd, data.constData() + done, size_t(data.size() - done));
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
-            continue;
-        if (n <= 0)
-            throw PrintError(kBroken);
-        done += n;
-        stall.setRemainingTime(stallLimit);
-    }
+    writeAll(m_fd, data, stall, stallLimit);
     // Until the peer has taken the last bytes the receipt may still be lost.
     qint64 left = unsent();
     while (left > 0) {
