@@ -10,7 +10,9 @@
 //   statistics  the device statistics page opened on this month
 //   sale+page   a walk-in sale with the day close page open
 // Each figure is the median over the rounds; each ratio is the median of the
-// per-round ratios of the 3-year (and 1-year) figure to the 1-day one.
+// per-round ratios of the 3-year (and 1-year) figure to the 1-day one, and
+// of the 3-year to the 1-year one (the statistics page shows this month,
+// which holds one day in the 1-day journal and the same days in the others).
 //
 // Usage: build/bench/journal_bench [rounds, default 7]
 // The data sets are built once into $VELTRA_JOURNAL_BENCH_DATA (default
@@ -289,19 +291,22 @@ int main(int argc, char* argv[]) {
             for (const QString& n : names) {
                 figures[days][n].push_back(thisRound[days][n]);
                 ratios[days][n].push_back(thisRound[days][n] / thisRound[1][n]);
+                // This month holds the same days in both long histories.
+                ratios[-days][n].push_back(thisRound[days][n] / thisRound[365][n]);
             }
         std::fprintf(stderr, "round %d done\n", round + 1);
     }
 
-    std::printf("%-12s %12s %12s %12s %10s %10s %8s\n", "figure", "1 day", "1 year", "3 years",
-                "1y/1d", "3y/1d", "goal");
+    std::printf("%-12s %12s %12s %12s %10s %10s %10s %8s\n", "figure", "1 day", "1 year", "3 years",
+                "1y/1d", "3y/1d", "3y/1y", "goal");
     const std::map<QString, const char*> goals = {{u"start ms"_s, "1.1"}, {u"memory MB"_s, "1.1"},
                                                   {u"append"_s, "1.5"},   {u"day close"_s, "2"},
                                                   {u"statistics"_s, "2"}, {u"sale+page"_s, "2"}};
     for (const QString& n : names) {
-        std::printf("%-12s %12.2f %12.2f %12.2f %9.2fx %9.2fx %7sx\n", qPrintable(n),
+        std::printf("%-12s %12.2f %12.2f %12.2f %9.2fx %9.2fx %9.2fx %7sx\n", qPrintable(n),
                     medianOf(figures[1][n]), medianOf(figures[365][n]), medianOf(figures[1095][n]),
-                    medianOf(ratios[365][n]), medianOf(ratios[1095][n]), goals.at(n));
+                    medianOf(ratios[365][n]), medianOf(ratios[1095][n]), medianOf(ratios[-1095][n]),
+                    goals.at(n));
     }
     std::printf("(ms unless named; medians of %d interleaved rounds; ratios are medians of the "
                 "per-round ratios)\n",

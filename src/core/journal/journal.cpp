@@ -354,7 +354,9 @@ void Journal::checkInBackground() {
             Qt::QueuedConnection);
     });
     connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-    worker->start(QThread::LowPriority);
+    // Only when nothing else wants the processor: on a two-core counter PC
+    // the start and the cashier's first clicks come first.
+    worker->start(QThread::IdlePriority);
 }
 
 void Journal::close() {
