@@ -2,6 +2,8 @@
 
 #include "core/state/amount_due.h"
 #include "core/state/app_state.h"
+#include "core/state/bill_totals.h"
+#include "core/storage/preferences.h"
 #include "ui/app/device_card.h"
 #include "ui/app/device_grid_header.h"
 #include "ui/app/device_kind_style.h"
@@ -72,8 +74,11 @@ void DeviceGrid::showSession(DeviceCard* card) {
     const QString& name = card->deviceName();
     const AppState::Micros elapsed = s.getElapsedTime(name);
     const AmountDue due = AmountDue::of(s, name);
+    // What the bill would ask now: the owner's rounding applies as it does there.
+    const double pays =
+        BillTotals::of(due.total, std::nullopt, BillRounding::from(Preferences::instance())).total;
     card->setSession(due.hasPlayTime ? DeviceDetails::_formatElapsedTime(elapsed) : QString(),
-                     due.anything() ? AmountDuePanel::amountText(due.total) : QString(),
+                     due.anything() ? AmountDuePanel::amountText(pays) : QString(),
                      s.isRunning(name));
 }
 

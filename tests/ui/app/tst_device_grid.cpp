@@ -1,3 +1,5 @@
+#include "core/state/bill_rounding.h"
+#include "core/storage/preferences.h"
 #include "support/ui_fixture.h"
 #include "ui/app/device_card.h"
 #include "ui/app/device_grid.h"
@@ -174,6 +176,17 @@ private Q_SLOTS:
         s.addOrders(u"Arabia 5"_s, {tea});
         QCOMPARE(p.card(u"Arabia 5"_s)->sessionClock(), QString());
         QCOMPARE(p.card(u"Arabia 5"_s)->sessionAmount(), u"1500 د.ع"_s);
+
+        // The owner's rounding shows as the bill will ask it.
+        BillRounding up;
+        up.step = 250;
+        up.direction = BillRounding::Direction::Up;
+        QVERIFY(up.store(Preferences::instance()));
+        tea.quantity = 1;
+        s.addOrders(u"Arabia 5"_s, {tea});
+        QCOMPARE(p.card(u"Arabia 5"_s)->sessionAmount(), u"2250 د.ع"_s); // 1500 + 750
+        QCOMPARE(card->sessionAmount(), u"6000 د.ع"_s);                  // 5800 up
+        QVERIFY(BillRounding{}.store(Preferences::instance()));
 
         // Emptied: the card says nothing any more.
         s.resetDevice(u"Arabia 2"_s);
