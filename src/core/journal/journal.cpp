@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QThread>
+#include <QTimer>
 
 #include <cmath>
 #include <nlohmann/json.hpp>
@@ -314,6 +315,14 @@ bool Journal::load(Check check) {
 }
 
 void Journal::checkInBackground() {
+    // Begun once the program's first frames are out: on a two-core counter
+    // PC, reading a long history at once would take a core from the start.
+    // At the ordinary priority, so a busy machine cannot put it off for ever.
+    constexpr int startAfterMs = 2000;
+    QTimer::singleShot(startAfterMs, this, [this] { startCheck(); });
+}
+
+void Journal::startCheck() {
     const QString file = path();
     const quint64 generation = m_generation;
     QPointer<Journal> self(this);
@@ -354,9 +363,7 @@ void Journal::checkInBackground() {
             Qt::QueuedConnection);
     });
     connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-    // Only when nothing else wants the processor: on a two-core counter PC
-    // the start and the cashier's first clicks come first.
-    worker->start(QThread::IdlePriority);
+    worker->start(QThread::LowPriority);
 }
 
 void Journal::close() {

@@ -99,10 +99,11 @@ public:
     // could be opened; appends then fail with that reason and the next
     // append tries again.
     //
-    // The check reads the whole file; with Check::InBackground it runs on a
-    // connection of its own in a worker thread, so a year of entries costs
-    // the start nothing, and damage it finds is handled as at opening (the
-    // file kept aside, the newest copy opened) as soon as it reports.
+    // The check reads the whole file; with Check::InBackground it runs two
+    // seconds later on a connection of its own in a worker thread, so a year
+    // of entries costs the start nothing, and damage it finds is handled as
+    // at opening (the file kept aside, the newest copy opened) as soon as it
+    // reports.
     enum class Check { Now, InBackground };
     bool load(Check check = Check::Now);
     // The background check is done (at once after a load with Check::Now).
@@ -183,6 +184,7 @@ private:
     // opened in its place. False with m_openError when that failed.
     bool replaceDamaged(const QString& why);
     void checkInBackground();
+    void startCheck();
     bool keepAside(QString* aside, QString* error, const QString& prefix);
     bool restoreNewestCopy(const QString& why, const QString& aside);
     void prepare(SqliteDb& db);

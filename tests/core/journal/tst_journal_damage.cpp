@@ -67,8 +67,8 @@ class TestJournalDamage final : public QObject {
         if (withCopy) {
             copy = JournalBackups::writeCloseCopy(journal, kInCopy);
             // Older than the close's copy: never the one opened.
-            const QString older = QDir(journal.backupFolder())
-                                      .filePath(u"journal-close-20000101-000000-1.sqlite3"_s);
+            const QString older =
+                QDir(journal.backupFolder()).filePath(u"journal-close-20000101-000000-1.sqlite3"_s);
             QFile::copy(copy, older);
             // Older than the close's copy: never the one opened first.
             QFile f(older);
@@ -191,6 +191,50 @@ private Q_SLOTS:
         QVERIFY(next);
         QCOMPARE(next->number, kInCopy + 1);
         QVERIFY(JournalBackups::list(journal.backupFolder()).size() >= 2); // copies untouched
+    }
+
+    // The program opens the journal at once and checks the whole file a
+    // little later in the background: damage deep in the file, which opening
+    // does not read, is found then and handled as at opening.
+    void damageDeepInTheFileIsFoundByTheBackgroundCheck() {
+        const QString copy = makeJournal(true);
+        const QString path = QDir(m_dir).filePath(Journal::fileName);
+        {
+            // Enough entries for pages that opening never reads.
+            Journal journal(m_dir);
+            QVERIFY(journal.load());
+            journal.database()->exec("BEGIN");
+            for (qint64 k = 1; k <= 3000; ++k)
+                QVERIFY(journal.append(sale(k % 9 + 1)));
+            journal.database()->exec("COMMIT");
+            journal.database()->allowCheckpointOnClose(true);
+        }
+        QByteArray b = bytesOf(path);
+        const qsizetype pages = b.size() / 4096;
+        QVERIFY(pages > 40);
+        // A page half way through: its type byte made one no page has.
+        b[(pages / 2) * 4096] = char(0x01);
+        writeBytes(path, b);
+        {
+            SqliteDb probe(path, SqliteDb::Mode::OpenExisting);
+            QVERIFY(probe.text("PRAGMA quick_check") != u"ok"_s);
+        }
+
+        Journal journal(m_dir);
+        QSignalSpy checked(&journal, &Journal::checked);
+        QVERIFY(journal.load(Journal::Check::InBackground));
+        // Opened as it is, not yet judged.
+        QVERIFY(journal.problem().isEmpty());
+        QVERIFY(!journal.isChecked());
+        QCOMPARE(journal.lastNumber(), kInCopy + kAfterCopy + 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(journal.isChecked(), 30000);
+        QCOMPARE(checked.count(), 1);
+        const JournalProblem& p = journal.problem();
+        QVERIFY(!p.isEmpty());
+        QCOMPARE(bytesOf(p.damagedPath), b); // kept aside as it was
+        QCOMPARE(p.copyPath, copy);
+        QCOMPARE(journal.lastNumber(), kInCopy);
+        QVERIFY(journal.append(sale(7)));
     }
 
     // With no second copy, a new journal starts, and its notice stays (also
