@@ -91,6 +91,14 @@ class TestSavedMessage final : public QObject {
         return bar ? bar->text() : QString();
     }
 
+    // The red text of a save that did not reach the disk, never the success text.
+    static void saysNotSaved(const QWidget* screen) {
+        QTRY_VERIFY(!barText(screen).isEmpty());
+        QVERIFY2(barText(screen).startsWith(u"تعذر حفظ البيانات: "_s), qPrintable(barText(screen)));
+        QCOMPARE(barIn(screen)->kind(), MessageBar::Kind::Error);
+        QVERIFY(!barText(screen).contains(u"بنجاح"_s));
+    }
+
     static QDialog* waitForDialog(const QWidget* root, const QString& name) {
         QDialog* d = nullptr;
         [&] { QTRY_VERIFY((d = dialogNamed(root, name))); }();
@@ -120,10 +128,9 @@ private Q_SLOTS:
         QTRY_VERIFY(!dialogNamed(screen, u"debtDialog"_s));
         // Kept in the running program, and the cashier is told it is not on disk.
         QCOMPARE(disk.state->debts().size(), 1);
-        QTRY_VERIFY(!barText(screen).isEmpty());
-        QVERIFY2(barText(screen).startsWith(u"تعذر حفظ البيانات: "_s), qPrintable(barText(screen)));
-        QCOMPARE(barIn(screen)->kind(), MessageBar::Kind::Error);
-        QVERIFY(!barIn(screen)->text().contains(u"بنجاح"_s));
+        saysNotSaved(screen);
+        if (QTest::currentTestFailed())
+            return;
 
         // Room again: the next change is saved, and says so.
         disk.makeRoom();
@@ -154,9 +161,9 @@ private Q_SLOTS:
         press(d, u"expenseSave"_s);
         QTRY_VERIFY(!dialogNamed(screen, u"expenseDialog"_s));
         QCOMPARE(disk.state->todayExpenses().size(), 1);
-        QTRY_VERIFY(!barText(screen).isEmpty());
-        QVERIFY2(barText(screen).startsWith(u"تعذر حفظ البيانات: "_s), qPrintable(barText(screen)));
-        QCOMPARE(barIn(screen)->kind(), MessageBar::Kind::Error);
+        saysNotSaved(screen);
+        if (QTest::currentTestFailed())
+            return;
     }
 
     // The lounge's name is a preference: a write that fails keeps the dialog
