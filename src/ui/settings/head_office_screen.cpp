@@ -116,6 +116,9 @@ HeadOfficeScreen::HeadOfficeScreen(const AppContext& ctx, HeadOffice& office, QW
     m_port->setObjectName(u"headOfficePort"_s);
     m_port->setRange(1, 65535);
     m_port->setMinimumHeight(38);
+    // A port is typed, never stepped: arrows only crowd the field.
+    m_port->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    m_port->setLayoutDirection(Qt::LeftToRight);
     grid->addRow(u"المنفذ"_s, m_port);
     m_database = field(u"headOfficeDatabase"_s, u"اسم قاعدة البيانات"_s);
     m_database->setLayoutDirection(Qt::LeftToRight);

@@ -7,6 +7,7 @@
 #include "support/branch_journal.h"
 #include "support/catalogue_fixture.h"
 #include "support/private_postgres.h"
+#include "support/screen_checks.h"
 #include "support/typing.h"
 #include "support/ui_fixture.h"
 #include "ui/common/card.h"
@@ -169,6 +170,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(lounge.office.sender()->status().lastSent.isValid() ||
                                      lounge.office.sender()->confirmedNumber() >= 0,
                                  20000);
+        // Looked at: the section as an owner fills it, at a counter's screen size.
+        stack.resize(1366, 768);
+        QVERIFY(testsupport::saveScreen(stack, u"head-office-settings"_s));
         // Saving again with the field empty keeps it.
         QTest::mouseClick(find<QPushButton>(screen, u"headOfficeSave"_s), Qt::LeftButton);
         QCOMPARE(*HeadOfficePassword(path).read(), kPassword);
@@ -312,6 +316,8 @@ private Q_SLOTS:
             chartB += v;
         QCOMPARE(chartB, expectB);
         QVERIFY(chart->barRect(1, 2).height() > chart->barRect(1, 0).height());
+        stack.resize(1366, 768);
+        QVERIFY(testsupport::saveScreen(stack, u"owner-view-month"_s));
 
         // The week of Saturday the 20th: no business day of these in it.
         QTest::mouseClick(find<QPushButton>(page, u"spanWeek"_s), Qt::LeftButton);
