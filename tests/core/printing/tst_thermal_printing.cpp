@@ -530,6 +530,43 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(device));
     }
 
+    // A printer given by name: looked up on a thread of its own, so a name
+    // the resolver knows prints, and one it does not fails in red in time.
+    void printerByName_data() {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<bool>("prints");
+        QTest::newRow("localhost") << u"localhost"_s << true;
+        QTest::newRow("a name nobody has") << u"no-such-printer.invalid"_s << false;
+    }
+    void printerByName() {
+        QFETCH(QString, host);
+        QFETCH(bool, prints);
+        FakeEscPosPrinter kitchen;
+        QVERIFY(kitchen.listening());
+        PrinterSettings s = thermalOnNetwork();
+        s.kitchenPrinterIp = host + u":"_s + kitchen.address().section(u':', -1);
+        apply(s, {{u"وجبات"_s, u"kitchen"_s}});
+        QElapsedTimer clock;
+        clock.start();
+        const QString failure =
+            finish(service().printOrdersByCategory({item(u"برغر"_s)}, {{u"برغر"_s, u"وجبات"_s}},
+                                                   std::nullopt, u"Pc 1"_s),
+                   20000);
+        if (prints) {
+            QCOMPARE(failure, QString());
+            QVERIFY(kitchen.waitForClosed(1));
+            QVERIFY(EscPosCapture::decode(kitchen.received()).endsWithCut());
+            return;
+        }
+        // Not found, or, where the resolver does not answer, out of time.
+        QVERIFY2(failure == u"تعذرت الطباعة على طابعة المطبخ: تعذر العثور على الطابعة: "_s + host ||
+                     failure == u"تعذرت الطباعة على طابعة المطبخ: انتهت مهلة الاتصال بالطابعة"_s,
+                 qPrintable(failure));
+        QVERIFY2(clock.elapsed() < EscPosPrintSink::defaultTimeLimit.count() + 3000,
+                 qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(kitchen.connections(), 0);
+    }
+
     void badThermalAddressIsRefused() {
         PrinterSettings s = thermalOnNetwork();
         s.kitchenPrinterIp = u"ipp://192.168.1.60/ipp/print"_s;
