@@ -155,6 +155,7 @@ int main(int argc, char* argv[]) {
     StateStore* store = storage.get();
     store->holdSaves();
     AppState state(std::move(storage));
+    state.setModeChangePricing(ModeChangePricing::from(Preferences::instance()));
     // Asked to stop while the data loaded: nothing has changed yet, so the
     // program ends before its window rather than after.
     if (TerminationSignals::install()->arrived()) {

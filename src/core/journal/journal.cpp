@@ -49,6 +49,8 @@ void makeAmountsFinite(JournalEntry& e) {
             makeFinite((*l)->price, "price", spoiled);
     for (JournalLine& l : e.lines)
         makeFinite(l.price, "price", spoiled);
+    for (PricedSegment& s : e.segments)
+        makeFinite(s.price, "segments", spoiled);
     if (!spoiled.isEmpty())
         qCWarning(lcJournal).noquote() << QString(
             u"⚠️ مبلغ غير صالح في السجل سُجّل صفراً: "_s +

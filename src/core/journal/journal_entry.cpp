@@ -83,6 +83,30 @@ Json linesJson(const QList<JournalLine>& lines) {
     return a;
 }
 
+Json segmentsJson(const QList<PricedSegment>& segments) {
+    Json a = Json::array();
+    for (const PricedSegment& s : segments) {
+        Json o = Json::object();
+        o["mode"] = toStd(s.mode);
+        o["seconds"] = s.seconds;
+        o["price"] = s.price;
+        a.push_back(std::move(o));
+    }
+    return a;
+}
+
+QList<PricedSegment> segmentsFromJson(const Json& a) {
+    if (!a.is_array())
+        throw JsonFormatError("\"segments\": expected an array");
+    QList<PricedSegment> segments;
+    for (const Json& o : a) {
+        requireObject(o, "segment");
+        segments.append(PricedSegment{requireString(o, "mode"), requireInt(o, "seconds"),
+                                      requireFloat(o, "price")});
+    }
+    return segments;
+}
+
 QList<JournalLine> linesFromJson(const Json& obj) {
     const Json& a = require(obj, "lines");
     if (!a.is_array())
@@ -115,6 +139,8 @@ nlohmann::ordered_json JournalEntry::toJson() const {
         j["customerCount"] = customerCount;
         j["playSeconds"] = playSeconds;
         j["playPrice"] = playPrice;
+        if (!segments.isEmpty())
+            j["segments"] = segmentsJson(segments);
         j["lines"] = linesJson(lines);
         j["note"] = toStd(note);
         j["notePrice"] = notePrice;
@@ -217,6 +243,8 @@ JournalEntry JournalEntry::fromJson(const nlohmann::ordered_json& json) {
         e.customerCount = requireInt(json, "customerCount");
         e.playSeconds = requireInt(json, "playSeconds");
         e.playPrice = requireFloat(json, "playPrice");
+        if (const Json* segments = optional(json, "segments"))
+            e.segments = segmentsFromJson(*segments);
         e.lines = linesFromJson(json);
         e.note = requireString(json, "note");
         e.notePrice = requireFloat(json, "notePrice");

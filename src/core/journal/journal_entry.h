@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/common/local_date_time.h"
+#include "core/state/mode_segment.h"
 
 #include <QList>
 #include <QString>
@@ -37,7 +38,10 @@ struct JournalLine {
 //   "session"  a device was emptied that had play time, orders or a priced
 //              note: "device", "kind" ("Pc", "Arabia", "Table" or "" for a
 //              name of no kind), "mode", "customerCount", "playSeconds",
-//              "playPrice" (as the bill prices the play), "lines" (the order
+//              "playPrice" (as the bill prices the play), only for a console
+//              whose play was split by mode switches "segments" (each stretch
+//              oldest first: {"mode", "seconds", "price"}, the prices adding
+//              up to "playPrice"), "lines" (the order
 //              lines), "note", "notePrice", then, only when given on the
 //              bill, "discount" (dinars taken off), "discountPercent" (only
 //              for a discount given as a percent) and "discountReason", and
@@ -108,6 +112,8 @@ struct JournalEntry {
     qint64 customerCount = 0;
     qint64 playSeconds = 0;
     double playPrice = 0.0;
+    // session: the play by mode, when it was priced by stretches
+    QList<PricedSegment> segments;
     QList<JournalLine> lines;
     QString note;
     double notePrice = 0.0;

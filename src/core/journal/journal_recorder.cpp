@@ -56,7 +56,8 @@ std::optional<JournalEntry> JournalRecorder::sessionEntry(AppState& state, const
     e.mode = mode;
     e.customerCount = d.customerCount;
     e.playSeconds = seconds;
-    e.playPrice = state.calculatePrice(device, elapsed, mode);
+    e.playPrice = state.sessionPrice(device);
+    e.segments = state.sessionSegments(device);
     for (const OrderItem& o : d.orders)
         e.lines.append(lineOf(state, o));
     e.note = d.notes;
@@ -178,6 +179,8 @@ std::optional<JournalEntry> JournalRecorder::wipeEntry(AppState& state, const QS
         return std::nullopt;
     e->type = JournalEntry::Type::Wipe;
     e->mode.clear();
+    // A wipe keeps the play's price, not its split.
+    e->segments.clear();
     e->customerCount = 0;
     e->source = why == Wipe::Transfer ? source : QString();
     switch (why) {

@@ -7,7 +7,7 @@ AmountDue AmountDue::of(AppState& state, const QString& device) {
     AmountDue due;
     const AppState::Micros elapsed = state.getElapsedTime(device);
     due.hasPlayTime = elapsed.count() > 0;
-    due.play = state.calculatePrice(device, elapsed, state.getMode(device));
+    due.play = state.sessionPrice(device);
     // The bill's grand total adds its lines one by one in print order; the
     // same order of additions gives the same last dinar.
     due.total = due.play;

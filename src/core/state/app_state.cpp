@@ -238,7 +238,11 @@ QString AppState::getMode(const QString& name) {
 }
 
 void AppState::setMode(const QString& name, const QString& mode) {
-    getDeviceData(name).mode = mode;
+    DeviceData& device = getDeviceData(name);
+    if (m_modeChangePricing.segments && PriceBook::pricedByMode(name))
+        modesegments::switchMode(device, mode);
+    else
+        device.mode = mode;
     notifyChanged();
     requestSave();
 }
@@ -278,6 +282,7 @@ Recorded AppState::resetTimerOnly(const QString& name) {
         return r;
     DeviceData& device = getDeviceData(name);
     device.elapsedTime = Micros{0};
+    device.modeSegments.clear();
     device.isRunning = false;
     cancelClock(name);
     notifyChanged();
@@ -393,6 +398,14 @@ Recorded AppState::transferDeviceData(const QString& from, const QString& to) {
 
 double AppState::calculatePrice(const QString& name, Micros elapsed, const QString& mode) const {
     return m_prices.calculatePrice(name, elapsed, mode);
+}
+
+double AppState::sessionPrice(const QString& name) {
+    return m_prices.sessionPrice(name, getDeviceData(name));
+}
+
+QList<PricedSegment> AppState::sessionSegments(const QString& name) {
+    return m_prices.sessionSegments(name, getDeviceData(name));
 }
 
 double AppState::getPcPrice(const QString& name) const {

@@ -5,6 +5,7 @@
 #include "core/state/device_registry.h"
 #include "core/state/ledger_book.h"
 #include "core/state/lounge_data.h"
+#include "core/state/mode_change_pricing.h"
 #include "core/state/money_recorder.h"
 #include "core/state/price_book.h"
 #include "core/state/session_clock.h"
@@ -82,7 +83,14 @@ public:
     bool isRunning(const QString& name);
     Micros getElapsedTime(const QString& name);
     QString getMode(const QString& name);
+    // With the owner's choice of pricing mode changes from the switch on, a
+    // console's switch first closes the stretch played in the old mode (see
+    // modesegments::switchMode); otherwise only the mode changes.
     void setMode(const QString& name, const QString& mode);
+    // The owner's choice; kept in the preferences, handed in at start and by
+    // the prices screen. Whole until then.
+    void setModeChangePricing(ModeChangePricing choice) { m_modeChangePricing = choice; }
+    ModeChangePricing modeChangePricing() const { return m_modeChangePricing; }
     qint64 getCustomerCount(const QString& name);
     void setCustomerCount(const QString& name, qint64 count);
     QString getNote(const QString& name);
@@ -110,6 +118,12 @@ public:
     Recorded addClosedTime(const QString& name, qint64 seconds, bool add);
 
     double calculatePrice(const QString& name, Micros elapsed, const QString& mode) const;
+    // What the device's play costs now (PriceBook::sessionPrice): what every
+    // screen, bill and journal entry charges for the session's time.
+    double sessionPrice(const QString& name);
+    // The play split by mode with each stretch's price; empty while the
+    // session is priced whole.
+    QList<PricedSegment> sessionSegments(const QString& name);
     double pcPrice() const { return m_data.pcPrice; }
     double getPcPrice(const QString& name) const;
     double getTablePrice(const QString& name) const;
@@ -269,5 +283,6 @@ private:
     bool m_timersEnabled = true;
     bool m_spareReleaseQueued = false;
     bool m_disposed = false;
+    ModeChangePricing m_modeChangePricing;
     QString m_tickingDevice;
 };

@@ -1,11 +1,15 @@
 #include "core/state/device_data.h"
 
+#include "core/common/log.h"
 #include "core/state/json_fields.h"
+
+#include <QDebug>
 
 #include <limits>
 
 using namespace jsonfields;
 using namespace std::chrono;
+using namespace Qt::StringLiterals;
 
 nlohmann::ordered_json DeviceData::toJson() const {
     Json j = Json::object();
@@ -23,6 +27,8 @@ nlohmann::ordered_json DeviceData::toJson() const {
     j["notes"] = toStd(notes);
     j["mode"] = toStd(mode);
     j["customerCount"] = customerCount;
+    if (!modeSegments.isEmpty())
+        j["modeSegments"] = modesegments::toJson(modeSegments);
     return j;
 }
 
@@ -55,5 +61,15 @@ DeviceData DeviceData::fromJson(const nlohmann::ordered_json& json) {
         d.mode = asString(*m, "mode");
     if (const Json* c = optional(json, "customerCount"))
         d.customerCount = asInt(*c, "customerCount");
+    if (const Json* segments = optional(json, "modeSegments")) {
+        // Only the split of the play between modes is lost: the session
+        // stays, priced whole at its mode.
+        if (auto closed = modesegments::fromJson(*segments, secs))
+            d.modeSegments = std::move(*closed);
+        else
+            qCWarning(lcState).noquote()
+                << QString(u"⚠️ modeSegments of "_s + d.name +
+                           u" unreadable or longer than its play; the session is priced whole"_s);
+    }
     return d;
 }

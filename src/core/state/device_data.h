@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/state/mode_segment.h"
 #include "core/state/order_item.h"
 #include "core/state/reservation_item.h"
 
@@ -13,6 +14,11 @@
 // JSON: {"name", "elapsedTime" (whole seconds, truncated), "isRunning",
 // "orders", "reservations", "notes", "mode", "customerCount"} in that order.
 // The reader requires the first four; the others may be missing or null.
+// A console whose mode was switched while the owner prices mode changes from
+// the switch on has one more key at the end, "modeSegments" (see
+// mode_segment.h), written only when it holds a closed stretch; a value that
+// does not read, or does not fit the play time, is left out (the session is
+// then priced whole) rather than failing the device.
 struct DeviceData {
     QString name;
     std::chrono::microseconds elapsedTime{0};
@@ -22,6 +28,8 @@ struct DeviceData {
     QString notes;
     QString mode = QStringLiteral("single");
     qint64 customerCount = 1;
+    // The closed stretches of play in earlier modes, oldest first.
+    QList<ModeSegment> modeSegments;
 
     DeviceData() = default;
     explicit DeviceData(QString deviceName) : name(std::move(deviceName)) {}

@@ -217,6 +217,9 @@ bool DeviceRegistry::transferSession(const QString& from, const QString& to,
     const DeviceData source = *sourcePtr;
     DeviceData target = m_data.devices.value(to, DeviceData(to));
     target.elapsedTime = source.elapsedTime;
+    // The play's split by mode goes with the play (a target that does not
+    // price by mode prices it whole).
+    target.modeSegments = source.modeSegments;
     target.isRunning = source.isRunning;
     for (const OrderItem& line : source.orders) {
         auto same = std::find_if(target.orders.begin(), target.orders.end(),
@@ -241,6 +244,7 @@ void DeviceRegistry::resetSession(DeviceData& device) {
     device.reservations.clear();
     device.isRunning = false;
     device.elapsedTime = std::chrono::microseconds{0};
+    device.modeSegments.clear();
     device.notes.clear();
     device.mode = u"single"_s;
     device.customerCount = 1;

@@ -36,6 +36,52 @@ double PriceBook::calculatePrice(const QString& name, std::chrono::microseconds 
     return static_cast<double>(secs) / 3600.0 * rate;
 }
 
+bool PriceBook::pricedByMode(const QString& name) {
+    return name.startsWith(u"Arabia"_s);
+}
+
+namespace {
+
+// Closed stretches that price this session; none when it is priced whole.
+bool hasStretches(const QString& name, const DeviceData& device) {
+    return !device.modeSegments.isEmpty() && PriceBook::pricedByMode(name) &&
+           modesegments::fits(device.modeSegments, modesegments::playedSeconds(device));
+}
+
+} // namespace
+
+double PriceBook::sessionPrice(const QString& name, const DeviceData& device) const {
+    if (!hasStretches(name, device))
+        return calculatePrice(name, device.elapsedTime, device.mode);
+    double price = 0.0;
+    qint64 closed = 0;
+    for (const ModeSegment& s : device.modeSegments) {
+        price += calculatePrice(name, std::chrono::seconds(s.seconds), s.mode);
+        closed += s.seconds;
+    }
+    const qint64 open = modesegments::playedSeconds(device) - closed;
+    return price + calculatePrice(name, std::chrono::seconds(open), device.mode);
+}
+
+QList<PricedSegment> PriceBook::sessionSegments(const QString& name,
+                                                const DeviceData& device) const {
+    if (!hasStretches(name, device))
+        return {};
+    QList<PricedSegment> out;
+    out.reserve(device.modeSegments.size() + 1);
+    qint64 closed = 0;
+    for (const ModeSegment& s : device.modeSegments) {
+        out.append(
+            {s.mode, s.seconds, calculatePrice(name, std::chrono::seconds(s.seconds), s.mode)});
+        closed += s.seconds;
+    }
+    // Right after a switch the new mode has no play yet: nothing to show.
+    if (const qint64 open = modesegments::playedSeconds(device) - closed; open > 0)
+        out.append(
+            {device.mode, open, calculatePrice(name, std::chrono::seconds(open), device.mode)});
+    return out;
+}
+
 void PriceBook::updatePcDevicePrice(const QString& name, double price) {
     m_data.pcPrices.insert(name, price);
 }

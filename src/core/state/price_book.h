@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/state/lounge_data.h"
+#include "core/state/mode_segment.h"
 
 #include <chrono>
 
@@ -19,6 +20,22 @@ public:
     // name's case-sensitive prefix ("Pc", "Arabia", "Table"), 0 for others.
     double calculatePrice(const QString& name, std::chrono::microseconds elapsed,
                           const QString& mode) const;
+
+    // Whether the name's rate follows its play mode: a console ("Arabia",
+    // as calculatePrice tells it).
+    static bool pricedByMode(const QString& name);
+
+    // The play price of the device's session, the one figure every screen,
+    // bill and journal entry charges: calculatePrice of its whole play at its
+    // mode, or, for a console with closed stretches (mode_segment.h), each
+    // stretch by calculatePrice at its own mode, the open one at the current
+    // mode, added up oldest first. Allocates nothing: the grid calls it for
+    // every busy card each second.
+    double sessionPrice(const QString& name, const DeviceData& device) const;
+    // The stretches with their prices, oldest first, whose prices add up to
+    // sessionPrice in that order; empty when the session is priced whole. The
+    // open stretch is left out while it holds no play.
+    QList<PricedSegment> sessionSegments(const QString& name, const DeviceData& device) const;
 
     void updatePcDevicePrice(const QString& name, double price);
     void updateTablePrice(const QString& name, double price);

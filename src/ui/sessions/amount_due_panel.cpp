@@ -138,8 +138,20 @@ QLabel* AmountDuePanel::addRow(QGridLayout* grid, const QString& name, const QSt
 void AmountDuePanel::refresh() {
     AppState& state = *m_ctx.state;
     const AmountDue due = AmountDue::of(state, m_name);
-    m_playCaption->setText(
-        u"اللعب ("_s + DeviceDetails::_formatElapsedTime(state.getElapsedTime(m_name)) + u")"_s);
+    QString played = DeviceDetails::_formatElapsedTime(state.getElapsedTime(m_name));
+    // Play priced by stretches: each one's mode and time, as the bill lists them.
+    const QList<PricedSegment> stretches = state.sessionSegments(m_name);
+    if (!stretches.isEmpty()) {
+        QStringList parts;
+        for (const PricedSegment& s : stretches)
+            parts.append((s.mode == u"single"_s  ? u"فردي"_s
+                          : s.mode == u"multi"_s ? u"زوجي"_s
+                                                 : s.mode) +
+                         u" "_s +
+                         DeviceDetails::_formatElapsedTime(std::chrono::seconds(s.seconds)));
+        played += u" — "_s + parts.join(u"، "_s);
+    }
+    m_playCaption->setText(u"اللعب ("_s + played + u")"_s);
     m_play->setText(amountText(due.play));
     if (m_shows == Shows::Bill) {
         m_orders->setText(amountText(due.orders));

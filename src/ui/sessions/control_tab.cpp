@@ -134,19 +134,31 @@ double ControlTab::_calculateNoteTotal(const QString& note) {
 
 namespace {
 
-// The bill's lines, from the live session or from a journalled one.
-QList<OrderItem> billLines(const QString& deviceName, AppState::Micros elapsed, const QString& mode,
-                           qint64 count, double price, const QList<OrderItem>& orders,
-                           const QString& note, double notePrice, const LocalDateTime& now) {
-    const Kind kind = kindOf(deviceName);
-    const QString time = DeviceDetails::_formatElapsedTime(elapsed);
-    const QString session =
-        kind.countForm
-            ? QString(u"عدد الأشخاص: "_s + QString::number(count) + u" | الوقت: "_s + time)
-            : QString(u"الوضع: "_s + modeWord(mode) + u" | الوقت: "_s + time);
+QString modeLine(const QString& mode, AppState::Micros elapsed) {
+    return u"الوضع: "_s + modeWord(mode) + u" | الوقت: "_s +
+           DeviceDetails::_formatElapsedTime(elapsed);
+}
 
+// The bill's lines, from the live session or from a journalled one. Play
+// priced by stretches (mode switches) prints a line per stretch, in the order
+// played, in place of the one play line.
+QList<OrderItem> billLines(const QString& deviceName, AppState::Micros elapsed, const QString& mode,
+                           qint64 count, double price, const QList<PricedSegment>& segments,
+                           const QList<OrderItem>& orders, const QString& note, double notePrice,
+                           const LocalDateTime& now) {
+    const Kind kind = kindOf(deviceName);
     QList<OrderItem> items;
-    items.append(OrderItem{kind.label, price, 1, now, now, session});
+    if (segments.isEmpty()) {
+        const QString session =
+            kind.countForm ? QString(u"عدد الأشخاص: "_s + QString::number(count) + u" | الوقت: "_s +
+                                     DeviceDetails::_formatElapsedTime(elapsed))
+                           : modeLine(mode, elapsed);
+        items.append(OrderItem{kind.label, price, 1, now, now, session});
+    } else {
+        for (const PricedSegment& s : segments)
+            items.append(OrderItem{kind.label, s.price, 1, now, now,
+                                   modeLine(s.mode, std::chrono::seconds(s.seconds))});
+    }
     items.append(orders);
     if (!note.isEmpty())
         items.append(OrderItem{u"ملاحظة"_s, notePrice, 1, now, now, note});
@@ -160,8 +172,9 @@ QList<OrderItem> ControlTab::billItems(AppState& state, const QString& deviceNam
     const AppState::Micros elapsed = state.getElapsedTime(deviceName);
     const QString mode = state.getMode(deviceName);
     return billLines(deviceName, elapsed, mode, state.getCustomerCount(deviceName),
-                     state.calculatePrice(deviceName, elapsed, mode), state.getOrders(deviceName),
-                     note, _calculateNoteTotal(note), LocalDateTime::now());
+                     state.sessionPrice(deviceName), state.sessionSegments(deviceName),
+                     state.getOrders(deviceName), note, _calculateNoteTotal(note),
+                     LocalDateTime::now());
 }
 
 QList<OrderItem> ControlTab::billItems(const JournalEntry& session) {
@@ -169,8 +182,8 @@ QList<OrderItem> ControlTab::billItems(const JournalEntry& session) {
     for (const JournalLine& l : session.lines)
         orders.append(OrderItem{l.name, l.price, l.quantity, session.time, session.time, l.notes});
     return billLines(session.device, std::chrono::seconds(session.playSeconds), session.mode,
-                     session.customerCount, session.playPrice, orders, session.note,
-                     session.notePrice, session.time);
+                     session.customerCount, session.playPrice, session.segments, orders,
+                     session.note, session.notePrice, session.time);
 }
 
 void ControlTab::refreshReprint() {
@@ -298,10 +311,8 @@ QString ControlTab::targetHoldings(AppState& state, const QString& target) {
     const AppState::Micros elapsed = state.getElapsedTime(target);
     QStringList parts;
     if (elapsed.count() > 0)
-        parts.append(
-            u"الوقت: "_s + DeviceDetails::_formatElapsedTime(elapsed) + u" بقيمة "_s +
-            QString::number(state.calculatePrice(target, elapsed, state.getMode(target)), 'f', 0) +
-            u" د.ع"_s);
+        parts.append(u"الوقت: "_s + DeviceDetails::_formatElapsedTime(elapsed) + u" بقيمة "_s +
+                     QString::number(state.sessionPrice(target), 'f', 0) + u" د.ع"_s);
     if (!d.notes.isEmpty())
         parts.append(u"الملاحظة: "_s + d.notes);
     if (!d.orders.isEmpty())

@@ -129,7 +129,7 @@ void TimeTab::refreshClock() {
     AppState& s = *m_ctx.state;
     const auto elapsed = s.getElapsedTime(m_name);
     m_clock->display(elapsed, s.isRunning(m_name));
-    m_price->display(s.calculatePrice(m_name, elapsed, s.getMode(m_name)));
+    m_price->display(s.sessionPrice(m_name));
 }
 
 void TimeTab::refresh() {

@@ -4,6 +4,7 @@
 #include "core/common/number_text.h"
 #include "core/common/typed_number.h"
 #include "core/state/app_state.h"
+#include "core/storage/preferences.h"
 #include "core/storage/storage_health.h"
 #include "ui/common/card.h"
 #include "ui/common/icon_badge.h"
@@ -17,6 +18,7 @@
 #include "ui/common/theme.h"
 #include "ui/common/widget_helpers.h"
 #include "ui/settings/kind_price_card.h"
+#include "ui/settings/mode_change_pricing_card.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -118,6 +120,8 @@ QWidget* PricesSettingsScreen::makePage(Kind kind, const QString& emptyText) {
     KindPage& kindPage = m_pages[kind];
     const double pcPrice = m_ctx.state->pcPrice();
     if (kind == Consoles) {
+        // Only consoles have a play mode to switch.
+        column->addWidget(new ModeChangePricingCard(*m_ctx.state, Preferences::instance(), holder));
         kindPage.all =
             new KindPriceCard(kindPage.typeKey, u"سعر موحد لكل أجهزة PS4"_s,
                               {{u"فردي"_s, makeField(u"kindSinglePrice_PS4"_s, 0.0, holder)},

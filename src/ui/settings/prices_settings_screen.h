@@ -24,7 +24,9 @@ class KindPriceCard;
 // (KindPriceCard: "kindPrice_<kind>", "kindSinglePrice_PS4" /
 // "kindMultiPrice_PS4"), which fills every field of the page. A field lives until the page closes,
 // so typed text survives the redraws that every state change causes; a device added while the page
-// is open gets its field on the next redraw.
+// is open gets its field on the next redraw. The consoles' page also holds the
+// owner's choice of how a mode switch is priced (ModeChangePricingCard),
+// stored as soon as it is flipped.
 class PricesSettingsScreen final : public GradientPage {
     Q_OBJECT
 public:
