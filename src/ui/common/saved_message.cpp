@@ -7,14 +7,20 @@
 
 using namespace Qt::StringLiterals;
 
-void showWhenSaved(AppState& state, QWidget* host, const QString& done, MessageBar::Kind kind) {
+void whenSaved(AppState& state, QObject* context, std::function<void(const QString&)> done) {
     // A request made now is served by the save that takes this change.
-    state.storage()._saveToPrefs().then(host, [host, done, kind] {
+    state.storage()._saveToPrefs().then(context, [done = std::move(done)] {
         const StorageHealth& health = StorageHealth::instance();
-        if (!health.savingStopped())
+        done(health.savingStopped() ? health.reason() : QString());
+    });
+}
+
+void showWhenSaved(AppState& state, QWidget* host, const QString& done, MessageBar::Kind kind) {
+    whenSaved(state, host, [host, done, kind](const QString& failure) {
+        if (failure.isEmpty())
             MessageBar::show(host, done, kind);
         else
-            MessageBar::show(host, u"تعذر حفظ البيانات: "_s + health.reason(),
-                             MessageBar::Kind::Error, 8000);
+            MessageBar::show(host, u"تعذر حفظ البيانات: "_s + failure, MessageBar::Kind::Error,
+                             8000);
     });
 }

@@ -2,8 +2,16 @@
 
 #include "ui/common/message_bar.h"
 
+#include <functional>
+
 class AppState;
+class QObject;
 class QWidget;
+
+// Calls done once the save that carries the changes made so far has ended,
+// with why it did not reach the disk (the red bar's reason), or an empty
+// text when it did. Not called when context is gone by then.
+void whenSaved(AppState& state, QObject* context, std::function<void(const QString&)> done);
 
 // Says a change is done only once the state's save behind it has ended and
 // saving has not stopped (the red bar's own test); otherwise the red text

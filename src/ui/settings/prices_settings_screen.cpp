@@ -5,7 +5,6 @@
 #include "core/common/typed_number.h"
 #include "core/state/app_state.h"
 #include "core/storage/preferences.h"
-#include "core/storage/storage_health.h"
 #include "ui/common/card.h"
 #include "ui/common/icon_badge.h"
 #include "ui/common/icon_font.h"
@@ -15,6 +14,7 @@
 #include "ui/common/page_header.h"
 #include "ui/common/page_stack.h"
 #include "ui/common/result_dialog.h"
+#include "ui/common/saved_message.h"
 #include "ui/common/theme.h"
 #include "ui/common/widget_helpers.h"
 #include "ui/settings/kind_price_card.h"
@@ -350,10 +350,9 @@ void PricesSettingsScreen::_savePrices() {
             if (shown[Tables].contains(name))
                 state.updateTablePrice(name, textOf(Tables, name, 0).toDouble());
         // Told saved only once the save behind the new prices has ended well.
-        state.storage()._saveToPrefs().then(this, [this] {
-            const StorageHealth& health = StorageHealth::instance();
-            if (health.savingStopped()) {
-                ResultDialog::showError(this, u"تعذر حفظ الأسعار: "_s + health.reason());
+        whenSaved(state, this, [this](const QString& failure) {
+            if (!failure.isEmpty()) {
+                ResultDialog::showError(this, u"تعذر حفظ الأسعار: "_s + failure);
                 return;
             }
             qCInfo(lcUi).noquote() << "✅ hourly prices saved";
