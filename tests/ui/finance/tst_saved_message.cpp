@@ -6,9 +6,11 @@
 #include "core/storage/state_store.h"
 #include "core/storage/storage_health.h"
 #include "ui/common/confirm_dialog.h"
+#include "ui/common/result_dialog.h"
 #include "ui/finance/debts_screen.h"
 #include "ui/finance/financial_reports_screen.h"
 #include "ui/settings/lounge_info_dialog.h"
+#include "ui/settings/prices_settings_screen.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -212,6 +214,22 @@ private Q_SLOTS:
         QTRY_COMPARE(barText(p.screen), u"تعذر حفظ البيانات: القرص ممتلئ"_s);
         QCOMPARE(barIn(p.screen)->kind(), MessageBar::Kind::Error);
         QVERIFY(p.state().debts().isEmpty());
+    }
+
+    // The hourly prices: while saving has stopped, the screen says the prices
+    // were not saved instead of its success dialog, and stays open.
+    void pricesWhileSavingHasStopped() {
+        FinancePage<PricesSettingsScreen> p;
+        p.open();
+        StorageHealth::instance().reportFailed(u"القرص ممتلئ"_s);
+        const auto healthy = qScopeGuard([] { StorageHealth::instance().reportSaved(); });
+        press(p.screen, u"savePricesButton"_s);
+        ResultDialog* shown = nullptr;
+        QTRY_VERIFY((shown = p.screen->findChild<ResultDialog*>(u"resultDialog"_s)));
+        QCOMPARE(shown->kind(), ResultDialog::Kind::Error);
+        QCOMPARE(shown->message(), u"تعذر حفظ الأسعار: القرص ممتلئ"_s);
+        QTest::mouseClick(shown->findChild<QPushButton*>(u"resultOk"_s), Qt::LeftButton);
+        QCOMPARE(p.stack.top(), p.screen);
     }
 };
 
