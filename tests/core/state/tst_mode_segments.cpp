@@ -431,30 +431,35 @@ private Q_SLOTS:
         QTemporaryDir dir;
         std::unique_ptr<Preferences> prefs = makeMemoryPreferences();
         DataPersistenceManager persistence(dir.path(), prefs.get());
+        // One start of the program's state on the folder, with its own box folder.
+        struct Start {
+            Start(DataPersistenceManager& persistence, Preferences* prefs, const QString& boxDir) {
+                boxes.init(boxDir);
+                auto owned = std::make_unique<StateStore>(persistence, boxes, prefs);
+                store = owned.get();
+                state = std::make_unique<AppState>(std::move(owned));
+                state->setSessionTimersEnabled(false);
+            }
+            BoxStore boxes;
+            StateStore* store = nullptr;
+            std::unique_ptr<AppState> state;
+        };
         double before = 0.0;
         {
-            BoxStore boxes;
-            boxes.init(dir.filePath(u"safe_data_1"_s));
-            auto store = std::make_unique<StateStore>(persistence, boxes, prefs.get());
-            StateStore* st = store.get();
-            AppState s(std::move(store));
-            s.setSessionTimersEnabled(false);
-            QTRY_VERIFY(st->isLoaded());
+            Start first(persistence, prefs.get(), dir.filePath(u"safe_data_1"_s));
+            AppState& s = *first.state;
+            QTRY_VERIFY(first.store->isLoaded());
             s.setModeChangePricing(ModeChangePricing{true});
             run(s, u"Arabia 1"_s, {u"play 1800"_s, u"mode multi"_s, u"play 2700"_s});
             before = s.sessionPrice(u"Arabia 1"_s);
-            QFuture<void> saved = st->_saveToPrefs();
+            QFuture<void> saved = first.store->_saveToPrefs();
             QTRY_VERIFY_WITH_TIMEOUT(saved.isFinished(), 5000);
             QTRY_VERIFY(!s.isSaving());
         }
         QCOMPARE(before, 3250.0);
-        BoxStore boxes;
-        boxes.init(dir.filePath(u"safe_data_2"_s));
-        auto store = std::make_unique<StateStore>(persistence, boxes, prefs.get());
-        StateStore* st = store.get();
-        AppState s(std::move(store));
-        s.setSessionTimersEnabled(false);
-        QTRY_VERIFY(st->isLoaded());
+        Start second(persistence, prefs.get(), dir.filePath(u"safe_data_2"_s));
+        AppState& s = *second.state;
+        QTRY_VERIFY(second.store->isLoaded());
         QCOMPARE(s.getDeviceData(u"Arabia 1"_s).modeSegments,
                  (QList<ModeSegment>{{u"single"_s, 1800}}));
         QCOMPARE(s.sessionPrice(u"Arabia 1"_s), 3250.0);
