@@ -513,18 +513,7 @@ void addRuns(std::vector<GlyphBatch>& batches, const ReceiptElement& e) {
     pango_layout_iter_free(iter);
 }
 
-void drawTexts(cairo_t* cr, const QList<const ReceiptElement*>& texts) {
-    std::vector<GlyphBatch> batches;
-    for (const ReceiptElement* e : texts) {
-        if (drawable(e->shaped.get())) {
-            addRuns(batches, *e);
-        } else {
-            // Rare texts (missing letters, invisible marks) keep Pango's own drawing.
-            setColor(cr, e->color);
-            cairo_move_to(cr, e->rect.x(), e->rect.y());
-            pango_cairo_show_layout(cr, e->shaped.get());
-        }
-    }
+void showBatches(cairo_t* cr, const std::vector<GlyphBatch>& batches, bool textLayer) {
     for (const GlyphBatch& b : batches) {
         std::vector<cairo_glyph_t> glyphs;
         if (b.backward) {
@@ -536,16 +525,46 @@ void drawTexts(cairo_t* cr, const QList<const ReceiptElement*>& texts) {
         }
         cairo_set_scaled_font(cr, b.font);
         setColor(cr, b.color);
-        cairo_show_text_glyphs(
-            cr, b.utf8.constData(), static_cast<int>(b.utf8.size()), glyphs.data(),
-            static_cast<int>(glyphs.size()), b.clusters.data(), static_cast<int>(b.clusters.size()),
-            b.backward ? CAIRO_TEXT_CLUSTER_FLAG_BACKWARD : cairo_text_cluster_flags_t(0));
+        if (textLayer)
+            cairo_show_text_glyphs(cr, b.utf8.constData(), static_cast<int>(b.utf8.size()),
+                                   glyphs.data(), static_cast<int>(glyphs.size()),
+                                   b.clusters.data(), static_cast<int>(b.clusters.size()),
+                                   b.backward ? CAIRO_TEXT_CLUSTER_FLAG_BACKWARD
+                                              : cairo_text_cluster_flags_t(0));
+        else
+            cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
     }
+}
+
+// On a page of pixels cairo composites the glyphs of one call through a mask
+// as large as their extent, so a batch spanning the whole receipt would
+// blend megabytes of empty mask; there each text goes on its own (a few
+// glyphs, a mask its size). A PDF takes the batches: fewer operations, one
+// text layer per font.
+void drawTexts(cairo_t* cr, const QList<const ReceiptElement*>& texts,
+               ReceiptLayout::Target target) {
+    const bool picture = target == ReceiptLayout::Target::Picture;
+    std::vector<GlyphBatch> batches;
+    for (const ReceiptElement* e : texts) {
+        if (drawable(e->shaped.get())) {
+            addRuns(batches, *e);
+            if (picture) {
+                showBatches(cr, batches, false);
+                batches.clear();
+            }
+        } else {
+            // Rare texts (missing letters, invisible marks) keep Pango's own drawing.
+            setColor(cr, e->color);
+            cairo_move_to(cr, e->rect.x(), e->rect.y());
+            pango_cairo_show_layout(cr, e->shaped.get());
+        }
+    }
+    showBatches(cr, batches, !picture);
 }
 
 } // namespace
 
-void ReceiptLayout::draw(cairo_t* cr) const {
+void ReceiptLayout::draw(cairo_t* cr, Target target) const {
     // Shapes first, text on top: no text on a receipt lies under a shape, so
     // the picture is the same, and the page needs far fewer drawing operations.
     QList<const ReceiptElement*> texts;
@@ -578,7 +597,7 @@ void ReceiptLayout::draw(cairo_t* cr) const {
             cairo_rectangle(cr, r.x(), r.y(), r.width(), r.height());
         cairo_fill(cr);
     }
-    drawTexts(cr, texts);
+    drawTexts(cr, texts, target);
 }
 
 QByteArray ReceiptLayout::toPdf() const {
@@ -598,7 +617,7 @@ QByteArray ReceiptLayout::toPdf() const {
         cairo_scale(cr, scale, scale);
     }
 
-    draw(cr);
+    draw(cr, Target::Document);
 
     cairo_show_page(cr);
     const cairo_status_t status = cairo_status(cr);

@@ -59,9 +59,12 @@ public:
 
     // One-page PDF document.
     QByteArray toPdf() const;
+    // What a drawing is for: the same pixels either way, grouped into the
+    // operations that are cheap for that kind of surface.
+    enum class Target { Document, Picture };
     // Draws the elements in page points at the origin, unscaled: the one
     // drawing both the PDF and the thermal printer's picture come from.
-    void draw(cairo_t* cr) const;
+    void draw(cairo_t* cr, Target target) const;
 
     // The fixed cost of any receipt: an empty page of the same size that
     // sets the three fonts (one letter each, so they are embedded); with

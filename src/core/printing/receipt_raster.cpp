@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -106,7 +105,7 @@ QImage blackAndWhite(const quint32* pixels, int width, int height, int pixelsPer
     return mono;
 }
 
-QImage render(const ReceiptLayout& layout, int dots) {
+QImage page(const ReceiptLayout& layout, int dots, ReceiptLayout::Target target) {
     const double scale = double(dots) / ReceiptLayout::pageWidth;
     const double points =
         layout.contentHeight() > 0 ? layout.contentHeight() : ReceiptLayout::pageHeight;
@@ -114,16 +113,17 @@ QImage render(const ReceiptLayout& layout, int dots) {
 
     // The page starts white in a buffer of our own: cairo would clear its own
     // to black first, and painting it white is a second pass over megabytes.
-    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, dots);
-    if (stride <= 0)
+    QImage colour(dots, height, QImage::Format_RGB32);
+    if (colour.isNull())
         throw PrintError(u"تعذر إنشاء الإيصال: "_s +
-                         QString::fromUtf8(cairo_status_to_string(CAIRO_STATUS_INVALID_STRIDE)));
-    std::vector<quint32> pixels(size_t(stride / 4) * size_t(height), 0xFFFFFFFFu);
+                         QString::fromUtf8(cairo_status_to_string(
+                             dots > 0 ? CAIRO_STATUS_NO_MEMORY : CAIRO_STATUS_INVALID_STRIDE)));
+    colour.fill(0xFFFFFFFFu);
     cairo_surface_t* surface = cairo_image_surface_create_for_data(
-        reinterpret_cast<uchar*>(pixels.data()), CAIRO_FORMAT_RGB24, dots, height, stride);
+        colour.bits(), CAIRO_FORMAT_RGB24, dots, height, int(colour.bytesPerLine()));
     cairo_t* cr = cairo_create(surface);
     cairo_scale(cr, scale, scale);
-    layout.draw(cr);
+    layout.draw(cr, target);
     const cairo_status_t status = cairo_status(cr);
     cairo_destroy(cr);
     cairo_surface_flush(surface);
@@ -133,8 +133,14 @@ QImage render(const ReceiptLayout& layout, int dots) {
         throw PrintError(u"تعذر إنشاء الإيصال: "_s +
                          QString::fromUtf8(cairo_status_to_string(
                              status != CAIRO_STATUS_SUCCESS ? status : surfaceStatus)));
+    return colour;
+}
 
-    QImage mono = blackAndWhite(pixels.data(), dots, height, stride / 4);
+QImage render(const ReceiptLayout& layout, int dots) {
+    const QImage colour = page(layout, dots, ReceiptLayout::Target::Picture);
+    const int height = colour.height();
+    QImage mono = blackAndWhite(reinterpret_cast<const quint32*>(colour.constBits()), dots, height,
+                                int(colour.bytesPerLine() / 4));
 
     // Blank rows above and below the content would only waste paper.
     const int bytes = (dots + 7) / 8;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QImage>
+#include "core/printing/receipt_layout.h"
 
-class ReceiptLayout;
+#include <QImage>
 
 // The receipt as a thermal printer prints it: the layout drawn by the same
 // code as the PDF, scaled so the roll's width spans `dots` dots, turned to
@@ -17,6 +17,10 @@ inline constexpr int blackBelow = 200;
 // A one-bit picture whose colour 1 is black; throws PrintError when cairo
 // cannot draw it.
 QImage render(const ReceiptLayout& layout, int dots);
+
+// The page before black and white: 32-bit colour, white where nothing is
+// drawn, as tall as the content at that width.
+QImage page(const ReceiptLayout& layout, int dots, ReceiptLayout::Target target);
 
 // The one-bit picture of 32-bit pixels (0xXXRRGGBB, rows pixelsPerRow
 // apart): a dot is black when its luminance, (299 R + 587 G + 114 B) / 1000

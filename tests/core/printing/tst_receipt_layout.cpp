@@ -158,6 +158,50 @@ private Q_SLOTS:
             }
     }
 
+    // The thermal picture draws each text on its own where the PDF groups
+    // them by font: the pixels must be the same, glyph for glyph, whatever
+    // the receipt holds (a logo, notes, letters outside the font, a long bill
+    // whose rows sit close, a discount).
+    void pictureDrawsWhatTheDocumentDraws_data() {
+        QTest::addColumn<int>("which");
+        QTest::addColumn<int>("dots");
+        const char* names[] = {"bill with logo", "kitchen", "outside the font", "60 lines",
+                               "settled"};
+        for (int which = 0; which < 5; ++which)
+            for (int dots : {576, 512})
+                QTest::addRow("%s, %d dots", names[which], dots) << which << dots;
+    }
+    void pictureDrawsWhatTheDocumentDraws() {
+        QFETCH(int, which);
+        QFETCH(int, dots);
+        ReceiptLayout::Content c = which == 0 ? sampleBill() : sampleKitchen();
+        if (which == 2)
+            c.lines.append({u"قهوة ☕"_s, 1500.0, 1, u"سكر\u200Bقليل 🙂"_s});
+        if (which == 3) {
+            c.lines.clear();
+            for (int i = 0; i < 60; ++i)
+                c.lines.append({u"صنف، رقم (%1) - مع إضافة"_s.arg(i + 1), 1250.0 * (i % 7), i % 4,
+                                i % 3 ? std::nullopt : std::optional(u"بدون سكر، كثير ثلج"_s)});
+            c.showTotal = true;
+        }
+        if (which == 4) {
+            c = sampleBill();
+            c.settlement =
+                ReceiptLayout::Content::Settlement{1500.0, 10.0, u"زبون دائم"_s, -7.0, 13500.0};
+        }
+        const ReceiptLayout layout = ReceiptLayout::build(c);
+        const QImage picture = ReceiptRaster::page(layout, dots, ReceiptLayout::Target::Picture);
+        const QImage document = ReceiptRaster::page(layout, dots, ReceiptLayout::Target::Document);
+        QCOMPARE(picture.size(), document.size());
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if ((picture.pixel(x, y) & 0xFFFFFFu) != (document.pixel(x, y) & 0xFFFFFFu))
+                    QFAIL(qPrintable(u"dot %1,%2: %3 where the grouped drawing has %4"_s.arg(x)
+                                         .arg(y)
+                                         .arg(picture.pixel(x, y) & 0xFFFFFFu, 6, 16)
+                                         .arg(document.pixel(x, y) & 0xFFFFFFu, 6, 16)));
+    }
+
     // The bill as a document: one page of the roll's exact size, the three
     // weights embedded, every text in the text layer.
     void billDocument() {
