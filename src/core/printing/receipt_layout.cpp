@@ -466,7 +466,7 @@ bool drawable(PangoLayout* layout) {
     return ok;
 }
 
-void addRuns(std::vector<GlyphBatch>& batches, const ReceiptElement& e) {
+void addRuns(std::vector<GlyphBatch>& batches, const ReceiptElement& e, bool textLayer) {
     PangoLayout* layout = e.shaped.get();
     const char* text = pango_layout_get_text(layout);
     PangoLayoutIter* iter = pango_layout_get_iter(layout);
@@ -500,6 +500,8 @@ void addRuns(std::vector<GlyphBatch>& batches, const ReceiptElement& e) {
             x += static_cast<double>(gi.geometry.width) / PANGO_SCALE;
         }
         it->blocks.push_back(std::move(glyphs));
+        if (!textLayer)
+            continue;
         it->utf8.append(text + run->item->offset, run->item->length);
         PangoGlyphItemIter cluster;
         for (gboolean more = pango_glyph_item_iter_init_start(&cluster, run, text); more;
@@ -547,7 +549,7 @@ void drawTexts(cairo_t* cr, const QList<const ReceiptElement*>& texts,
     std::vector<GlyphBatch> batches;
     for (const ReceiptElement* e : texts) {
         if (drawable(e->shaped.get())) {
-            addRuns(batches, *e);
+            addRuns(batches, *e, !picture);
             if (picture) {
                 showBatches(cr, batches, false);
                 batches.clear();
