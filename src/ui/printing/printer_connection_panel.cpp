@@ -25,6 +25,20 @@ QHBoxLayout* switchRow(const QString& text, ToggleSwitch* toggle, QWidget* paren
     return row;
 }
 
+// A drop-down that asks for its entries each time it opens.
+class FreshList final : public QComboBox {
+public:
+    FreshList(std::function<void()> refill, QWidget* parent)
+        : QComboBox(parent), m_refill(std::move(refill)) {}
+    void showPopup() override {
+        m_refill();
+        QComboBox::showPopup();
+    }
+
+private:
+    std::function<void()> m_refill;
+};
+
 } // namespace
 
 QString PrinterConnectionPanel::kindLabel(Kind kind) {
@@ -65,13 +79,14 @@ PrinterConnectionPanel::PrinterConnectionPanel(const QString& printerKey, const 
     row->addWidget(m_paperBox, 1);
     layout->addLayout(row);
 
-    m_device = new QComboBox(this);
+    m_devices = &EscPosDeviceTransport::present;
+    m_device = new FreshList([this] { listDevices(); }, this);
     m_device->setObjectName(u"printerDevice_"_s + printerKey);
     m_device->setEditable(true);
     m_device->setLayoutDirection(Qt::LeftToRight);
     m_device->setInsertPolicy(QComboBox::NoInsert);
     m_device->lineEdit()->setPlaceholderText(u"/dev/usb/lp0"_s);
-    m_device->addItems(EscPosDeviceTransport::present());
+    listDevices();
     m_deviceBox = captioned(u"منفذ USB"_s, m_device, this);
     layout->addWidget(m_deviceBox);
 
@@ -127,6 +142,26 @@ void PrinterConnectionPanel::display(const PrinterConnection& connection, bool d
         m_onWalkIn->setChecked(drawerOnWalkIn);
     }
     showFor(connection.kind);
+}
+
+void PrinterConnectionPanel::setDeviceSource(std::function<QStringList()> source) {
+    m_devices = std::move(source);
+    listDevices();
+}
+
+void PrinterConnectionPanel::listDevices() {
+    const QStringList present = m_devices();
+    QStringList shown;
+    for (int i = 0; i < m_device->count(); ++i)
+        shown.append(m_device->itemText(i));
+    if (shown == present)
+        return;
+    // What is typed or chosen stays, even when its file has gone.
+    const QSignalBlocker quiet(m_device);
+    const QString typed = m_device->currentText();
+    m_device->clear();
+    m_device->addItems(present);
+    m_device->setEditText(typed);
 }
 
 void PrinterConnectionPanel::showFor(Kind kind) {

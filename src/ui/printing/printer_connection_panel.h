@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QComboBox;
 class QLabel;
 class ToggleSwitch;
@@ -24,6 +26,11 @@ public:
     // The kinds' labels, in the order offered.
     static QString kindLabel(PrinterConnection::Kind kind);
 
+    // Where the USB list comes from (the device files present, by default);
+    // it is read again each time the list is opened, so a printer plugged in
+    // after the page opened is offered.
+    void setDeviceSource(std::function<QStringList()> source);
+
 Q_SIGNALS:
     void connectionEdited(const PrinterConnection& connection);
     void drawerEdited(bool onBill, bool onWalkIn);
@@ -31,6 +38,7 @@ Q_SIGNALS:
 private:
     void showFor(PrinterConnection::Kind kind);
     void edited();
+    void listDevices();
 
     QString m_key;
     PrinterConnection m_shown;
@@ -40,6 +48,7 @@ private:
     QWidget* m_paperBox = nullptr;
     QWidget* m_deviceBox = nullptr;
     QWidget* m_drawerBox = nullptr;
+    std::function<QStringList()> m_devices;
     ToggleSwitch* m_onBill = nullptr;
     ToggleSwitch* m_onWalkIn = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "ui/app/home_screen.h"
 #include "ui/common/message_bar.h"
 #include "ui/common/toggle_switch.h"
+#include "ui/printing/printer_connection_panel.h"
 #include "ui/printing/printer_settings_screen.h"
 
 #include <QComboBox>
@@ -139,6 +140,46 @@ private Q_SLOTS:
         QCOMPARE(o.find<QComboBox>(u"printerPaper_kitchen"_s)->currentText(),
                  u"72 مم (512 نقطة)"_s);
         QVERIFY(!o.find<ToggleSwitch>(u"drawerOnWalkIn"_s)->isChecked());
+    }
+
+    // A printer plugged in while the page is open is offered the next time
+    // the list opens; what was typed stays until something else is chosen,
+    // and a printer pulled out leaves the choice as it was.
+    void usbListIsReadWhenItOpens() {
+        Open o;
+        o.open();
+        QStringList plugged{u"/dev/usb/lp0"_s};
+        o.find<PrinterConnectionPanel>(u"printerConnectionPanel_cashier"_s)
+            ->setDeviceSource([&plugged] { return plugged; });
+        choose(o.s, u"printerConnection_cashier"_s, u"طابعة حرارية عبر USB (ESC/POS)"_s);
+        auto* device = o.find<QComboBox>(u"printerDevice_cashier"_s);
+        device->lineEdit()->selectAll();
+        testsupport::typeKeys(device->lineEdit(), u"/dev/lp5"_s);
+
+        plugged.append(u"/dev/usb/lp1"_s);
+        QCOMPARE(device->count(), 1);
+        QTest::keyClick(device, Qt::Key_F4);
+        QTRY_VERIFY(device->view()->isVisible());
+        QCOMPARE(device->count(), 2);
+        QCOMPARE(device->currentText(), u"/dev/lp5"_s);
+        QAbstractItemView* view = device->view();
+        QTest::keyClick(view, Qt::Key_Home);
+        QTest::keyClick(view, Qt::Key_Down);
+        QTest::keyClick(view, Qt::Key_Return);
+        QTRY_VERIFY(!view->isVisible());
+        QCOMPARE(device->currentText(), u"/dev/usb/lp1"_s);
+        o.save();
+        QCOMPARE(stored(u"cashier_printer_device"_s), u"/dev/usb/lp1"_s);
+
+        plugged = {u"/dev/usb/lp0"_s};
+        QTest::keyClick(device, Qt::Key_F4);
+        QTRY_VERIFY(device->view()->isVisible());
+        QCOMPARE(device->count(), 1);
+        QTest::keyClick(device->view(), Qt::Key_Escape);
+        QTRY_VERIFY(!device->view()->isVisible());
+        QCOMPARE(device->currentText(), u"/dev/usb/lp1"_s);
+        o.save();
+        QCOMPARE(stored(u"cashier_printer_device"_s), u"/dev/usb/lp1"_s);
     }
 
     void thermalAddressMustBeHostAndPort() {
