@@ -144,10 +144,7 @@ void AmountDuePanel::refresh() {
     if (!stretches.isEmpty()) {
         QStringList parts;
         for (const PricedSegment& s : stretches)
-            parts.append((s.mode == u"single"_s  ? u"فردي"_s
-                          : s.mode == u"multi"_s ? u"زوجي"_s
-                                                 : s.mode) +
-                         u" "_s +
+            parts.append(ControlTab::modeWord(s.mode) + u" "_s +
                          DeviceDetails::_formatElapsedTime(std::chrono::seconds(s.seconds)));
         played += u" — "_s + parts.join(u"، "_s);
     }

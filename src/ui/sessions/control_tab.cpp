@@ -45,15 +45,15 @@ Kind kindOf(const QString& name) {
     return {u"جهاز"_s, false};
 }
 
-QString modeWord(const QString& mode) {
+} // namespace
+
+QString ControlTab::modeWord(const QString& mode) {
     if (mode == u"single"_s)
         return u"فردي"_s;
     if (mode == u"multi"_s)
         return u"زوجي"_s;
     return mode;
 }
-
-} // namespace
 
 ControlTab::ControlTab(const AppContext& ctx, const QString& deviceName, QWidget* parent)
     : QWidget(parent), m_ctx(ctx), m_deviceName(deviceName) {
@@ -135,7 +135,7 @@ double ControlTab::_calculateNoteTotal(const QString& note) {
 namespace {
 
 QString modeLine(const QString& mode, AppState::Micros elapsed) {
-    return u"الوضع: "_s + modeWord(mode) + u" | الوقت: "_s +
+    return u"الوضع: "_s + ControlTab::modeWord(mode) + u" | الوقت: "_s +
            DeviceDetails::_formatElapsedTime(elapsed);
 }
 

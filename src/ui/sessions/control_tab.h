@@ -43,6 +43,8 @@ public:
     static QList<OrderItem> billItems(AppState& state, const QString& deviceName);
     // The same lines for a session the journal kept.
     static QList<OrderItem> billItems(const JournalEntry& session);
+    // A play mode as the bill words it: "فردي", "زوجي", or the stored name.
+    static QString modeWord(const QString& mode);
 
     // Prints the bill as it stands, settled on terms (a discount given while
     // emptying; the owner's rounding); the future fails with the printer's
