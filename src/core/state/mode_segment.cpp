@@ -56,7 +56,6 @@ std::optional<QList<ModeSegment>> fromJson(const nlohmann::ordered_json& json,
     if (!json.is_array())
         return std::nullopt;
     QList<ModeSegment> closed;
-    qint64 left = playedSeconds;
     for (const nlohmann::ordered_json& o : json) {
         if (!o.is_object())
             return std::nullopt;
@@ -70,12 +69,11 @@ std::optional<QList<ModeSegment>> fromJson(const nlohmann::ordered_json& json,
             seconds->get<std::uint64_t>() >
                 static_cast<std::uint64_t>(std::numeric_limits<qint64>::max()))
             return std::nullopt;
-        const qint64 s = seconds->get<qint64>();
-        if (s <= 0 || s > left)
-            return std::nullopt;
-        left -= s;
-        closed.append(ModeSegment{QString::fromStdString(mode->get<std::string>()), s});
+        closed.append(
+            ModeSegment{QString::fromStdString(mode->get<std::string>()), seconds->get<qint64>()});
     }
+    if (!fits(closed, playedSeconds))
+        return std::nullopt;
     return closed;
 }
 

@@ -48,19 +48,27 @@ bool hasStretches(const QString& name, const DeviceData& device) {
            modesegments::fits(device.modeSegments, modesegments::playedSeconds(device));
 }
 
+// Calls take(mode, seconds) for each closed stretch, oldest first, then for
+// the open one: the rest of the play, in the current mode (possibly none).
+template <typename Take> void eachStretch(const DeviceData& device, Take take) {
+    qint64 closed = 0;
+    for (const ModeSegment& s : device.modeSegments) {
+        take(s.mode, s.seconds);
+        closed += s.seconds;
+    }
+    take(device.mode, modesegments::playedSeconds(device) - closed);
+}
+
 } // namespace
 
 double PriceBook::sessionPrice(const QString& name, const DeviceData& device) const {
     if (!hasStretches(name, device))
         return calculatePrice(name, device.elapsedTime, device.mode);
     double price = 0.0;
-    qint64 closed = 0;
-    for (const ModeSegment& s : device.modeSegments) {
-        price += calculatePrice(name, std::chrono::seconds(s.seconds), s.mode);
-        closed += s.seconds;
-    }
-    const qint64 open = modesegments::playedSeconds(device) - closed;
-    return price + calculatePrice(name, std::chrono::seconds(open), device.mode);
+    eachStretch(device, [&](const QString& mode, qint64 seconds) {
+        price += calculatePrice(name, std::chrono::seconds(seconds), mode);
+    });
+    return price;
 }
 
 QList<PricedSegment> PriceBook::sessionSegments(const QString& name,
@@ -69,16 +77,11 @@ QList<PricedSegment> PriceBook::sessionSegments(const QString& name,
         return {};
     QList<PricedSegment> out;
     out.reserve(device.modeSegments.size() + 1);
-    qint64 closed = 0;
-    for (const ModeSegment& s : device.modeSegments) {
-        out.append(
-            {s.mode, s.seconds, calculatePrice(name, std::chrono::seconds(s.seconds), s.mode)});
-        closed += s.seconds;
-    }
     // Right after a switch the new mode has no play yet: nothing to show.
-    if (const qint64 open = modesegments::playedSeconds(device) - closed; open > 0)
-        out.append(
-            {device.mode, open, calculatePrice(name, std::chrono::seconds(open), device.mode)});
+    eachStretch(device, [&](const QString& mode, qint64 seconds) {
+        if (seconds > 0)
+            out.append({mode, seconds, calculatePrice(name, std::chrono::seconds(seconds), mode)});
+    });
     return out;
 }
 
