@@ -1,5 +1,6 @@
 #include "ui/printing/printer_card.h"
 
+#include "ui/common/directional_combo_box.h"
 #include "ui/common/icon_font.h"
 #include "ui/common/icons.h"
 #include "ui/common/theme.h"
@@ -15,37 +16,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QStyleOptionComboBox>
-#include <QStylePainter>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The styled combo box draws its text on the left whatever the direction;
-// the queue is drawn at the reading start of a right-to-left card instead.
-class DirectionalComboBox final : public QComboBox {
-public:
-    using QComboBox::QComboBox;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QStylePainter painter(this);
-        QStyleOptionComboBox opt;
-        initStyleOption(&opt);
-        const QString text = opt.currentText;
-        opt.currentText.clear();
-        painter.drawComplexControl(QStyle::CC_ComboBox, opt);
-        const QRect field =
-            style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
-        painter.setPen(palette().color(QPalette::Text));
-        painter.drawText(field.adjusted(6, 0, -6, 0),
-                         int(QStyle::visualAlignment(layoutDirection(), Qt::AlignLeft)) |
-                             Qt::AlignVCenter,
-                         fontMetrics().elidedText(text, Qt::ElideRight, field.width() - 12));
-    }
-};
 
 // A simple flowing row of chips: wraps to the next line when full.
 class ChipFlow final : public QWidget {

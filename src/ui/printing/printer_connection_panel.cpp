@@ -1,6 +1,7 @@
 #include "ui/printing/printer_connection_panel.h"
 
 #include "core/printing/escpos_device_transport.h"
+#include "ui/common/directional_combo_box.h"
 #include "ui/common/toggle_switch.h"
 #include "ui/common/widget_helpers.h"
 
@@ -65,13 +66,13 @@ PrinterConnectionPanel::PrinterConnectionPanel(const QString& printerKey, const 
 
     auto* row = new QHBoxLayout;
     row->setSpacing(12);
-    m_kind = new QComboBox(this);
+    m_kind = new DirectionalComboBox(this);
     m_kind->setObjectName(u"printerConnection_"_s + printerKey);
     for (Kind k : {Kind::Queue, Kind::EscPosNetwork, Kind::EscPosUsb, Kind::Ipp})
         m_kind->addItem(kindLabel(k), PrinterConnection::kindName(k));
     row->addWidget(captioned(u"طريقة الاتصال"_s, m_kind, this), 2);
 
-    m_paper = new QComboBox(this);
+    m_paper = new DirectionalComboBox(this);
     m_paper->setObjectName(u"printerPaper_"_s + printerKey);
     m_paper->addItem(u"80 مم (576 نقطة)"_s, PrinterConnection::dots80mm);
     m_paper->addItem(u"72 مم (512 نقطة)"_s, PrinterConnection::dots72mm);

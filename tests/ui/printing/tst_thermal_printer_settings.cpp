@@ -170,6 +170,10 @@ private Q_SLOTS:
         QCOMPARE(device->currentText(), u"/dev/usb/lp1"_s);
         o.save();
         QCOMPARE(stored(u"cashier_printer_device"_s), u"/dev/usb/lp1"_s);
+        // Looked at: the cashier's USB card at a counter's screen size.
+        o.f.stack.resize(1366, 768);
+        o.find<QScrollArea>(u"printerSettingsArea"_s)->ensureWidgetVisible(device);
+        QVERIFY(testsupport::saveScreen(o.f.stack, u"printer-card-usb"_s));
 
         plugged = {u"/dev/usb/lp0"_s};
         QTest::keyClick(device, Qt::Key_F4);
