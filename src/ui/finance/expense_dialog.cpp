@@ -1,6 +1,7 @@
 #include "ui/finance/expense_dialog.h"
 
 #include "core/state/app_state.h"
+#include "ui/common/directional_combo_box.h"
 #include "ui/common/icons.h"
 #include "ui/common/message_bar.h"
 #include "ui/common/saved_message.h"
@@ -43,7 +44,7 @@ ExpenseDialog::ExpenseDialog(AppState& state, QWidget* messageHost,
     layout->addWidget(m_description);
     // Only an expense paid from the drawer lowers the cash the day close expects.
     layout->addWidget(fieldLabel(u"طريقة الدفع"_s, this));
-    m_paidFrom = new QComboBox(this);
+    m_paidFrom = new DirectionalComboBox(this);
     m_paidFrom->setObjectName(u"expensePaidFrom"_s);
     m_paidFrom->addItems({drawerText(), elsewhereText()});
     layout->addWidget(m_paidFrom);

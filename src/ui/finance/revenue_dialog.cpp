@@ -1,6 +1,7 @@
 #include "ui/finance/revenue_dialog.h"
 
 #include "core/state/app_state.h"
+#include "ui/common/directional_combo_box.h"
 #include "ui/common/icon_font.h"
 #include "ui/common/icons.h"
 #include "ui/common/message_bar.h"
@@ -39,7 +40,7 @@ RevenueDialog::RevenueDialog(AppState& state, QWidget* messageHost,
     weekdayRow->addWidget(IconFont::label(icons::Event, 20, Theme::current().mutedText, this));
     weekdayRow->addWidget(fieldLabel(u"يوم الأسبوع"_s, this), 1);
     layout->addLayout(weekdayRow);
-    m_weekday = new QComboBox(this);
+    m_weekday = new DirectionalComboBox(this);
     m_weekday->setObjectName(u"revenueWeekday"_s);
     m_weekday->addItems(financetext::weekdayNames());
     layout->addWidget(m_weekday);

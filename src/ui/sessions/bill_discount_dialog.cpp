@@ -1,6 +1,7 @@
 #include "ui/sessions/bill_discount_dialog.h"
 
 #include "core/printing/receipt_layout.h"
+#include "ui/common/directional_combo_box.h"
 #include "ui/common/theme.h"
 #include "ui/finance/amount_field.h"
 
@@ -34,7 +35,7 @@ BillDiscountDialog::BillDiscountDialog(double billAmount,
     layout->addWidget(bill);
 
     auto* row = new QHBoxLayout;
-    m_kind = new QComboBox(this);
+    m_kind = new DirectionalComboBox(this);
     m_kind->setObjectName(u"discountKind"_s);
     m_kind->addItem(u"مبلغ (د.ع)"_s);
     m_kind->addItem(u"نسبة (%)"_s);

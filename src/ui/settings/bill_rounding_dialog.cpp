@@ -2,6 +2,7 @@
 
 #include "core/printing/receipt_layout.h"
 #include "core/state/bill_rounding.h"
+#include "ui/common/directional_combo_box.h"
 #include "ui/common/message_bar.h"
 #include "ui/common/theme.h"
 
@@ -42,7 +43,7 @@ BillRoundingDialog::BillRoundingDialog(Preferences& prefs, QWidget* parent)
     auto* stepCaption = new QLabel(u"تقريب المبلغ إلى"_s, this);
     stepCaption->setProperty("role", u"caption"_s);
     layout->addWidget(stepCaption);
-    m_step = new QComboBox(this);
+    m_step = new DirectionalComboBox(this);
     m_step->setObjectName(u"roundingStep"_s);
     m_step->addItems({u"بدون تقريب"_s, u"250 دينار"_s, u"500 دينار"_s, u"1000 دينار"_s});
     m_step->setMinimumHeight(38);
@@ -51,7 +52,7 @@ BillRoundingDialog::BillRoundingDialog(Preferences& prefs, QWidget* parent)
     auto* directionCaption = new QLabel(u"الاتجاه"_s, this);
     directionCaption->setProperty("role", u"caption"_s);
     layout->addWidget(directionCaption);
-    m_direction = new QComboBox(this);
+    m_direction = new DirectionalComboBox(this);
     m_direction->setObjectName(u"roundingDirection"_s);
     m_direction->addItems({u"إلى الأقرب"_s, u"إلى الأعلى"_s, u"إلى الأسفل"_s});
     m_direction->setMinimumHeight(38);

@@ -2,6 +2,7 @@
 
 #include "core/branches/head_office.h"
 #include "ui/common/card.h"
+#include "ui/common/directional_combo_box.h"
 #include "ui/common/gradient_tile.h"
 #include "ui/common/icons.h"
 #include "ui/common/page_header.h"
@@ -135,7 +136,7 @@ HeadOfficeScreen::HeadOfficeScreen(const AppContext& ctx, HeadOffice& office, QW
     m_forget->setCheckable(true);
     passwordRow->addWidget(m_forget);
     grid->addRow(u"كلمة المرور"_s, passwordRow);
-    m_tls = new QComboBox(form);
+    m_tls = new DirectionalComboBox(form);
     m_tls->setObjectName(u"headOfficeTls"_s);
     for (const TlsChoice& c : kTlsChoices)
         m_tls->addItem(QString::fromUtf16(c.text), QString::fromUtf16(c.mode));
