@@ -348,6 +348,7 @@ void DataPersistenceManager::autoCleanup() {
 std::vector<DataPersistenceManager::StoredCopy> DataPersistenceManager::loadCandidates() {
     using Place = StoredCopy::Place;
     std::vector<StoredCopy> copies;
+    m_latestCopyRefused = false;
     loadOrder();
     const QString folder = canonicalFolder();
     // A damaged copy is skipped and the search goes on: stopping at it could
@@ -376,6 +377,7 @@ std::vector<DataPersistenceManager::StoredCopy> DataPersistenceManager::loadCand
                 }
             } catch (const std::exception& e) {
                 qCWarning(lcStorage).noquote() << u"❌ خطأ في استرداد البيانات: "_s + errorText(e);
+                m_latestCopyRefused = true;
                 // The next save replaces this copy: what it holds is kept aside first.
                 keepRejectedBytes(text->toUtf8());
             }
@@ -396,9 +398,11 @@ std::vector<DataPersistenceManager::StoredCopy> DataPersistenceManager::loadCand
                 copies.push_back(std::move(copy));
             } catch (const OversizeFile& e) {
                 qCWarning(lcStorage).noquote() << u"❌ خطأ في استرداد البيانات: "_s + errorText(e);
+                m_latestCopyRefused = true;
                 moveAside(mainPath, u"too large"_s);
             } catch (const std::exception& e) {
                 qCWarning(lcStorage).noquote() << u"❌ خطأ في استرداد البيانات: "_s + errorText(e);
+                m_latestCopyRefused = true;
                 if (!bytes.isEmpty())
                     keepRejectedBytes(bytes);
             }

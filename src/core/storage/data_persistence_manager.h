@@ -72,6 +72,9 @@ public:
 
     // Every readable stored copy, newest first.
     std::vector<StoredCopy> loadCandidates();
+    // The last loadCandidates found the preferences copy or the main file,
+    // the two copies every save writes, unreadable (and kept it aside).
+    bool latestCopyRefused() const { return m_latestCopyRefused; }
     // The newest stored document, or none.
     std::optional<nlohmann::ordered_json> loadAllData();
     // A copy whose document could not be applied: kept aside; an emergency
@@ -128,6 +131,7 @@ private:
     Preferences* m_prefs;
     Clock m_clock;
     QString m_lastSaveError;
+    bool m_latestCopyRefused = false;
     // The save order of this folder, read once.
     bool m_orderLoaded = false;
     qint64 m_lastOrder = 0;

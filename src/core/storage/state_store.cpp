@@ -517,6 +517,9 @@ QFuture<void> StateStore::_loadFromPrefs() {
     } catch (const std::exception& e) {
         qCWarning(lcStorage).noquote() << QString(u"تحذير النظام المحسن: "_s + what(e));
     }
+    // A refused copy that every save writes may have held later changes than
+    // what is loaded: the cashier reads from which save the data comes.
+    bool latestRefused = m_documents.latestCopyRefused();
     if (!copies.empty()) {
         const LoungeData before = m_state->data();
         std::vector<std::pair<qint64, std::optional<qint64>>> rejected;
@@ -525,6 +528,8 @@ QFuture<void> StateStore::_loadFromPrefs() {
                 _loadFromSavedData(copy.data);
                 m_documents.reportLoaded(copy);
                 qCInfo(lcStorage).noquote() << "✅ تم تحميل البيانات من النظام المحسن بنجاح!";
+                if (latestRefused)
+                    tellCopyRefused(copy.timestamp);
                 m_state->notifyChanged();
                 finishLoad();
                 return future;
@@ -540,13 +545,31 @@ QFuture<void> StateStore::_loadFromPrefs() {
                 } else if (copy.place == DataPersistenceManager::StoredCopy::Place::EmergencyFile) {
                     m_documents.rejectCopy(copy);
                 }
+                if (copy.place != DataPersistenceManager::StoredCopy::Place::EmergencyFile)
+                    latestRefused = true;
                 m_state->replaceData(before);
                 m_state->restartRunningClocks();
             }
         }
     }
+    if (latestRefused)
+        tellCopyRefused(std::nullopt);
     loadFromBox();
     return future;
+}
+
+void StateStore::tellCopyRefused(std::optional<qint64> loadedTimestamp) {
+    QString what = u"تعذرت قراءة نسخة من البيانات المحفوظة فحُفظت جانباً بجانب الملف الرئيسي"_s;
+    if (loadedTimestamp)
+        what += u"، وحُمّلت النسخة المحفوظة في "_s +
+                QDateTime::fromMSecsSinceEpoch(*loadedTimestamp).toString(u"yyyy/MM/dd HH:mm"_s) +
+                u": راجع ما أُدخل بعد هذا الوقت."_s;
+    else
+        what += u" ولم تُحمّل أي نسخة أخرى: راجع الأجهزة والحسابات."_s;
+    qCWarning(lcStorage).noquote() << u"⚠️ "_s + what;
+    StorageHealth& health = StorageHealth::instance();
+    // A notice from the copy of the earlier run's folder stays with it.
+    health.setNotice(health.notice().isEmpty() ? what : health.notice() + u'\n' + what);
 }
 
 void StateStore::_loadFromSavedData(const ordered_json& doc) {

@@ -9,6 +9,8 @@
 #include <QPromise>
 #include <QString>
 
+#include <optional>
+
 #include <nlohmann/json.hpp>
 
 #include <exception>
@@ -110,6 +112,9 @@ private:
     void putAllKeys(Box& box);
     bool _saveToSharedPrefs();
     void loadFromBox();
+    // Tells the cashier (the storage notice) that a copy of the data was
+    // refused at start, and from which save the loaded data comes.
+    void tellCopyRefused(std::optional<qint64> loadedTimestamp);
     void readBox(Box& box);
     void _loadFromSharedPrefs();
     void finishLoad();

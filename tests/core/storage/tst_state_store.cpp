@@ -3,6 +3,7 @@
 #include "core/storage/data_persistence_manager.h"
 #include "core/storage/preferences.h"
 #include "core/storage/state_store.h"
+#include "core/storage/storage_health.h"
 
 #include <QDir>
 #include <QFile>
@@ -100,6 +101,7 @@ private Q_SLOTS:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
     void init() {
+        StorageHealth::instance().dismissNotice();
         m_dir = std::make_unique<QTemporaryDir>();
         m_prefs = makeMemoryPreferences();
         m_dpm = std::make_unique<DataPersistenceManager>(m_dir->path(), m_prefs.get());
@@ -284,21 +286,24 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("emergencyFile");
         QTest::addColumn<bool>("emergencyIsFolder");
         QTest::addColumn<double>("expectedPcPrice"); // 0: defaults (nothing applied)
+        // The cashier is told when a copy every save writes (the preferences
+        // copy, the main file) was refused: it may have held later changes.
+        QTest::addColumn<bool>("told");
         const QByteArray good100 = wrapper(100, document(1100.0));
         const QByteArray good200 = wrapper(200, document(1200.0));
         const QByteArray good300 = wrapper(300, document(1300.0));
-        QTest::newRow("torn main file")
-            << good100 << good300.left(good300.size() / 2) << QByteArray() << false << 1100.0;
+        QTest::newRow("torn main file") << good100 << good300.left(good300.size() / 2)
+                                        << QByteArray() << false << 1100.0 << true;
         QTest::newRow("main file not json") << good100 << QByteArray("\xef\xbb\xbfnot json at all")
-                                            << QByteArray() << false << 1100.0;
+                                            << QByteArray() << false << 1100.0 << true;
         QTest::newRow("preference copy not json")
-            << QByteArray("{\"timestamp\":") << good200 << QByteArray() << false << 1200.0;
+            << QByteArray("{\"timestamp\":") << good200 << QByteArray() << false << 1200.0 << true;
         QTest::newRow("emergency file garbage")
-            << good100 << good200 << QByteArray("\x01\x02garbage") << false << 1200.0;
+            << good100 << good200 << QByteArray("\x01\x02garbage") << false << 1200.0 << false;
         QTest::newRow("unreadable directory entry")
-            << good100 << good200 << QByteArray() << true << 1200.0;
+            << good100 << good200 << QByteArray() << true << 1200.0 << false;
         QTest::newRow("all damaged")
-            << QByteArray("x") << QByteArray("{") << QByteArray("[") << false << 0.0;
+            << QByteArray("x") << QByteArray("{") << QByteArray("[") << false << 0.0 << true;
     }
     void damagedInputs() {
         QFETCH(QByteArray, prefsCopy);
@@ -306,6 +311,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, emergencyFile);
         QFETCH(bool, emergencyIsFolder);
         QFETCH(double, expectedPcPrice);
+        QFETCH(bool, told);
         if (!prefsCopy.isEmpty())
             m_prefs->setString(u"veltra_gaming_backup_data"_s, QString::fromUtf8(prefsCopy));
         if (!mainFile.isEmpty())
@@ -317,6 +323,12 @@ private Q_SLOTS:
 
         auto state = makeState();
         QVERIFY(m_store->isLoaded());
+        const QString notice = StorageHealth::instance().notice();
+        QCOMPARE(notice.startsWith(u"تعذرت قراءة نسخة من البيانات المحفوظة"_s), told);
+        if (told)
+            QVERIFY2(notice.contains(expectedPcPrice > 0 ? u"وحُمّلت النسخة المحفوظة في "_s
+                                                         : u"ولم تُحمّل أي نسخة أخرى"_s),
+                     qPrintable(notice));
         if (expectedPcPrice > 0) {
             QCOMPARE(state->pcPrice(), expectedPcPrice);
             QVERIFY(state->devices().contains(u"VIP 1"_s));
@@ -360,6 +372,11 @@ private Q_SLOTS:
         QVERIFY(m_store->isLoaded());
         QCOMPARE(state->data().pcPrice, 1100.0);
         QCOMPARE(state->devices().size(), 2);
+        // The refused main file was the newer save: the cashier reads from
+        // which save the loaded data comes.
+        QVERIFY(StorageHealth::instance().notice().endsWith(
+            QDateTime::fromMSecsSinceEpoch(100).toString(u"yyyy/MM/dd HH:mm"_s) +
+            u": راجع ما أُدخل بعد هذا الوقت."_s));
         settle(*state, m_store->_saveToPrefs());
         const QStringList kept =
             QDir(m_dir->path()).entryList({u"veltra_gaming_backup_rejected_*.json"_s});
