@@ -2,22 +2,16 @@
 
 #include "core/common/log.h"
 #include "core/state/app_state.h"
-#include "core/state/json_fields.h"
-#include "core/state/json_format_error.h"
 #include "core/storage/box/box_store.h"
 #include "core/storage/data_persistence_manager.h"
 #include "core/storage/preferences.h"
 #include "core/storage/storage_health.h"
-#include "core/storage/stored_json.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QTimer>
 
-#include <cmath>
-
 using namespace Qt::StringLiterals;
-using jsonfields::requireObject;
 using nlohmann::ordered_json;
 
 namespace {
@@ -28,127 +22,8 @@ const QString darkModeBackupKey = u"isDarkMode_backup"_s;
 constexpr int autoSaveMs = 30000;
 constexpr int emergencyLimitMs = 3000;
 
-// The box store cannot be used at all, not even under an emergency name.
-class BoxStoreUnavailable : public std::runtime_error {
-public:
-    BoxStoreUnavailable()
-        : std::runtime_error("Box store is completely unavailable; using the preferences store "
-                             "instead") {}
-};
-
 QString what(const std::exception& e) {
     return QString::fromUtf8(e.what());
-}
-
-// Locked boxes and access problems get one try under an emergency name.
-bool isLockOrAccess(const std::exception& e, bool lockWord) {
-    if (const auto* be = dynamic_cast<const BoxError*>(&e)) {
-        if (be->kind() == BoxError::Kind::Locked || be->kind() == BoxError::Kind::Access)
-            return true;
-    }
-    const QString text = what(e);
-    return text.contains(u"cannot access the file"_s) ||
-           text.contains(lockWord ? u"lock"_s : u"lock failed"_s);
-}
-
-std::string dump(const ordered_json& j) {
-    return j.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
-}
-
-QString toText(const ordered_json& j) {
-    return QString::fromStdString(dump(j));
-}
-
-// Any JSON number.
-// A number too large for a double reads as infinity: refused, or no save
-// could store the state again.
-double number(const ordered_json& j, const char* what) {
-    if (!j.is_number() || !std::isfinite(j.get<double>()))
-        throw JsonFormatError(std::string(what) + " must be a finite number");
-    return j.get<double>();
-}
-
-// Only a number written with a fraction: 2000.0 reads, 2000 does not.
-double floatNumber(const ordered_json& j, const char* what) {
-    if (!j.is_number_float() || !std::isfinite(j.get<double>()))
-        throw JsonFormatError(std::string(what) + " must be a finite floating-point number");
-    return j.get<double>();
-}
-
-void requireArray(const ordered_json& j, const char* what) {
-    if (!j.is_array())
-        throw JsonFormatError(std::string(what) + " must be an array");
-}
-
-LoungeData::PriceMap priceMap(const ordered_json& j, const char* what, bool strict) {
-    requireObject(j, what);
-    LoungeData::PriceMap map;
-    for (const auto& [key, value] : j.items())
-        map.insert(QString::fromStdString(key),
-                   strict ? floatNumber(value, what) : number(value, what));
-    return map;
-}
-
-OrderedMap<QString, LoungeData::PriceMap> consolePriceMap(const ordered_json& j) {
-    requireObject(j, "ps4Prices");
-    OrderedMap<QString, LoungeData::PriceMap> map;
-    for (const auto& [key, value] : j.items())
-        map.insert(QString::fromStdString(key), priceMap(value, "ps4Prices", false));
-    return map;
-}
-
-OrderedMap<QString, QStringList> categories(const ordered_json& j) {
-    requireObject(j, "customCategories");
-    OrderedMap<QString, QStringList> map;
-    for (const auto& [key, value] : j.items()) {
-        requireArray(value, "customCategories");
-        QStringList items;
-        for (const auto& item : value)
-            items.append(jsonfields::asString(item, "customCategories"));
-        map.insert(QString::fromStdString(key), items);
-    }
-    return map;
-}
-
-// A value as text: a string as it is, anything else in its JSON form.
-QString anyText(const ordered_json& j) {
-    return j.is_string() ? QString::fromStdString(j.get<std::string>()) : toText(j);
-}
-
-OrderedMap<QString, QString> textMap(const ordered_json& j, const char* what) {
-    requireObject(j, what);
-    OrderedMap<QString, QString> map;
-    for (const auto& [key, value] : j.items())
-        map.insert(QString::fromStdString(key), anyText(value));
-    return map;
-}
-
-QList<LedgerEntry> entries(const ordered_json& j, const char* what) {
-    requireArray(j, what);
-    QList<LedgerEntry> list;
-    for (const auto& e : j) {
-        requireObject(e, what);
-        const auto amount = e.find("amount");
-        if (amount != e.end() && amount->is_number_float() && !std::isfinite(amount->get<double>()))
-            throw JsonFormatError(std::string(what) + ": an amount must be a finite number");
-        list.append(LedgerEntry(e));
-    }
-    return list;
-}
-
-OrderedSet<QString> textSet(const ordered_json& j, const char* what) {
-    requireArray(j, what);
-    OrderedSet<QString> set;
-    for (const auto& e : j)
-        set.insert(jsonfields::asString(e, what));
-    return set;
-}
-
-// A box value that holds JSON text.
-ordered_json boxJson(const BoxValue& v, const char* key) {
-    if (!v.isText())
-        throw JsonFormatError(std::string(key) + " must be stored as text");
-    return storedjson::parse(v.toText());
 }
 
 QString timeOfDay() {
@@ -159,7 +34,8 @@ QString timeOfDay() {
 
 StateStore::StateStore(DataPersistenceManager& documents, BoxStore& boxes, Preferences* prefs,
                        QObject* parent)
-    : QObject(parent), m_documents(documents), m_boxes(boxes), m_prefs(prefs) {}
+    : QObject(parent), m_documents(documents), m_prefs(prefs),
+      m_boxHandle(new StateBoxHandle(boxes, this)) {}
 
 StateStore::~StateStore() = default;
 
@@ -185,13 +61,16 @@ void StateStore::attach(AppState& state) {
     m_state = &state;
 }
 
-QString StateStore::newBoxName(const QString& prefix) const {
-    const qint64 now = m_boxNameClock ? m_boxNameClock() : QDateTime::currentMSecsSinceEpoch();
-    return QString(prefix + QString::number(now));
+QString StateStore::currentBoxName() const {
+    return m_boxHandle->currentName();
 }
 
-QString StateStore::currentBoxName() const {
-    return m_box && m_box->isOpen() ? m_box->name() : QString();
+void StateStore::setLockRetryDelayMs(int ms) {
+    m_boxHandle->setLockRetryDelayMs(ms);
+}
+
+void StateStore::setBoxNameClock(std::function<qint64()> nowMs) {
+    m_boxHandle->setNameClock(std::move(nowMs));
 }
 
 int StateStore::autoSaveIntervalMs() const {
@@ -201,63 +80,11 @@ int StateStore::autoSaveIntervalMs() const {
 // ---- box handle ----------------------------------------------------------------
 
 void StateStore::_getBox(BoxCallback done) {
-    if (m_box && m_box->isOpen()) {
-        qCInfo(lcStorage).noquote()
-            << QString(u"استخدام الصندوق المفتوح مسبقاً: "_s + m_box->name());
-        done(m_box, nullptr);
-        return;
-    }
-    // A run keeps one box: a save that failed opens the same one again
-    // rather than leaving an empty box behind at every failure.
-    if (m_boxName.isEmpty())
-        m_boxName = newBoxName(u"safeDevicesBox_"_s);
-    const QString name = m_boxName;
-    try {
-        qCInfo(lcStorage).noquote() << QString(u"محاولة فتح "_s + name + u"..."_s);
-        m_box = m_boxes.openBox(name);
-        qCInfo(lcStorage).noquote() << QString(u"✅ تم فتح "_s + name + u" بنجاح في المسار الآمن"_s);
-    } catch (const std::exception& e) {
-        qCWarning(lcStorage).noquote() << QString(u"Error opening box: "_s + what(e));
-        m_box.reset();
-        if (!isLockOrAccess(e, false)) {
-            done(nullptr, std::current_exception());
-            return;
-        }
-        qCWarning(lcStorage).noquote() << "Lock file issue detected in _getBox, waiting...";
-        QTimer::singleShot(m_lockRetryDelayMs, this,
-                           [this, done = std::move(done)] { openEmergencyBox(done); });
-        return;
-    }
-    done(m_box, nullptr);
-}
-
-void StateStore::openEmergencyBox(BoxCallback done) {
-    if (m_emergencyBoxName.isEmpty())
-        m_emergencyBoxName = newBoxName(u"emergencyBox_"_s);
-    const QString name = m_emergencyBoxName;
-    try {
-        qCWarning(lcStorage).noquote() << QString(u"🚨 محاولة فتح صندوق طوارئ: "_s + name);
-        m_box = m_boxes.openBox(name);
-        qCInfo(lcStorage).noquote() << QString(u"✅ تم فتح صندوق الطوارئ بنجاح: "_s + name);
-    } catch (const std::exception& e) {
-        qCWarning(lcStorage).noquote() << QString(u"Fallback box also failed: "_s + what(e));
-        m_box.reset();
-        done(nullptr, std::make_exception_ptr(BoxStoreUnavailable()));
-        return;
-    }
-    done(m_box, nullptr);
+    m_boxHandle->get(std::move(done));
 }
 
 void StateStore::safeCloseBox() {
-    if (!m_box)
-        return;
-    try {
-        if (m_box->isOpen())
-            m_box->close();
-    } catch (const std::exception& e) {
-        qCWarning(lcStorage).noquote() << QString(u"Error safely closing box: "_s + what(e));
-    }
-    m_box.reset();
+    m_boxHandle->safeClose();
 }
 
 // ---- save ----------------------------------------------------------------------
@@ -342,7 +169,7 @@ void StateStore::saveBox(bool reopened) {
         if (!box->isOpen()) {
             if (!reopened) {
                 qCWarning(lcStorage).noquote() << "Warning: Box is not open, trying to reopen...";
-                m_box.reset();
+                m_boxHandle->drop();
                 saveBox(true);
                 return;
             }
@@ -388,13 +215,13 @@ void StateStore::saveFailed(std::exception_ptr error) {
     QString boxError;
     try {
         std::rethrow_exception(error);
-    } catch (const BoxStoreUnavailable& e) {
+    } catch (const StateBoxHandle::Unavailable& e) {
         qCWarning(lcStorage).noquote() << QString(u"❌ خطأ في حفظ الصندوق: "_s + what(e));
         lockLike = true;
         boxError = what(e);
     } catch (const std::exception& e) {
         qCWarning(lcStorage).noquote() << QString(u"❌ خطأ في حفظ الصندوق: "_s + what(e));
-        lockLike = isLockOrAccess(e, true);
+        lockLike = StateBoxHandle::isLockOrAccess(e, true);
         boxError = what(e);
     } catch (...) {
         qCWarning(lcStorage).noquote() << "❌ خطأ في حفظ الصندوق";
@@ -405,17 +232,9 @@ void StateStore::saveFailed(std::exception_ptr error) {
             << "⚠️ مشكلة في الوصول إلى الصندوق - استخدام "
                "التفضيلات "
                "كنسخة احتياطية فوراً";
-        if (m_box) {
-            try {
-                if (m_box->isOpen())
-                    m_box->close();
-            } catch (const std::exception& e) {
-                qCWarning(lcStorage).noquote()
-                    << QString(u"Error closing box during recovery: "_s + what(e));
-            }
-        }
+        m_boxHandle->closeForRecovery();
     }
-    m_box.reset();
+    m_boxHandle->drop();
     if (_saveToSharedPrefs())
         qCInfo(lcStorage).noquote() << "✅ تم الحفظ في التفضيلات كنسخة احتياطية";
     else
@@ -574,63 +393,16 @@ void StateStore::tellCopyRefused(std::optional<qint64> loadedTimestamp) {
 
 void StateStore::_loadFromSavedData(const ordered_json& doc) {
     try {
-        requireObject(doc, "document");
-        LoungeData& d = m_state->dataForStore();
-        auto present = [&doc](const char* key) -> const ordered_json* {
-            const auto it = doc.find(key);
-            return it == doc.end() || it->is_null() ? nullptr : &*it;
-        };
-        if (const auto* v = present("devices")) {
-            d.devices = LoungeData::devicesFromJson(*v);
-            m_state->restartRunningClocks();
-        }
-        d.pcPrice = present("pcPrice") ? number(*present("pcPrice"), "pcPrice") : 1500.0;
-        if (const auto* v = present("ps4Prices"))
-            d.ps4Prices = consolePriceMap(*v);
-        if (const auto* v = present("pcPrices"))
-            d.pcPrices = priceMap(*v, "pcPrices", true);
-        if (const auto* v = present("tablePrices"))
-            d.tablePrices = priceMap(*v, "tablePrices", true);
-        if (const auto* v = present("orderPrices"))
-            d.orderPrices = priceMap(*v, "orderPrices", false);
-        if (const auto* v = present("customCategories"))
-            d.customCategories = categories(*v);
-        if (const auto* v = present("defaultCategoryNames"))
-            d.defaultCategoryNames = textMap(*v, "defaultCategoryNames");
-        if (const auto* v = present("todayExpenses"))
-            d.todayExpenses = entries(*v, "todayExpenses");
-        if (const auto* v = present("manualRevenues"))
-            d.manualRevenues = entries(*v, "manualRevenues");
-        if (const auto* v = present("debts"))
-            d.debts = entries(*v, "debts");
-        if (const auto* v = present("completedMonths"))
-            d.completedMonths = textSet(*v, "completedMonths");
-        if (const auto* v = present("deletedDevices")) {
-            d.deletedDevices = textSet(*v, "deletedDevices");
-            qCInfo(lcStorage).noquote() << QString(u"✅ تم تحميل الأجهزة المحذوفة: "_s +
-                                                   d.deletedDevices.values().join(u", "_s));
-        }
-        auto count = [&](const char* key, qsizetype n, const QString& head, const QString& tail) {
-            if (present(key))
-                qCInfo(lcStorage).noquote() << QString(head + QString::number(n) + tail);
-        };
-        count("todayExpenses", d.todayExpenses.size(), u"✅ تم تحميل المصروفات: "_s, u" مصروف"_s);
-        count("manualRevenues", d.manualRevenues.size(), u"✅ تم تحميل الإيرادات: "_s, u" إيراد"_s);
-        count("completedMonths", d.completedMonths.size(), u"✅ تم تحميل الأشهر المكتملة: "_s,
-              u" شهر"_s);
-        count("debts", d.debts.size(), u"✅ تم تحميل الديون: "_s, u" دين"_s);
-        if (const auto* v = present("isDarkMode")) {
-            if (!v->is_boolean())
-                throw JsonFormatError("isDarkMode must be a boolean");
-            d.isDarkMode = v->get<bool>();
-        } else {
-            d.isDarkMode = true;
-        }
-        qCInfo(lcStorage).noquote() << "✅ تم تحميل جميع البيانات من النظام المحسن";
+        reader().applyDocument(doc);
     } catch (const std::exception& e) {
         qCWarning(lcStorage).noquote() << QString(u"❌ خطأ في تحميل البيانات: "_s + what(e));
         throw;
     }
+}
+
+StateDocumentReader StateStore::reader() {
+    return StateDocumentReader(m_state->dataForStore(),
+                               [this] { m_state->restartRunningClocks(); });
 }
 
 void StateStore::loadFromBox() {
@@ -642,7 +414,7 @@ void StateStore::loadFromBox() {
         try {
             if (error)
                 std::rethrow_exception(error);
-            readBox(*box);
+            reader().applyBox(*box);
             m_state->_ensureDefaultDevices();
             qCInfo(lcStorage).noquote() << "✅ تم تحميل البيانات من الصندوق بنجاح";
             m_state->notifyChanged();
@@ -655,85 +427,11 @@ void StateStore::loadFromBox() {
     });
 }
 
-void StateStore::readBox(Box& box) {
-    LoungeData& d = m_state->dataForStore();
-    auto get = [&box](const char* key) -> std::optional<ordered_json> {
-        const auto v = box.get(QString::fromLatin1(key));
-        if (!v)
-            return std::nullopt;
-        return boxJson(*v, key);
-    };
-    if (const auto v = get("devicesData")) {
-        d.devices = LoungeData::devicesFromJson(*v);
-        m_state->restartRunningClocks();
-    }
-    if (const auto v = get("pricesData")) {
-        requireObject(*v, "pricesData");
-        const auto pc = v->find("pcPrice");
-        d.pcPrice = pc == v->end() || pc->is_null() ? 1500.0 : number(*pc, "pcPrice");
-        if (v->contains("ps4Prices"))
-            d.ps4Prices = consolePriceMap(v->at("ps4Prices"));
-        if (v->contains("pcPrices"))
-            d.pcPrices = priceMap(v->at("pcPrices"), "pcPrices", true);
-        if (v->contains("tablePrices"))
-            d.tablePrices = priceMap(v->at("tablePrices"), "tablePrices", true);
-    }
-    if (const auto v = get("orderPricesData")) {
-        for (const auto& [key, value] : priceMap(*v, "orderPricesData", false))
-            d.orderPrices.insert(key, value);
-    }
-    if (const auto v = get("customCategoriesData"))
-        d.customCategories = categories(*v);
-    if (const auto v = get("defaultCategoryNamesData")) {
-        for (const auto& [key, value] : textMap(*v, "defaultCategoryNamesData"))
-            d.defaultCategoryNames.insert(key, value);
-    }
-    if (const auto v = get("todayExpensesData"))
-        d.todayExpenses = entries(*v, "todayExpensesData");
-    if (const auto v = get("manualRevenuesData"))
-        d.manualRevenues = entries(*v, "manualRevenuesData");
-    if (const auto v = get("completedMonthsData"))
-        d.completedMonths = textSet(*v, "completedMonthsData");
-    if (const auto v = get("debtsData"))
-        d.debts = entries(*v, "debtsData");
-    if (const auto v = get("deletedDevicesData")) {
-        d.deletedDevices = textSet(*v, "deletedDevicesData");
-        qCInfo(lcStorage).noquote() << QString(u"✅ تم تحميل الأجهزة المحذوفة: "_s +
-                                               d.deletedDevices.values().join(u", "_s));
-    } else {
-        qCInfo(lcStorage).noquote() << "=== NO DELETED DEVICES DATA FOUND - STARTING FRESH ===";
-        d.deletedDevices.clear();
-    }
-    if (const auto v = box.get(u"isDarkMode"_s)) {
-        if (!v->isBool())
-            throw JsonFormatError("isDarkMode must be a boolean");
-        d.isDarkMode = v->toBool();
-    } else {
-        d.isDarkMode = true;
-    }
-}
-
 void StateStore::_loadFromSharedPrefs() {
     try {
-        LoungeData& d = m_state->dataForStore();
-        Preferences& p = prefs();
-        if (const auto text = p.getString(devicesBackupKey)) {
-            d.devices = LoungeData::devicesFromJson(storedjson::parse(*text));
-            m_state->restartRunningClocks();
-        }
-        if (const auto text = p.getString(pricesBackupKey)) {
-            const ordered_json prices = storedjson::parse(*text);
-            requireObject(prices, "pricesData_backup");
-            const auto pc = prices.find("pcPrice");
-            d.pcPrice = pc == prices.end() ? 1500.0 : floatNumber(*pc, "pcPrice");
-            if (prices.contains("ps4Prices"))
-                d.ps4Prices = consolePriceMap(prices.at("ps4Prices"));
-            if (prices.contains("pcPrices"))
-                d.pcPrices = priceMap(prices.at("pcPrices"), "pcPrices", true);
-            if (prices.contains("tablePrices"))
-                d.tablePrices = priceMap(prices.at("tablePrices"), "tablePrices", true);
-        }
-        d.isDarkMode = p.getBool(darkModeBackupKey).value_or(true);
+        const Preferences& p = prefs();
+        reader().applyPreferencesCopy(p.getString(devicesBackupKey), p.getString(pricesBackupKey),
+                                      p.getBool(darkModeBackupKey));
         m_state->_ensureDefaultDevices();
         qCInfo(lcStorage).noquote() << "✅ تم تحميل البيانات الاحتياطية من التفضيلات";
     } catch (const std::exception& e) {

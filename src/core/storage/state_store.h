@@ -2,6 +2,8 @@
 
 #include "core/common/local_date_time.h"
 #include "core/state/state_storage.h"
+#include "core/storage/state_box_handle.h"
+#include "core/storage/state_document_reader.h"
 #include "core/storage/state_document_writer.h"
 
 #include <QFuture>
@@ -88,22 +90,20 @@ public:
     // The name of the box the saves write to, empty when none is open.
     QString currentBoxName() const;
     // Waiting time before the emergency box is tried after a lock failure.
-    void setLockRetryDelayMs(int ms) { m_lockRetryDelayMs = ms; }
+    void setLockRetryDelayMs(int ms);
     // The clock that names new boxes (milliseconds since the epoch); tests fix
     // it to know the names in advance.
-    void setBoxNameClock(std::function<qint64()> nowMs) { m_boxNameClock = std::move(nowMs); }
+    void setBoxNameClock(std::function<qint64()> nowMs);
     // Where the outcome of each save is told (default: the process-wide one).
     void setHealth(StorageHealth* health) { m_health = health; }
 
 private:
-    using BoxCallback = std::function<void(std::shared_ptr<Box>, std::exception_ptr)>;
+    using BoxCallback = StateBoxHandle::Callback;
 
     Preferences& prefs() const;
     StorageHealth& health() const;
     void reportOutcome();
-    QString newBoxName(const QString& prefix) const;
     void _getBox(BoxCallback done);
-    void openEmergencyBox(BoxCallback done);
     void scheduleSave();
     void runSave();
     void saveBox(bool reopened);
@@ -115,26 +115,22 @@ private:
     // Tells the cashier (the storage notice) that a copy of the data was
     // refused at start, and from which save the loaded data comes.
     void tellCopyRefused(std::optional<qint64> loadedTimestamp);
-    void readBox(Box& box);
+    // Reads stored forms into the attached state.
+    StateDocumentReader reader();
     void _loadFromSharedPrefs();
     void finishLoad();
     void safeCloseBox();
 
     DataPersistenceManager& m_documents;
-    BoxStore& m_boxes;
     Preferences* m_prefs;
     StorageHealth* m_health = nullptr;
     AppState* m_state = nullptr;
     QString m_documentError; // of the save under way
 
-    std::shared_ptr<Box> m_box; // the cached handle
-    QString m_boxName;          // this run's box, named at its first opening
-    QString m_emergencyBoxName;
+    StateBoxHandle* m_boxHandle; // the cached handle, a child
     StateDocumentWriter m_writer;
     QTimer* m_autoSave = nullptr;
     LocalDateTime m_lastSaveTime = LocalDateTime::now();
-    int m_lockRetryDelayMs = 200;
-    std::function<qint64()> m_boxNameClock;
 
     bool m_saving = false;
     bool m_loaded = false;
