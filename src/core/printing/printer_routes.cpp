@@ -9,21 +9,13 @@ using namespace Qt::StringLiterals;
 namespace PrinterRoutes {
 
 QString addressOf(const PrinterSettings& s, const QString& key) {
-    if (key == u"kitchen"_s)
-        return s.kitchenPrinterIp;
-    if (key == u"barista"_s)
-        return s.baristaPrinterIp;
-    if (key == u"shisha"_s)
-        return s.shishaPrinterIp;
-    if (key == u"cashier"_s)
-        return s.cashierPrinterIp;
-    if (key == u"backup"_s)
-        return s.backupPrinterIp;
+    if (const std::optional<PrinterKey> printer = PrinterKeys::fromName(key))
+        return s.of(*printer).address;
     return QString();
 }
 
 bool ippAllowed(const PrinterSettings& s, const QString& key) {
-    return s.connections.of(key).kind == PrinterConnection::Kind::Ipp;
+    return s.of(key).connection.kind == PrinterConnection::Kind::Ipp;
 }
 
 std::optional<std::pair<QString, int>> thermalAddress(const QString& address) {
@@ -38,7 +30,7 @@ std::optional<std::pair<QString, int>> thermalAddress(const QString& address) {
 
 std::optional<PrintTarget> thermalTarget(const PrinterSettings& s, const QString& key,
                                          QString* refusal) {
-    const PrinterConnection& c = s.connections.of(key);
+    const PrinterConnection& c = s.of(key).connection;
     PrintTarget target;
     if (c.kind == PrinterConnection::Kind::EscPosUsb) {
         if (c.device.isEmpty())
@@ -74,7 +66,7 @@ std::optional<PrintJob> thermalJob(const PrinterSettings& s, const QString& key,
                       ? content.title
                       : QString(content.title + u" - "_s + content.deviceName);
     if (job.refusal.isEmpty())
-        job.pdf = EscPos::receipt(PrintingStack::receiptRaster(content, s.connections.of(key).dots),
+        job.pdf = EscPos::receipt(PrintingStack::receiptRaster(content, s.of(key).connection.dots),
                                   openDrawer);
     return job;
 }

@@ -4,6 +4,7 @@
 #include "core/printing/print_error.h"
 #include "core/printing/printer_address.h"
 #include "core/printing/printer_routes.h"
+#include "core/printing/printer_settings_store.h"
 #include "core/printing/printing_stack.h"
 #include "core/printing/receipt_header.h"
 #include "core/state/order_item.h"
@@ -16,26 +17,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Preference keys.
-const QString kKitchenIp = u"kitchen_printer_ip"_s;
-const QString kBaristaIp = u"barista_printer_ip"_s;
-const QString kShishaIp = u"shisha_printer_ip"_s;
-const QString kCashierIp = u"cashier_printer_ip"_s;
-const QString kBackupIp = u"backup_printer_ip"_s;
-const QString kUseNetwork = u"use_network_printers"_s;
-const QString kPrintKitchen = u"print_kitchen_receipts"_s;
-const QString kPrintBarista = u"print_barista_receipts"_s;
-const QString kPrintShisha = u"print_shisha_receipts"_s;
-const QString kPrintCashier = u"print_cashier_receipts"_s;
-const QString kPrintBackup = u"print_backup_receipts"_s;
-const QString kMapping = u"category_to_printer_mapping"_s;
-// The system queue of each printer; absent or empty means the default queue.
-const QString kKitchenQueue = u"kitchen_printer_queue"_s;
-const QString kBaristaQueue = u"barista_printer_queue"_s;
-const QString kShishaQueue = u"shisha_printer_queue"_s;
-const QString kCashierQueue = u"cashier_printer_queue"_s;
-const QString kBackupQueue = u"backup_printer_queue"_s;
 
 const QString kKitchenWord = u"المطبخ"_s;
 const QString kBaristaWord = u"الباريستا"_s;
@@ -56,40 +37,49 @@ QString errorText(const std::exception& e) {
     return QString::fromUtf8(e.what());
 }
 
-// One printer of the table: its word on receipts, its switch, the address
-// that chooses the network path (none for the cashier's category receipts)
-// and its queue.
+// One printer of the table: its key, its word on receipts, its switch, the
+// address that chooses the network path (none for the cashier's category
+// receipts) and its queue.
 struct Route {
-    const char* key;
+    PrinterKey key;
     QString word;
     bool on;
     std::optional<QString> address;
     QString queue;
 };
 
-QList<Route> routesOf(const PrinterSettings& s) {
-    return {
-        {"kitchen", kKitchenWord, s.printKitchenReceipts, s.kitchenPrinterIp,
-         s.kitchenPrinterQueue},
-        {"barista", kBaristaWord, s.printBaristaReceipts, s.baristaPrinterIp,
-         s.baristaPrinterQueue},
-        {"shisha", kShishaWord, s.printShishaReceipts, s.shishaPrinterIp, s.shishaPrinterQueue},
-        {"backup", kBackupWord, s.printBackupReceipts, s.backupPrinterIp, s.backupPrinterQueue},
-        {"cashier", kCashierWord, s.printCashierReceipts, std::nullopt, s.cashierPrinterQueue},
-    };
+QString wordOf(PrinterKey key) {
+    switch (key) {
+    case PrinterKey::Kitchen:
+        return kKitchenWord;
+    case PrinterKey::Barista:
+        return kBaristaWord;
+    case PrinterKey::Shisha:
+        return kShishaWord;
+    case PrinterKey::Cashier:
+        return kCashierWord;
+    case PrinterKey::Backup:
+        return kBackupWord;
+    }
+    return kBackupWord;
 }
 
-std::optional<Route> routeByKey(const PrinterSettings& s, const QString& key) {
-    for (const Route& r : routesOf(s))
-        if (key == QLatin1String(r.key))
-            return r;
+Route routeOf(const PrinterSettings& s, PrinterKey key) {
+    const PrinterRecord& r = s.of(key);
+    return {key, wordOf(key), r.printsReceipts,
+            key == PrinterKey::Cashier ? std::nullopt : std::optional(r.address), r.queue};
+}
+
+std::optional<Route> routeByKey(const PrinterSettings& s, const QString& name) {
+    if (const std::optional<PrinterKey> key = PrinterKeys::fromName(name))
+        return routeOf(s, *key);
     return std::nullopt;
 }
 
 std::optional<Route> routeByWord(const PrinterSettings& s, const QString& word) {
-    for (const Route& r : routesOf(s))
-        if (word == r.word)
-            return r;
+    for (PrinterKey key : PrinterKeys::all)
+        if (word == wordOf(key))
+            return routeOf(s, key);
     return std::nullopt;
 }
 
@@ -133,44 +123,9 @@ void PrinterService::resetAndReload() {
 
 void PrinterService::_loadPrinterSettings() {
     try {
-        const Preferences& prefs = Preferences::instance();
-        const PrinterSettings defaults;
-        auto text = [&](const QString& key, const QString& fallback) {
-            return prefs.getString(key).value_or(fallback);
-        };
-        auto flag = [&](const QString& key, bool fallback) {
-            return prefs.getBool(key).value_or(fallback);
-        };
-        PrinterSettings s;
-        s.kitchenPrinterIp = text(kKitchenIp, defaults.kitchenPrinterIp);
-        s.baristaPrinterIp = text(kBaristaIp, defaults.baristaPrinterIp);
-        s.shishaPrinterIp = text(kShishaIp, defaults.shishaPrinterIp);
-        s.cashierPrinterIp = text(kCashierIp, defaults.cashierPrinterIp);
-        s.backupPrinterIp = text(kBackupIp, defaults.backupPrinterIp);
-        s.useNetworkPrinters = flag(kUseNetwork, defaults.useNetworkPrinters);
-        s.printKitchenReceipts = flag(kPrintKitchen, defaults.printKitchenReceipts);
-        s.printBaristaReceipts = flag(kPrintBarista, defaults.printBaristaReceipts);
-        s.printShishaReceipts = flag(kPrintShisha, defaults.printShishaReceipts);
-        s.printCashierReceipts = flag(kPrintCashier, defaults.printCashierReceipts);
-        s.printBackupReceipts = flag(kPrintBackup, defaults.printBackupReceipts);
-        s.kitchenPrinterQueue = text(kKitchenQueue, defaults.kitchenPrinterQueue);
-        s.baristaPrinterQueue = text(kBaristaQueue, defaults.baristaPrinterQueue);
-        s.shishaPrinterQueue = text(kShishaQueue, defaults.shishaPrinterQueue);
-        s.cashierPrinterQueue = text(kCashierQueue, defaults.cashierPrinterQueue);
-        s.backupPrinterQueue = text(kBackupQueue, defaults.backupPrinterQueue);
-        s.connections = PrinterConnections::load(prefs);
-        m_settings = s;
-
-        const QString stored = text(kMapping, u"{}"_s);
-        m_mapping = CategoryMapping();
-        if (!stored.isEmpty() && stored != u"{}"_s) {
-            QString error;
-            if (auto mapping = CategoryMapping::fromJson(stored, &error))
-                m_mapping = std::move(*mapping);
-            else
-                qCWarning(lcPrinting).noquote()
-                    << QString(u"❌ Error parsing category mapping JSON: "_s + error);
-        }
+        const PrinterSettingsStore store(Preferences::instance());
+        m_settings = store.load();
+        m_mapping = store.loadMapping();
     } catch (const std::exception& e) {
         m_settings = PrinterSettings();
         m_mapping = CategoryMapping();
@@ -182,79 +137,7 @@ void PrinterService::_loadPrinterSettings() {
 
 bool PrinterService::_writePrinterSettings(const PrinterSettings& settings,
                                            const CategoryMapping& mapping, QString* error) {
-    Preferences& prefs = Preferences::instance();
-    const QStringList texts = QStringList{kKitchenIp,    kBaristaIp,    kShishaIp,     kCashierIp,
-                                          kBackupIp,     kKitchenQueue, kBaristaQueue, kShishaQueue,
-                                          kCashierQueue, kBackupQueue,  kMapping} +
-                              PrinterConnections::textKeys();
-    const QStringList flags = QStringList{kUseNetwork,  kPrintKitchen, kPrintBarista,
-                                          kPrintShisha, kPrintCashier, kPrintBackup} +
-                              PrinterConnections::flagKeys();
-    // What the store holds now, put back should the commit fail: values that
-    // were never stored must not reach the file with a later commit.
-    QHash<QString, std::optional<QString>> oldTexts;
-    QHash<QString, std::optional<bool>> oldFlags;
-    QHash<QString, std::optional<qint64>> oldInts;
-    for (const QString& key : texts)
-        oldTexts.insert(key, prefs.getString(key));
-    for (const QString& key : flags)
-        oldFlags.insert(key, prefs.getBool(key));
-    for (const QString& key : PrinterConnections::intKeys())
-        oldInts.insert(key, prefs.getInt(key));
-    try {
-        prefs.setString(kKitchenIp, settings.kitchenPrinterIp);
-        prefs.setString(kBaristaIp, settings.baristaPrinterIp);
-        prefs.setString(kShishaIp, settings.shishaPrinterIp);
-        prefs.setString(kCashierIp, settings.cashierPrinterIp);
-        prefs.setString(kBackupIp, settings.backupPrinterIp);
-        prefs.setBool(kUseNetwork, settings.useNetworkPrinters);
-        prefs.setBool(kPrintKitchen, settings.printKitchenReceipts);
-        prefs.setBool(kPrintBarista, settings.printBaristaReceipts);
-        prefs.setBool(kPrintShisha, settings.printShishaReceipts);
-        prefs.setBool(kPrintCashier, settings.printCashierReceipts);
-        prefs.setBool(kPrintBackup, settings.printBackupReceipts);
-        prefs.setString(kKitchenQueue, settings.kitchenPrinterQueue);
-        prefs.setString(kBaristaQueue, settings.baristaPrinterQueue);
-        prefs.setString(kShishaQueue, settings.shishaPrinterQueue);
-        prefs.setString(kCashierQueue, settings.cashierPrinterQueue);
-        prefs.setString(kBackupQueue, settings.backupPrinterQueue);
-        settings.connections.save(prefs);
-
-        QString json = u"{}"_s;
-        try {
-            json = mapping.toJson();
-        } catch (const std::exception& e) {
-            json = u"{}"_s;
-            qCWarning(lcPrinting).noquote()
-                << QString(u"Error encoding category mapping: "_s + QString::fromUtf8(e.what()));
-        }
-        prefs.setString(kMapping, json);
-        if (!prefs.commit())
-            throw PrintError(u"تعذر حفظ إعدادات الطابعات في ملف التفضيلات"_s);
-        return true;
-    } catch (const std::exception& e) {
-        *error = errorText(e);
-        qCWarning(lcPrinting).noquote() << QString(u"❌ Error saving settings: "_s + *error);
-    }
-    for (auto it = oldTexts.cbegin(); it != oldTexts.cend(); ++it) {
-        if (it.value())
-            prefs.setString(it.key(), *it.value());
-        else
-            prefs.remove(it.key());
-    }
-    for (auto it = oldFlags.cbegin(); it != oldFlags.cend(); ++it) {
-        if (it.value())
-            prefs.setBool(it.key(), *it.value());
-        else
-            prefs.remove(it.key());
-    }
-    for (auto it = oldInts.cbegin(); it != oldInts.cend(); ++it) {
-        if (it.value())
-            prefs.setInt(it.key(), *it.value());
-        else
-            prefs.remove(it.key());
-    }
-    return false;
+    return PrinterSettingsStore(Preferences::instance()).save(settings, mapping, error);
 }
 
 QFuture<void> PrinterService::_savePrinterSettings() {
@@ -479,7 +362,7 @@ void PrinterService::_printKitchenReceipt(const QList<OrderItem>& items, const Q
                                           const std::optional<QImage>& logo,
                                           const QString& deviceName, QList<PrintJob>& jobs) {
     const std::optional<Route> route = routeByWord(m_settings, printerWord);
-    const QString key = route ? QString::fromLatin1(route->key) : QString();
+    const QString key = route ? PrinterKeys::name(route->key) : QString();
     if (route) {
         if (std::optional<PrintJob> job = PrinterRoutes::thermalJob(
                 m_settings, key, printerWord,
@@ -514,7 +397,7 @@ QFuture<void> PrinterService::printCashierBill(const QList<OrderItem>& items,
                                                const std::optional<BillTotals>& bill) {
     return _printOnCashier(items, logo, deviceName, u"حساب الطاولة"_s, true,
                            QString(u"حساب الكاشير - "_s + deviceName),
-                           settling && m_settings.connections.drawerOnBill, false, bill);
+                           settling && m_settings.drawerOnBill, false, bill);
 }
 
 QFuture<void> PrinterService::printCashierCopy(const QList<OrderItem>& items,
@@ -547,7 +430,7 @@ QFuture<void> PrinterService::_printOnCashier(const QList<OrderItem>& items,
                                               bool showTotal, const QString& jobName,
                                               bool openDrawer, bool report,
                                               const std::optional<BillTotals>& bill) {
-    if (!m_settings.printCashierReceipts || items.isEmpty())
+    if (!m_settings.of(PrinterKey::Cashier).printsReceipts || items.isEmpty())
         return finishedFuture();
     QList<PrintJob> jobs;
     try {
@@ -560,14 +443,16 @@ QFuture<void> PrinterService::_printOnCashier(const QList<OrderItem>& items,
         }
         const QByteArray document = PrintingStack::receiptPdf(
             _receiptContent(items, logo, deviceName, title, showTotal, report, bill));
-        if (m_settings.useNetworkPrinters && !m_settings.cashierPrinterIp.isEmpty() &&
+        if (m_settings.useNetworkPrinters &&
+            !m_settings.of(PrinterKey::Cashier).address.isEmpty() &&
             PrinterRoutes::ippAllowed(m_settings, u"cashier"_s)) {
-            _printToNetworkPrinter(document, m_settings.cashierPrinterIp, kCashierWord, jobs);
+            _printToNetworkPrinter(document, m_settings.of(PrinterKey::Cashier).address,
+                                   kCashierWord, jobs);
         } else {
             PrintJob job;
             job.pdf = document;
             job.jobName = jobName;
-            job.target.queue = m_settings.cashierPrinterQueue;
+            job.target.queue = m_settings.of(PrinterKey::Cashier).queue;
             job.printerWord = kCashierWord;
             jobs.append(job);
         }
@@ -620,8 +505,8 @@ QFuture<void> PrinterService::printTestReceipt(const QString& printerKey,
         return failedPrint(errorText(e));
     }
     // The cashier's address serves the bill, so its test goes the same way.
-    const QString address =
-        printerKey == u"cashier"_s ? settings.cashierPrinterIp : route->address.value_or(QString());
+    const QString address = printerKey == u"cashier"_s ? settings.of(PrinterKey::Cashier).address
+                                                       : route->address.value_or(QString());
     if (settings.useNetworkPrinters && !address.isEmpty() &&
         PrinterRoutes::ippAllowed(settings, printerKey)) {
         QList<PrintJob> jobs;
@@ -641,7 +526,7 @@ QFuture<void> PrinterService::openCashDrawer() {
 
 QFuture<void> PrinterService::openCashDrawerForWalkIn() {
     ensureInitialized();
-    if (!m_settings.connections.drawerOnWalkIn || !m_settings.connections.cashier.isThermal())
+    if (!m_settings.drawerOnWalkIn || !m_settings.of(PrinterKey::Cashier).connection.isThermal())
         return finishedFuture();
     return openCashDrawer();
 }

@@ -436,7 +436,7 @@ void DayCloseScreen::_closeDay() {
                         printer.loadLogoFromAssets(), title)
         .then(this,
               [window, &printer] {
-                  const bool printed = printer.settings().printCashierReceipts;
+                  const bool printed = printer.settings().of(PrinterKey::Cashier).printsReceipts;
                   if (window)
                       MessageBar::show(window,
                                        printed ? u"✅ تم إغلاق اليوم وطباعة التقرير"_s

@@ -33,50 +33,9 @@ namespace {
 
 enum PrinterIndex { Kitchen, Barista, Cashier, Shisha, Backup };
 
-// Address and switch of the card at `index` inside the stored settings.
-QString& addressOf(PrinterSettings& s, int index) {
-    switch (index) {
-    case Kitchen:
-        return s.kitchenPrinterIp;
-    case Barista:
-        return s.baristaPrinterIp;
-    case Cashier:
-        return s.cashierPrinterIp;
-    case Shisha:
-        return s.shishaPrinterIp;
-    default:
-        return s.backupPrinterIp;
-    }
-}
-
-QString& queueOf(PrinterSettings& s, int index) {
-    switch (index) {
-    case Kitchen:
-        return s.kitchenPrinterQueue;
-    case Barista:
-        return s.baristaPrinterQueue;
-    case Cashier:
-        return s.cashierPrinterQueue;
-    case Shisha:
-        return s.shishaPrinterQueue;
-    default:
-        return s.backupPrinterQueue;
-    }
-}
-
-bool& switchOf(PrinterSettings& s, int index) {
-    switch (index) {
-    case Kitchen:
-        return s.printKitchenReceipts;
-    case Barista:
-        return s.printBaristaReceipts;
-    case Cashier:
-        return s.printCashierReceipts;
-    case Shisha:
-        return s.printShishaReceipts;
-    default:
-        return s.printBackupReceipts;
-    }
+// The stored record of the card at `index`.
+PrinterRecord& recordOf(PrinterSettings& s, int index) {
+    return s.of(PrinterCard::printers().at(index).key);
 }
 
 QString errorMessage(const std::exception& e) {
@@ -251,12 +210,13 @@ void PrinterSettingsScreen::_loadSettings() {
     service.ensureInitialized();
     PrinterSettings s = service.settings();
     for (int i = 0; i < m_printers.size(); ++i) {
-        m_printers[i].address = addressOf(s, i);
-        m_printers[i].enabled = switchOf(s, i);
-        m_printers[i].queue = queueOf(s, i);
-        m_printers[i].connection = s.connections.of(PrinterCard::printers().at(i).key);
-        m_printers[i].drawerOnBill = s.connections.drawerOnBill;
-        m_printers[i].drawerOnWalkIn = s.connections.drawerOnWalkIn;
+        const PrinterRecord& r = recordOf(s, i);
+        m_printers[i].address = r.address;
+        m_printers[i].enabled = r.printsReceipts;
+        m_printers[i].queue = r.queue;
+        m_printers[i].connection = r.connection;
+        m_printers[i].drawerOnBill = s.drawerOnBill;
+        m_printers[i].drawerOnWalkIn = s.drawerOnWalkIn;
         // The names are labels for the cashier only; they are never stored.
         m_printers[i].name = PrinterCard::printers().at(i).fixedName;
     }
@@ -322,13 +282,14 @@ bool PrinterSettingsScreen::_removeDeletedCategoriesFromPrinters(const QStringLi
 PrinterSettings PrinterSettingsScreen::workingSettings() const {
     PrinterSettings s;
     for (int i = 0; i < m_printers.size(); ++i) {
-        addressOf(s, i) = m_printers.at(i).address;
-        switchOf(s, i) = m_printers.at(i).enabled;
-        queueOf(s, i) = m_printers.at(i).queue;
-        s.connections.of(PrinterCard::printers().at(i).key) = m_printers.at(i).connection;
+        PrinterRecord& r = recordOf(s, i);
+        r.address = m_printers.at(i).address;
+        r.printsReceipts = m_printers.at(i).enabled;
+        r.queue = m_printers.at(i).queue;
+        r.connection = m_printers.at(i).connection;
     }
-    s.connections.drawerOnBill = m_printers.at(Cashier).drawerOnBill;
-    s.connections.drawerOnWalkIn = m_printers.at(Cashier).drawerOnWalkIn;
+    s.drawerOnBill = m_printers.at(Cashier).drawerOnBill;
+    s.drawerOnWalkIn = m_printers.at(Cashier).drawerOnWalkIn;
     s.useNetworkPrinters = m_useNetwork;
     return s;
 }

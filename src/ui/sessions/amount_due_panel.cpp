@@ -104,7 +104,8 @@ AmountDuePanel::AmountDuePanel(const AppContext& ctx, const QString& deviceName,
         connect(m_print, &QPushButton::clicked, this, &AmountDuePanel::printBill);
         if (!(m_ctx.printer ? *m_ctx.printer : PrinterService::instance())
                  .settings()
-                 .printCashierReceipts) {
+                 .of(PrinterKey::Cashier)
+                 .printsReceipts) {
             // Printing would silently do nothing; say so rather than pretend.
             m_print->setEnabled(false);
             showStatus(u"طباعة الكاشير متوقفة في إعدادات الطابعات"_s, Theme::warning());

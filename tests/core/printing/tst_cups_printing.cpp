@@ -130,8 +130,8 @@ private Q_SLOTS:
     // The kitchen and the barista each get their receipt on their own queue.
     void categoriesReachTheirOwnQueues() {
         PrinterSettings s;
-        s.kitchenPrinterQueue = u"kitchen-80mm"_s;
-        s.baristaPrinterQueue = u"barista_bar"_s;
+        s.of(PrinterKey::Kitchen).queue = u"kitchen-80mm"_s;
+        s.of(PrinterKey::Barista).queue = u"barista_bar"_s;
         apply(s, CategoryMapping{{u"مأكولات"_s, u"kitchen"_s}, {u"مشروبات"_s, u"barista"_s}});
         const qsizetype defaultBefore = m_lounge->printed(u"receipts"_s).size();
 
@@ -164,7 +164,8 @@ private Q_SLOTS:
     void billReachesThePrinterByAddress() {
         PrinterSettings s;
         s.useNetworkPrinters = true;
-        s.cashierPrinterIp = u"ipp://127.0.0.1:%1/printers/cashier"_s.arg(m_network->port());
+        s.of(PrinterKey::Cashier).address =
+            u"ipp://127.0.0.1:%1/printers/cashier"_s.arg(m_network->port());
         apply(s, CategoryMapping());
         const qsizetype defaultBefore = m_lounge->printed(u"receipts"_s).size();
 
@@ -188,7 +189,7 @@ private Q_SLOTS:
 
     void unknownQueueFails() {
         PrinterSettings s;
-        s.kitchenPrinterQueue = u"gone"_s;
+        s.of(PrinterKey::Kitchen).queue = u"gone"_s;
         apply(s, CategoryMapping{{u"مأكولات"_s, u"kitchen"_s}});
         auto f = service().printOrdersByCategory({item(u"برغر"_s, 5000, 1)},
                                                  {{u"برغر"_s, u"مأكولات"_s}}, std::nullopt, u"x"_s);

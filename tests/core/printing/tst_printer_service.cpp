@@ -1,6 +1,7 @@
 #include "core/printing/pdf_probe.h"
 #include "core/printing/print_error.h"
 #include "core/printing/printer_service.h"
+#include "core/printing/printer_settings_store.h"
 #include "core/printing/receipt_header.h"
 #include "core/printing/recording_print_sink.h"
 #include "core/state/order_item.h"
@@ -119,9 +120,10 @@ private Q_SLOTS:
     void defaultsWhenNothingStored() {
         QCOMPARE(service().settings(), PrinterSettings());
         const PrinterSettings s = service().settings();
-        QVERIFY(s.printKitchenReceipts && s.printBaristaReceipts && s.printShishaReceipts &&
-                s.printCashierReceipts);
-        QVERIFY(!s.printBackupReceipts && !s.useNetworkPrinters);
+        QVERIFY(
+            s.of(PrinterKey::Kitchen).printsReceipts && s.of(PrinterKey::Barista).printsReceipts &&
+            s.of(PrinterKey::Shisha).printsReceipts && s.of(PrinterKey::Cashier).printsReceipts);
+        QVERIFY(!s.of(PrinterKey::Backup).printsReceipts && !s.useNetworkPrinters);
         QVERIFY(service().categoryToPrinter().isEmpty());
     }
 
@@ -170,17 +172,20 @@ private Q_SLOTS:
         p.setBool(u"print_cashier_receipts"_s, false);
         p.setBool(u"print_backup_receipts"_s, true);
         service().ensureInitialized();
-        QCOMPARE(service().settings().kitchenPrinterIp, QString()); // already loaded: no re-read
+        QCOMPARE(service().settings().of(PrinterKey::Kitchen).address,
+                 QString()); // already loaded: no re-read
         service().resetAndReload();
         const PrinterSettings s = service().settings();
-        QCOMPARE(s.kitchenPrinterIp, u"10.0.0.1"_s);
-        QCOMPARE(s.baristaPrinterIp, u"10.0.0.2"_s);
-        QCOMPARE(s.shishaPrinterIp, u"10.0.0.3"_s);
-        QCOMPARE(s.cashierPrinterIp, u"10.0.0.4"_s);
-        QCOMPARE(s.backupPrinterIp, u"10.0.0.5"_s);
-        QVERIFY(s.useNetworkPrinters && s.printBackupReceipts);
-        QVERIFY(!s.printKitchenReceipts && !s.printBaristaReceipts && !s.printShishaReceipts &&
-                !s.printCashierReceipts);
+        QCOMPARE(s.of(PrinterKey::Kitchen).address, u"10.0.0.1"_s);
+        QCOMPARE(s.of(PrinterKey::Barista).address, u"10.0.0.2"_s);
+        QCOMPARE(s.of(PrinterKey::Shisha).address, u"10.0.0.3"_s);
+        QCOMPARE(s.of(PrinterKey::Cashier).address, u"10.0.0.4"_s);
+        QCOMPARE(s.of(PrinterKey::Backup).address, u"10.0.0.5"_s);
+        QVERIFY(s.useNetworkPrinters && s.of(PrinterKey::Backup).printsReceipts);
+        QVERIFY(!s.of(PrinterKey::Kitchen).printsReceipts &&
+                !s.of(PrinterKey::Barista).printsReceipts &&
+                !s.of(PrinterKey::Shisha).printsReceipts &&
+                !s.of(PrinterKey::Cashier).printsReceipts);
     }
 
     void saveWritesEveryKey_data() {
@@ -193,11 +198,11 @@ private Q_SLOTS:
         QFETCH(bool, withMapping);
         QFETCH(QString, storedMapping);
         PrinterSettings s;
-        s.kitchenPrinterIp = u"192.168.1.10"_s;
-        s.cashierPrinterIp = u"192.168.1.13"_s;
+        s.of(PrinterKey::Kitchen).address = u"192.168.1.10"_s;
+        s.of(PrinterKey::Cashier).address = u"192.168.1.13"_s;
         s.useNetworkPrinters = true;
-        s.printShishaReceipts = false;
-        s.printBackupReceipts = true;
+        s.of(PrinterKey::Shisha).printsReceipts = false;
+        s.of(PrinterKey::Backup).printsReceipts = true;
         const CategoryMapping mapping =
             withMapping ? CategoryMapping{{u"مشروبات"_s, u"barista"_s}, {u"أكل"_s, u"kitchen"_s}}
                         : CategoryMapping{};
@@ -240,8 +245,8 @@ private Q_SLOTS:
     // in use, not the values a later commit of the store would write.
     void failedSaveIsNotApplied() {
         PrinterSettings before;
-        before.kitchenPrinterIp = u"192.168.1.20"_s;
-        before.printBackupReceipts = true;
+        before.of(PrinterKey::Kitchen).address = u"192.168.1.20"_s;
+        before.of(PrinterKey::Backup).printsReceipts = true;
         applySettings(before, CategoryMapping{{u"مشروبات"_s, u"barista"_s}});
 
         auto failing = std::make_unique<FailingPreferences>();
@@ -253,14 +258,14 @@ private Q_SLOTS:
         Preferences::setInstance(std::move(failing));
 
         PrinterSettings after = before;
-        after.kitchenPrinterIp = u"10.0.0.99"_s;
-        after.printBackupReceipts = false;
+        after.of(PrinterKey::Kitchen).address = u"10.0.0.99"_s;
+        after.of(PrinterKey::Backup).printsReceipts = false;
         after.useNetworkPrinters = true;
-        after.shishaPrinterQueue = u"Shisha"_s;
-        after.connections.cashier.kind = PrinterConnection::Kind::EscPosUsb;
-        after.connections.cashier.device = u"/dev/usb/lp0"_s;
-        after.connections.kitchen.dots = PrinterConnection::dots72mm;
-        after.connections.drawerOnBill = false;
+        after.of(PrinterKey::Shisha).queue = u"Shisha"_s;
+        after.of(PrinterKey::Cashier).connection.kind = PrinterConnection::Kind::EscPosUsb;
+        after.of(PrinterKey::Cashier).connection.device = u"/dev/usb/lp0"_s;
+        after.of(PrinterKey::Kitchen).connection.dots = PrinterConnection::dots72mm;
+        after.drawerOnBill = false;
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^❌ Error saving settings: "_s));
         auto f = service().updatePrinterSettings(after, CategoryMapping{{u"أكل"_s, u"kitchen"_s}});
         QTRY_VERIFY_WITH_TIMEOUT(f.isFinished(), 5000);
@@ -276,8 +281,7 @@ private Q_SLOTS:
         QVERIFY(!store->contains(u"use_network_printers"_s));
         QVERIFY(!store->contains(u"shisha_printer_queue"_s));
         // The thermal connection keys too, whatever the type of their value.
-        for (const QString& key : PrinterConnections::textKeys() + PrinterConnections::intKeys() +
-                                      PrinterConnections::flagKeys())
+        for (const QString& key : PrinterSettingsStore::connectionKeys())
             QVERIFY2(!store->contains(key), qPrintable(key));
     }
 
@@ -343,17 +347,18 @@ private Q_SLOTS:
 
         PrinterSettings s;
         if (tweak == u"backupOn"_s)
-            s.printBackupReceipts = true;
+            s.of(PrinterKey::Backup).printsReceipts = true;
         if (tweak == u"kitchenOff"_s)
-            s.printKitchenReceipts = false;
+            s.of(PrinterKey::Kitchen).printsReceipts = false;
         if (tweak == u"networkAll"_s || tweak == u"networkKitchenOnly"_s)
             s.useNetworkPrinters = true;
         if (tweak == u"networkAll"_s || tweak == u"addressesOnly"_s) {
-            s.kitchenPrinterIp = s.baristaPrinterIp = s.shishaPrinterIp = s.cashierPrinterIp =
-                s.backupPrinterIp = u"10.0.0.9"_s;
+            s.of(PrinterKey::Kitchen).address = s.of(PrinterKey::Barista).address =
+                s.of(PrinterKey::Shisha).address = s.of(PrinterKey::Cashier).address =
+                    s.of(PrinterKey::Backup).address = u"10.0.0.9"_s;
         }
         if (tweak == u"networkKitchenOnly"_s)
-            s.kitchenPrinterIp = u"10.0.0.9"_s;
+            s.of(PrinterKey::Kitchen).address = u"10.0.0.9"_s;
         applySettings(s, *CategoryMapping::fromJson(mapping, nullptr));
 
         QList<OrderItem> order;
@@ -444,8 +449,8 @@ private Q_SLOTS:
         QFETCH(QStringList, jobs);
         PrinterSettings s;
         s.useNetworkPrinters = network;
-        s.cashierPrinterIp = cashierIp;
-        s.printCashierReceipts = cashierOn;
+        s.of(PrinterKey::Cashier).address = cashierIp;
+        s.of(PrinterKey::Cashier).printsReceipts = cashierOn;
         applySettings(s, CategoryMapping());
         auto f = service().printCashierBill({item(u"Tea"_s, 2.5, 3)}, std::nullopt, u"Table 3"_s);
         QCOMPARE(failureText(f), QString());
@@ -472,7 +477,7 @@ private Q_SLOTS:
         QFETCH(bool, fails);
         PrinterSettings s;
         s.useNetworkPrinters = true;
-        s.cashierPrinterIp = u"10.1.1.1"_s;
+        s.of(PrinterKey::Cashier).address = u"10.1.1.1"_s;
         applySettings(s, CategoryMapping());
         m_sink->failNext(failures, u"الطابعة لا تستجيب"_s);
         auto f = service().printCashierBill({item(u"Tea"_s)}, std::nullopt, u"Pc 2"_s);
@@ -532,9 +537,9 @@ private Q_SLOTS:
     void eachNetworkReceiptGetsItsRetry() {
         PrinterSettings s;
         s.useNetworkPrinters = true;
-        s.kitchenPrinterIp = u"192.168.1.50"_s;
-        s.baristaPrinterIp = u"192.168.1.51"_s;
-        s.shishaPrinterIp = u"192.168.1.52"_s;
+        s.of(PrinterKey::Kitchen).address = u"192.168.1.50"_s;
+        s.of(PrinterKey::Barista).address = u"192.168.1.51"_s;
+        s.of(PrinterKey::Shisha).address = u"192.168.1.52"_s;
         applySettings(s, CategoryMapping{{u"food"_s, u"kitchen"_s},
                                          {u"drinks"_s, u"barista"_s},
                                          {u"pipes"_s, u"shisha"_s}});
@@ -579,18 +584,18 @@ private Q_SLOTS:
         QFETCH(QString, queue);
         QFETCH(QString, uri);
         PrinterSettings s;
-        s.printBackupReceipts = true;
+        s.of(PrinterKey::Backup).printsReceipts = true;
         s.useNetworkPrinters = network;
-        s.kitchenPrinterQueue = u"Kitchen_EPSON"_s;
-        s.baristaPrinterQueue = u"bar-80mm"_s;
-        s.shishaPrinterQueue = u"Shisha"_s;
-        s.backupPrinterQueue = u"spare"_s;
-        s.cashierPrinterQueue = u"Front_desk"_s;
-        s.kitchenPrinterIp = u"192.168.1.50"_s;
-        s.baristaPrinterIp = u"192.168.1.51:8631"_s;
-        s.backupPrinterIp = u"spare-printer.local"_s;
-        s.shishaPrinterIp = network ? QString() : u"192.168.1.52"_s;
-        s.cashierPrinterIp = u"192.168.1.53"_s;
+        s.of(PrinterKey::Kitchen).queue = u"Kitchen_EPSON"_s;
+        s.of(PrinterKey::Barista).queue = u"bar-80mm"_s;
+        s.of(PrinterKey::Shisha).queue = u"Shisha"_s;
+        s.of(PrinterKey::Backup).queue = u"spare"_s;
+        s.of(PrinterKey::Cashier).queue = u"Front_desk"_s;
+        s.of(PrinterKey::Kitchen).address = u"192.168.1.50"_s;
+        s.of(PrinterKey::Barista).address = u"192.168.1.51:8631"_s;
+        s.of(PrinterKey::Backup).address = u"spare-printer.local"_s;
+        s.of(PrinterKey::Shisha).address = network ? QString() : u"192.168.1.52"_s;
+        s.of(PrinterKey::Cashier).address = u"192.168.1.53"_s;
         applySettings(s, CategoryMapping{{u"cat"_s, printer}});
         auto f = service().printOrdersByCategory(
             {item(u"شاي بالحليب"_s)}, {{u"شاي بالحليب"_s, u"cat"_s}}, std::nullopt, u"Pc 1"_s);
@@ -602,9 +607,9 @@ private Q_SLOTS:
 
     void billTakesTheCashierQueueOrAddress() {
         PrinterSettings s;
-        s.cashierPrinterQueue = u"Front_desk"_s;
-        s.kitchenPrinterQueue = u"Kitchen_EPSON"_s;
-        s.cashierPrinterIp = u"ipp://10.0.0.7:631/printers/bills"_s;
+        s.of(PrinterKey::Cashier).queue = u"Front_desk"_s;
+        s.of(PrinterKey::Kitchen).queue = u"Kitchen_EPSON"_s;
+        s.of(PrinterKey::Cashier).address = u"ipp://10.0.0.7:631/printers/bills"_s;
         applySettings(s, CategoryMapping());
         auto f = service().printCashierBill({item(u"Tea"_s)}, std::nullopt, u"Pc 2"_s);
         QCOMPARE(failureText(f), QString());
@@ -624,7 +629,7 @@ private Q_SLOTS:
     void badStoredAddressFailsWithoutHandOver() {
         PrinterSettings s;
         s.useNetworkPrinters = true;
-        s.kitchenPrinterIp = u"192.168.1"_s;
+        s.of(PrinterKey::Kitchen).address = u"192.168.1"_s;
         applySettings(s, CategoryMapping{{u"food"_s, u"kitchen"_s}});
         QTest::ignoreMessage(QtWarningMsg,
                              QRegularExpression(u"^❌ تعذرت الطباعة على طابعة المطبخ"_s));
@@ -638,7 +643,7 @@ private Q_SLOTS:
     // A failure is logged with the printer and where the receipt was going.
     void failureIsLoggedWithItsQueue() {
         PrinterSettings s;
-        s.baristaPrinterQueue = u"bar-80mm"_s;
+        s.of(PrinterKey::Barista).queue = u"bar-80mm"_s;
         applySettings(s, CategoryMapping{{u"drinks"_s, u"barista"_s}});
         m_sink->failNext(1, u"الطابعة مطفأة"_s);
         QTest::ignoreMessage(QtWarningMsg,
@@ -673,9 +678,9 @@ private Q_SLOTS:
         // Unsaved settings: the page tests what the cashier sees.
         PrinterSettings s;
         s.useNetworkPrinters = network;
-        s.baristaPrinterQueue = u"bar-80mm"_s;
-        s.kitchenPrinterIp = u"10.0.0.8"_s;
-        s.cashierPrinterIp = u"10.0.0.9"_s;
+        s.of(PrinterKey::Barista).queue = u"bar-80mm"_s;
+        s.of(PrinterKey::Kitchen).address = u"10.0.0.8"_s;
+        s.of(PrinterKey::Cashier).address = u"10.0.0.9"_s;
         auto f = service().printTestReceipt(printer, s);
         QCOMPARE(failureText(f), QString());
         QCOMPARE(m_sink->jobs().size(), 1);
@@ -707,17 +712,18 @@ private Q_SLOTS:
         Preferences::setInstance(makeFilePreferences(path));
         service().resetAndReload();
         PrinterSettings s = service().settings();
-        QCOMPARE(s.kitchenPrinterIp, u"192.168.1.10"_s);
-        QVERIFY(s.useNetworkPrinters && s.printBackupReceipts);
-        for (const QString& q : {s.kitchenPrinterQueue, s.baristaPrinterQueue, s.shishaPrinterQueue,
-                                 s.cashierPrinterQueue, s.backupPrinterQueue})
+        QCOMPARE(s.of(PrinterKey::Kitchen).address, u"192.168.1.10"_s);
+        QVERIFY(s.useNetworkPrinters && s.of(PrinterKey::Backup).printsReceipts);
+        for (const QString& q : {s.of(PrinterKey::Kitchen).queue, s.of(PrinterKey::Barista).queue,
+                                 s.of(PrinterKey::Shisha).queue, s.of(PrinterKey::Cashier).queue,
+                                 s.of(PrinterKey::Backup).queue})
             QCOMPARE(q, QString());
 
-        s.kitchenPrinterQueue = u"Kitchen_EPSON"_s;
-        s.baristaPrinterQueue = u"bar-80mm"_s;
-        s.shishaPrinterQueue = u"Shisha"_s;
-        s.cashierPrinterQueue = u"Front_desk"_s;
-        s.backupPrinterQueue = u"spare"_s;
+        s.of(PrinterKey::Kitchen).queue = u"Kitchen_EPSON"_s;
+        s.of(PrinterKey::Barista).queue = u"bar-80mm"_s;
+        s.of(PrinterKey::Shisha).queue = u"Shisha"_s;
+        s.of(PrinterKey::Cashier).queue = u"Front_desk"_s;
+        s.of(PrinterKey::Backup).queue = u"spare"_s;
         applySettings(s, service().categoryToPrinter());
 
         // The file itself holds the new keys beside the old ones.

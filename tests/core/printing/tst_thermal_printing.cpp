@@ -84,8 +84,8 @@ class TestThermalPrinting final : public QObject {
     static PrinterSettings thermalOnNetwork() {
         PrinterSettings s;
         s.useNetworkPrinters = true;
-        for (const QString& key : PrinterConnections::keys())
-            s.connections.of(key).kind = Kind::EscPosNetwork;
+        for (PrinterRecord& printer : s.printers)
+            printer.connection.kind = Kind::EscPosNetwork;
         return s;
     }
 
@@ -184,12 +184,14 @@ private Q_SLOTS:
 
     void settingsStoredBesideTheOthers() {
         PrinterSettings s;
-        s.kitchenPrinterIp = u"192.168.1.60:9101"_s;
-        s.connections.kitchen.kind = Kind::EscPosNetwork;
-        s.connections.barista = {Kind::EscPosNetwork, QString(), PrinterConnection::dots72mm};
-        s.connections.cashier = {Kind::EscPosUsb, u"/dev/usb/lp0"_s, PrinterConnection::dots80mm};
-        s.connections.shisha.kind = Kind::Queue;
-        s.connections.drawerOnWalkIn = false;
+        s.of(PrinterKey::Kitchen).address = u"192.168.1.60:9101"_s;
+        s.of(PrinterKey::Kitchen).connection.kind = Kind::EscPosNetwork;
+        s.of(PrinterKey::Barista).connection = {Kind::EscPosNetwork, QString(),
+                                                PrinterConnection::dots72mm};
+        s.of(PrinterKey::Cashier).connection = {Kind::EscPosUsb, u"/dev/usb/lp0"_s,
+                                                PrinterConnection::dots80mm};
+        s.of(PrinterKey::Shisha).connection.kind = Kind::Queue;
+        s.drawerOnWalkIn = false;
         apply(s);
         const Preferences& prefs = Preferences::instance();
         QCOMPARE(prefs.getString(u"kitchen_printer_connection"_s), u"escpos_network"_s);
@@ -210,8 +212,9 @@ private Q_SLOTS:
         prefs.setString(u"kitchen_printer_connection"_s, u"serial"_s);
         prefs.setInt(u"kitchen_printer_dots"_s, 1000);
         service().resetAndReload();
-        QCOMPARE(service().settings().connections.kitchen.kind, Kind::Ipp);
-        QCOMPARE(service().settings().connections.kitchen.dots, PrinterConnection::dots80mm);
+        QCOMPARE(service().settings().of(PrinterKey::Kitchen).connection.kind, Kind::Ipp);
+        QCOMPARE(service().settings().of(PrinterKey::Kitchen).connection.dots,
+                 PrinterConnection::dots80mm);
     }
 
     // Network printing off: the thermal kind on the network goes to the queue
@@ -235,9 +238,9 @@ private Q_SLOTS:
         service().setPrintSink(std::move(sink));
         PrinterSettings s;
         s.useNetworkPrinters = network;
-        s.kitchenPrinterIp = u"192.168.1.60"_s;
-        s.kitchenPrinterQueue = u"Kitchen"_s;
-        s.connections.kitchen.kind = Kind(kind);
+        s.of(PrinterKey::Kitchen).address = u"192.168.1.60"_s;
+        s.of(PrinterKey::Kitchen).queue = u"Kitchen"_s;
+        s.of(PrinterKey::Kitchen).connection.kind = Kind(kind);
         apply(s, {{u"وجبات"_s, u"kitchen"_s}});
         QCOMPARE(finish(service().printOrdersByCategory(
                      {item(u"برغر"_s)}, {{u"برغر"_s, u"وجبات"_s}}, std::nullopt, u"Pc 1"_s)),
@@ -262,10 +265,10 @@ private Q_SLOTS:
         FakeEscPosPrinter kitchen, barista;
         QVERIFY(kitchen.listening() && barista.listening());
         PrinterSettings s = thermalOnNetwork();
-        s.kitchenPrinterIp = kitchen.address();
-        s.baristaPrinterIp = barista.address();
-        s.connections.kitchen.dots = kitchenDots;
-        s.connections.barista.dots = baristaDots;
+        s.of(PrinterKey::Kitchen).address = kitchen.address();
+        s.of(PrinterKey::Barista).address = barista.address();
+        s.of(PrinterKey::Kitchen).connection.dots = kitchenDots;
+        s.of(PrinterKey::Barista).connection.dots = baristaDots;
         apply(s, {{u"وجبات"_s, u"kitchen"_s}, {u"مشروبات ساخنة"_s, u"barista"_s}});
 
         const OrderItem burger = item(u"برغر لحم (كبير)"_s, 7500, 2, u"بدون بصل، مع صوص"_s);
@@ -326,9 +329,9 @@ private Q_SLOTS:
         QFETCH(bool, opens);
         FakeEscPosPrinter cashier, kitchen;
         PrinterSettings s = thermalOnNetwork();
-        s.cashierPrinterIp = cashier.address();
-        s.kitchenPrinterIp = kitchen.address();
-        s.connections.drawerOnBill = drawerOnBill;
+        s.of(PrinterKey::Cashier).address = cashier.address();
+        s.of(PrinterKey::Kitchen).address = kitchen.address();
+        s.drawerOnBill = drawerOnBill;
         apply(s, {{u"وجبات"_s, u"kitchen"_s}, {u"مشروبات"_s, u"cashier"_s}});
         const QList<OrderItem> items{item(u"برغر"_s), item(u"كولا"_s)};
         QFuture<void> f;
@@ -362,7 +365,7 @@ private Q_SLOTS:
     void drawerByHand() {
         FakeEscPosPrinter cashier({FakeEscPosPrinter::kCoverOpen, FakeEscPosPrinter::kPaperOut});
         PrinterSettings s = thermalOnNetwork();
-        s.cashierPrinterIp = cashier.address();
+        s.of(PrinterKey::Cashier).address = cashier.address();
         apply(s);
         // Paper out or the cover open does not keep the drawer shut.
         QCOMPARE(finish(service().openCashDrawer()), QString());
@@ -380,8 +383,8 @@ private Q_SLOTS:
         QFETCH(bool, on);
         FakeEscPosPrinter cashier;
         PrinterSettings s = thermalOnNetwork();
-        s.cashierPrinterIp = cashier.address();
-        s.connections.drawerOnWalkIn = on;
+        s.of(PrinterKey::Cashier).address = cashier.address();
+        s.drawerOnWalkIn = on;
         apply(s);
         QCOMPARE(finish(service().openCashDrawerForWalkIn()), QString());
         if (on)
@@ -422,7 +425,7 @@ private Q_SLOTS:
         };
         FakeEscPosPrinter kitchen({answer(cause), answer(paper)});
         PrinterSettings s = thermalOnNetwork();
-        s.kitchenPrinterIp = kitchen.address();
+        s.of(PrinterKey::Kitchen).address = kitchen.address();
         apply(s, {{u"وجبات"_s, u"kitchen"_s}});
         QCOMPARE(finish(service().printOrdersByCategory(
                      {item(u"برغر"_s)}, {{u"برغر"_s, u"وجبات"_s}}, std::nullopt, u"Pc 1"_s)),
@@ -456,7 +459,7 @@ private Q_SLOTS:
         if (silent)
             peer.emplace(script);
         PrinterSettings s = thermalOnNetwork();
-        s.kitchenPrinterIp =
+        s.of(PrinterKey::Kitchen).address =
             silent ? peer->address()
                    : u"127.0.0.1:"_s + QString::number(FakeEscPosPrinter::closedPort());
         apply(s, {{u"وجبات"_s, u"kitchen"_s}});
@@ -496,7 +499,8 @@ private Q_SLOTS:
             QVERIFY(f.open(QIODevice::WriteOnly));
         }
         PrinterSettings s;
-        s.connections.cashier = {Kind::EscPosUsb, device, PrinterConnection::dots80mm};
+        s.of(PrinterKey::Cashier).connection = {Kind::EscPosUsb, device,
+                                                PrinterConnection::dots80mm};
         apply(s);
         const QList<OrderItem> bill = longBill();
         QCOMPARE(finish(service().printCashierBill(bill, std::nullopt, u"Arabia 4"_s, true)),
@@ -522,7 +526,8 @@ private Q_SLOTS:
         QTemporaryDir dir;
         PrinterSettings s;
         const QString device = dir.filePath(u"lp9"_s);
-        s.connections.cashier = {Kind::EscPosUsb, device, PrinterConnection::dots80mm};
+        s.of(PrinterKey::Cashier).connection = {Kind::EscPosUsb, device,
+                                                PrinterConnection::dots80mm};
         apply(s);
         QCOMPARE(finish(service().printCashierBill({item(u"كولا"_s)}, std::nullopt, u"Pc 2"_s)),
                  u"تعذرت الطباعة على طابعة الكاشير: الطابعة غير موصولة ("_s + device + u")"_s);
@@ -544,7 +549,7 @@ private Q_SLOTS:
         FakeEscPosPrinter kitchen;
         QVERIFY(kitchen.listening());
         PrinterSettings s = thermalOnNetwork();
-        s.kitchenPrinterIp = host + u":"_s + kitchen.address().section(u':', -1);
+        s.of(PrinterKey::Kitchen).address = host + u":"_s + kitchen.address().section(u':', -1);
         apply(s, {{u"وجبات"_s, u"kitchen"_s}});
         QElapsedTimer clock;
         clock.start();
@@ -569,7 +574,7 @@ private Q_SLOTS:
 
     void badThermalAddressIsRefused() {
         PrinterSettings s = thermalOnNetwork();
-        s.kitchenPrinterIp = u"ipp://192.168.1.60/ipp/print"_s;
+        s.of(PrinterKey::Kitchen).address = u"ipp://192.168.1.60/ipp/print"_s;
         apply(s, {{u"وجبات"_s, u"kitchen"_s}});
         QCOMPARE(
             finish(service().printOrdersByCategory({item(u"برغر"_s)}, {{u"برغر"_s, u"وجبات"_s}},

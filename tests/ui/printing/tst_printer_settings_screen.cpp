@@ -337,7 +337,7 @@ private Q_SLOTS:
         QCOMPARE(p.getString(u"kitchen_printer_queue"_s), std::optional(u"Kitchen_EPSON"_s));
         QCOMPARE(p.getString(u"barista_printer_queue"_s), std::optional(u"bar-80mm"_s));
         QCOMPARE(p.getString(u"cashier_printer_queue"_s), std::optional(QString()));
-        QCOMPARE(o.f.printer().settings().kitchenPrinterQueue, u"Kitchen_EPSON"_s);
+        QCOMPARE(o.f.printer().settings().of(PrinterKey::Kitchen).queue, u"Kitchen_EPSON"_s);
 
         // Back to the default printer for the kitchen.
         choose(o.s, u"printerQueue_kitchen"_s, u"الطابعة الافتراضية"_s);
@@ -399,9 +399,9 @@ private Q_SLOTS:
         Theme::apply(dark);
         o.f.recorder->setQueues({u"Kitchen_EPSON_TM-T20"_s, u"bar-80mm"_s, u"Front_desk"_s});
         PrinterSettings s;
-        s.kitchenPrinterQueue = u"Kitchen_EPSON_TM-T20"_s;
-        s.baristaPrinterQueue = u"bar-80mm"_s;
-        s.cashierPrinterIp = u"192.168.1.20:631"_s;
+        s.of(PrinterKey::Kitchen).queue = u"Kitchen_EPSON_TM-T20"_s;
+        s.of(PrinterKey::Barista).queue = u"bar-80mm"_s;
+        s.of(PrinterKey::Cashier).address = u"192.168.1.20:631"_s;
         s.useNetworkPrinters = true;
         o.f.printer().updatePrinterSettings(
             s, CategoryMapping{{u"مشروبات ساخنة"_s, u"barista"_s}, {u"مأكولات"_s, u"kitchen"_s}});
@@ -533,8 +533,8 @@ private Q_SLOTS:
                  u"192.168.1.77"_s);
         click(o.s, u"saveSettingsButton"_s);
         QTRY_COMPARE(o.message(), u"تم حفظ إعدادات الطابعات وربط الأقسام بنجاح"_s);
-        QCOMPARE(o.f.printer().settings().kitchenPrinterIp, u"192.168.1.77"_s);
-        QVERIFY(o.f.printer().settings().printBackupReceipts);
+        QCOMPARE(o.f.printer().settings().of(PrinterKey::Kitchen).address, u"192.168.1.77"_s);
+        QVERIFY(o.f.printer().settings().of(PrinterKey::Backup).printsReceipts);
     }
 };
 

@@ -248,8 +248,8 @@ private Q_SLOTS:
         FakeEscPosPrinter cashier;
         PrinterSettings s;
         s.useNetworkPrinters = true;
-        s.cashierPrinterIp = cashier.address();
-        s.connections.cashier.kind = Kind::EscPosNetwork;
+        s.of(PrinterKey::Cashier).address = cashier.address();
+        s.of(PrinterKey::Cashier).connection.kind = Kind::EscPosNetwork;
         auto saved = f.printer().updatePrinterSettings(s, {});
         QTRY_VERIFY(saved.isFinished());
 

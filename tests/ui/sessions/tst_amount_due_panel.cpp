@@ -170,7 +170,7 @@ private Q_SLOTS:
         Screen sc(u"Pc 2"_s);
         fillPc2(sc.s());
         PrinterSettings off;
-        off.printCashierReceipts = false;
+        off.of(PrinterKey::Cashier).printsReceipts = false;
         PrinterService::instance().updatePrinterSettings(off, {});
         Seen seen;
         testsupport::onNextModal(u"confirmDialog"_s, [&](QWidget* d) {

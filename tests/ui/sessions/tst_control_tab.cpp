@@ -136,7 +136,7 @@ private Q_SLOTS:
     void cashierOffPrintsNothing() {
         Screen sc(u"Pc 1"_s);
         PrinterSettings off;
-        off.printCashierReceipts = false;
+        off.of(PrinterKey::Cashier).printsReceipts = false;
         PrinterService::instance().updatePrinterSettings(off, {});
         clickIn(sc.tab(), u"printBillButton"_s);
         QTest::qWait(20);

@@ -69,8 +69,8 @@ class TestPrintingFailures final : public QObject {
             printer.setPrintSink(std::move(sink));
             PrinterSettings s;
             s.useNetworkPrinters = true;
-            s.baristaPrinterIp = deadAddress(kind, silent);
-            s.cashierPrinterIp = deadAddress(kind, silent);
+            s.of(PrinterKey::Barista).address = deadAddress(kind, silent);
+            s.of(PrinterKey::Cashier).address = deadAddress(kind, silent);
             printer.updatePrinterSettings(s, printer.categoryToPrinter());
             f.state().setSessionTimersEnabled(true);
             f.state().startTimer(u"Pc 1"_s);
@@ -179,8 +179,8 @@ private Q_SLOTS:
         PrinterService& printer = PrinterService::instance();
         printer.setPrintSink(std::make_unique<CupsPrintSink>());
         PrinterSettings s;
-        s.kitchenPrinterQueue = u"kitchen-80mm"_s;
-        s.baristaPrinterQueue = u"barista_bar"_s;
+        s.of(PrinterKey::Kitchen).queue = u"kitchen-80mm"_s;
+        s.of(PrinterKey::Barista).queue = u"barista_bar"_s;
         auto saved = printer.updatePrinterSettings(s, printer.categoryToPrinter());
         QTRY_VERIFY(saved.isFinished());
 

@@ -35,7 +35,7 @@ class TestSettingsEditorsRender final : public QObject {
         s.addNewCategory(u"حلويات"_s);
         s.addItemToCategory(u"نرگيلة (تفاحتين)"_s, u"نرگيلة تفاحتين"_s, 7000);
         PrinterSettings settings;
-        settings.kitchenPrinterIp = u"192.168.1.20"_s;
+        settings.of(PrinterKey::Kitchen).address = u"192.168.1.20"_s;
         f.printer().updatePrinterSettings(settings,
                                           CategoryMapping{{u"مشروبات ساخنة"_s, u"barista"_s},
                                                           {u"مأكولات"_s, u"kitchen"_s},
