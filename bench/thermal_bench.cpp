@@ -2,7 +2,7 @@
 // with the same bill to PDF (what the system queue gets).
 #include "bill60.h"
 #include "core/printing/escpos.h"
-#include "core/printing/receipt_layout.h"
+#include "core/printing/receipt_painter.h"
 #include "core/printing/receipt_raster.h"
 
 #include <benchmark/benchmark.h>
@@ -14,7 +14,7 @@ namespace {
 void BM_Bill60LinesPdf(benchmark::State& state) {
     const ReceiptLayout::Content content = bill60();
     for (auto _ : state)
-        benchmark::DoNotOptimize(ReceiptLayout::build(content).toPdf());
+        benchmark::DoNotOptimize(ReceiptPainter(ReceiptLayout::build(content)).pdf());
 }
 BENCHMARK(BM_Bill60LinesPdf)->Unit(benchmark::kMillisecond);
 

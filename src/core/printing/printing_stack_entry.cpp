@@ -3,7 +3,7 @@
 #include "core/printing/cups_print_sink.h"
 #include "core/printing/print_error.h"
 #include "core/printing/printing_stack.h"
-#include "core/printing/receipt_layout.h"
+#include "core/printing/receipt_painter.h"
 #include "core/printing/receipt_raster.h"
 
 namespace {
@@ -14,7 +14,7 @@ PrintSink* makeSystemSink() {
 
 bool receiptPdf(const ReceiptLayout::Content& content, QByteArray* pdf, QString* error) {
     try {
-        *pdf = ReceiptLayout::build(content).toPdf();
+        *pdf = ReceiptPainter(ReceiptLayout::build(content)).pdf();
         return true;
     } catch (const PrintError& e) {
         *error = e.message();

@@ -7,12 +7,13 @@
 #include <QDateTime>
 #include <QList>
 
+#include <memory>
 #include <optional>
 
-using cairo_t = struct _cairo;
+using PangoContext = struct _PangoContext;
 
 // The receipt for an 80 mm roll: one page, right to left, laid out top to
-// bottom into a list of elements, then drawn as PDF with cairo.
+// bottom into a list of elements (ReceiptPainter draws them).
 class ReceiptLayout {
 public:
     static constexpr double pageWidth = 226.7716535433071;
@@ -57,19 +58,13 @@ public:
     // Factor the content is drawn at so that it stays on the one page.
     double fitScale() const;
 
-    // One-page PDF document.
-    QByteArray toPdf() const;
-    // What a drawing is for: the same pixels either way, grouped into the
-    // operations that are cheap for that kind of surface.
-    enum class Target { Document, Picture };
-    // Draws the elements in page points at the origin, unscaled: the one
-    // drawing both the PDF and the thermal printer's picture come from.
-    void draw(cairo_t* cr, Target target) const;
+    // The receipt's title, the PDF's title too.
+    const QString& title() const { return m_title; }
 
-    // The fixed cost of any receipt: an empty page of the same size that
-    // sets the three fonts (one letter each, so they are embedded); with
-    // `obtainFonts` it registers the font files anew first.
-    static QByteArray fontsOnlyPdf(bool obtainFonts = false);
+    // A text shaped for drawing: wrapped at `width` points when positive.
+    static std::shared_ptr<PangoLayout> shapeText(PangoContext* context, const QString& text,
+                                                  ReceiptFont font, double size, double width,
+                                                  Qt::Alignment alignment, double letterSpacing);
 
     // Amount texts, truncated toward zero.
     static QString amountText(double amount);

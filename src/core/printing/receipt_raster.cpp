@@ -1,7 +1,8 @@
 #include "core/printing/receipt_raster.h"
 
+#include "core/printing/cairo_canvas.h"
 #include "core/printing/print_error.h"
-#include "core/printing/receipt_layout.h"
+#include "core/printing/receipt_painter.h"
 
 #include <cairo.h>
 
@@ -105,7 +106,7 @@ QImage blackAndWhite(const quint32* pixels, int width, int height, int pixelsPer
     return mono;
 }
 
-QImage page(const ReceiptLayout& layout, int dots, ReceiptLayout::Target target) {
+QImage page(const ReceiptLayout& layout, int dots, ReceiptPainter::Target target) {
     const double scale = double(dots) / ReceiptLayout::pageWidth;
     const double points =
         layout.contentHeight() > 0 ? layout.contentHeight() : ReceiptLayout::pageHeight;
@@ -119,25 +120,16 @@ QImage page(const ReceiptLayout& layout, int dots, ReceiptLayout::Target target)
                          QString::fromUtf8(cairo_status_to_string(
                              dots > 0 ? CAIRO_STATUS_NO_MEMORY : CAIRO_STATUS_INVALID_STRIDE)));
     colour.fill(0xFFFFFFFFu);
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(
-        colour.bits(), CAIRO_FORMAT_RGB24, dots, height, int(colour.bytesPerLine()));
-    cairo_t* cr = cairo_create(surface);
-    cairo_scale(cr, scale, scale);
-    layout.draw(cr, target);
-    const cairo_status_t status = cairo_status(cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(surface);
-    const cairo_status_t surfaceStatus = cairo_surface_status(surface);
-    cairo_surface_destroy(surface);
-    if (status != CAIRO_STATUS_SUCCESS || surfaceStatus != CAIRO_STATUS_SUCCESS)
-        throw PrintError(u"تعذر إنشاء الإيصال: "_s +
-                         QString::fromUtf8(cairo_status_to_string(
-                             status != CAIRO_STATUS_SUCCESS ? status : surfaceStatus)));
+    CairoCanvas canvas =
+        CairoCanvas::pixels(colour.bits(), dots, height, int(colour.bytesPerLine()));
+    cairo_scale(canvas.cr(), scale, scale);
+    ReceiptPainter(layout).paint(canvas.cr(), target);
+    canvas.finish();
     return colour;
 }
 
 QImage render(const ReceiptLayout& layout, int dots) {
-    const QImage colour = page(layout, dots, ReceiptLayout::Target::Picture);
+    const QImage colour = page(layout, dots, ReceiptPainter::Target::Picture);
     const int height = colour.height();
     QImage mono = blackAndWhite(reinterpret_cast<const quint32*>(colour.constBits()), dots, height,
                                 int(colour.bytesPerLine() / 4));

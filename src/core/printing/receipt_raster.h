@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/printing/receipt_layout.h"
+#include "core/printing/receipt_painter.h"
 
 #include <QImage>
 
@@ -20,7 +20,7 @@ QImage render(const ReceiptLayout& layout, int dots);
 
 // The page before black and white: 32-bit colour, white where nothing is
 // drawn, as tall as the content at that width.
-QImage page(const ReceiptLayout& layout, int dots, ReceiptLayout::Target target);
+QImage page(const ReceiptLayout& layout, int dots, ReceiptPainter::Target target);
 
 // The one-bit picture of 32-bit pixels (0xXXRRGGBB, rows pixelsPerRow
 // apart): a dot is black when its luminance, (299 R + 587 G + 114 B) / 1000

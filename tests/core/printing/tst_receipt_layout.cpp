@@ -190,8 +190,8 @@ private Q_SLOTS:
                 ReceiptLayout::Content::Settlement{1500.0, 10.0, u"زبون دائم"_s, -7.0, 13500.0};
         }
         const ReceiptLayout layout = ReceiptLayout::build(c);
-        const QImage picture = ReceiptRaster::page(layout, dots, ReceiptLayout::Target::Picture);
-        const QImage document = ReceiptRaster::page(layout, dots, ReceiptLayout::Target::Document);
+        const QImage picture = ReceiptRaster::page(layout, dots, ReceiptPainter::Target::Picture);
+        const QImage document = ReceiptRaster::page(layout, dots, ReceiptPainter::Target::Document);
         QCOMPARE(picture.size(), document.size());
         for (int y = 0; y < picture.height(); ++y)
             for (int x = 0; x < picture.width(); ++x)
@@ -206,7 +206,7 @@ private Q_SLOTS:
     // weights embedded, every text in the text layer.
     void billDocument() {
         const ReceiptLayout layout = ReceiptLayout::build(sampleBill());
-        const QByteArray pdf = layout.toPdf();
+        const QByteArray pdf = ReceiptPainter(layout).pdf();
         QVERIFY(!writeArtifacts(u"bill"_s, pdf).isEmpty());
 
         const QString info = pdfprobe::run(u"pdfinfo"_s, pdf);
@@ -244,7 +244,7 @@ private Q_SLOTS:
 
     void categoryDocument() {
         const ReceiptLayout layout = ReceiptLayout::build(sampleKitchen());
-        const QByteArray pdf = layout.toPdf();
+        const QByteArray pdf = ReceiptPainter(layout).pdf();
         QVERIFY(!writeArtifacts(u"kitchen"_s, pdf).isEmpty());
         const QString text = pdfprobe::text(pdf);
         QVERIFY(text.contains(u"طلبالمطبخ"_s));
@@ -537,7 +537,7 @@ private Q_SLOTS:
     void textOutsideTheFont() {
         ReceiptLayout::Content c = sampleKitchen();
         c.lines.append({u"قهوة ☕"_s, 1500.0, 1, u"سكر\u200Bقليل 🙂"_s});
-        const QByteArray pdf = ReceiptLayout::build(c).toPdf();
+        const QByteArray pdf = ReceiptPainter(ReceiptLayout::build(c)).pdf();
         QVERIFY(!writeArtifacts(u"kitchen_emoji"_s, pdf).isEmpty());
         const QString text = pdfprobe::text(pdf);
         for (const QString& word : {u"قهوة"_s, u"1500د.ع"_s, u"برغرلحم"_s, u"طلبالمطبخ"_s})
@@ -553,7 +553,7 @@ private Q_SLOTS:
         const ReceiptLayout layout = ReceiptLayout::build(withLines(lines, true));
         QVERIFY(layout.contentHeight() > ReceiptLayout::pageHeight);
         QVERIFY(layout.fitScale() < 1.0);
-        const QByteArray pdf = layout.toPdf();
+        const QByteArray pdf = ReceiptPainter(layout).pdf();
         QVERIFY(!writeArtifacts(u"bill_60_lines"_s, pdf).isEmpty());
         QVERIFY(pdfprobe::run(u"pdfinfo"_s, pdf).contains(QRegularExpression(u"Pages:\\s+1\\n"_s)));
         QVERIFY(pdfprobe::text(pdf).contains(u"60000د.ع"_s));
