@@ -2,6 +2,7 @@
 
 #include "core/journal/journal_totals.h"
 #include "core/state/device_registry.h"
+#include "core/state/whole_dinars.h"
 
 namespace BranchRows {
 
@@ -26,8 +27,8 @@ nlohmann::ordered_json row(const JournalEntry& e) {
             nlohmann::ordered_json::array({c.quantity, c.amount});
     r["categories"] = categories;
     if (e.type == Type::Close) {
-        r["expected"] = e.expectedCash;
-        r["counted"] = e.countedCash;
+        r["expected"] = wholedinars::of(e.expectedCash);
+        r["counted"] = wholedinars::of(e.countedCash);
     } else {
         r["expected"] = nullptr;
         r["counted"] = nullptr;

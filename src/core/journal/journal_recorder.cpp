@@ -7,6 +7,7 @@
 #include "core/state/device_type.h"
 #include "core/state/monthly_figures.h"
 #include "core/state/note_pricing.h"
+#include "core/state/whole_dinars.h"
 
 #include <algorithm>
 #include <chrono>
@@ -62,7 +63,12 @@ std::optional<JournalEntry> JournalRecorder::sessionEntry(AppState& state, const
         e.lines.append(lineOf(state, o));
     e.note = d.notes;
     e.notePrice = notePrice;
-    e.total = e.playPrice + e.linesAmount() + e.notePrice;
+    // What is paid is whole dinars; only a line priced with a fraction leaves
+    // one, and the cut is shown as the bill's rounding.
+    const double sum = e.playPrice + e.linesAmount() + e.notePrice;
+    e.total = wholedinars::of(sum);
+    if (e.total != sum)
+        e.rounding = e.total - sum;
     return e;
 }
 
@@ -203,7 +209,8 @@ std::optional<JournalEntry> JournalRecorder::wipeEntry(AppState& state, const QS
     }
     if (e->playSeconds <= 0 && e->lines.isEmpty() && e->note.isEmpty())
         return std::nullopt;
-    e->total = e->playPrice + e->linesAmount() + e->notePrice;
+    e->rounding = 0.0;
+    e->total = wholedinars::of(e->playPrice + e->linesAmount() + e->notePrice);
     return e;
 }
 

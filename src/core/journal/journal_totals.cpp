@@ -1,6 +1,7 @@
 #include "core/journal/journal_totals.h"
 
 #include "core/state/device_registry.h"
+#include "core/state/whole_dinars.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +10,9 @@
 
 using namespace Qt::StringLiterals;
 
-void SessionTotals::add(const JournalEntry& s) {
+void SessionTotals::add(const JournalEntry& entry) {
+    std::optional<JournalEntry> storage;
+    const JournalEntry& s = JournalTotals::inWholeDinars(entry, storage);
     ++count;
     seconds += s.playSeconds;
     playIncome += s.playPrice;
@@ -59,10 +62,92 @@ double finiteAmount(const nlohmann::ordered_json& object) {
     if (it == object.end() || !it->is_number())
         return 0.0;
     const double v = it->get<double>();
-    return std::isfinite(v) ? v : 0.0;
+    return std::isfinite(v) ? wholedinars::of(v) : 0.0;
+}
+
+bool linesWhole(const QList<JournalLine>& lines) {
+    return std::all_of(lines.begin(), lines.end(),
+                       [](const JournalLine& l) { return wholedinars::isWhole(l.price); });
+}
+
+void makeLinesWhole(QList<JournalLine>& lines) {
+    for (JournalLine& l : lines)
+        l.price = wholedinars::of(l.price);
+}
+
+bool entryWhole(const JournalEntry& e) {
+    using wholedinars::isWhole;
+    const auto segmentsWhole = [&e] {
+        return std::all_of(e.segments.begin(), e.segments.end(),
+                           [](const PricedSegment& p) { return isWhole(p.price); });
+    };
+    const auto optionalWhole = [](const auto& v) { return !v || isWhole(*v); };
+    const auto lineWhole = [](const std::optional<JournalLine>& l) {
+        return !l || isWhole(l->price);
+    };
+    return isWhole(e.playPrice) && isWhole(e.notePrice) && isWhole(e.discount) &&
+           isWhole(e.rounding) && isWhole(e.total) && isWhole(e.expenses) &&
+           isWhole(e.expectedCash) && isWhole(e.countedCash) && isWhole(e.revenues) &&
+           isWhole(e.net) && optionalWhole(e.monthTakings) && linesWhole(e.lines) &&
+           lineWhole(e.lineBefore) && lineWhole(e.lineAfter) && segmentsWhole();
 }
 
 } // namespace
+
+const JournalEntry& JournalTotals::inWholeDinars(const JournalEntry& entry,
+                                                 std::optional<JournalEntry>& storage) {
+    using Type = JournalEntry::Type;
+    using wholedinars::of;
+    if (entryWhole(entry))
+        return entry;
+    JournalEntry& e = storage.emplace(entry);
+    makeLinesWhole(e.lines);
+    for (std::optional<JournalLine>* l : {&e.lineBefore, &e.lineAfter})
+        if (*l)
+            (*l)->price = of((*l)->price);
+    e.playPrice = of(e.playPrice);
+    e.notePrice = of(e.notePrice);
+    e.discount = of(e.discount);
+    if (!e.segments.isEmpty()) {
+        QList<double> exact;
+        for (const PricedSegment& p : std::as_const(e.segments))
+            exact.append(p.price);
+        const QList<double> whole = wholedinars::split(exact, e.playPrice);
+        for (qsizetype i = 0; i < e.segments.size(); ++i)
+            e.segments[i].price = whole.at(i);
+    }
+    switch (e.type) {
+    case Type::Session:
+        e.total = of(e.total);
+        e.rounding = e.total - (e.playPrice + e.linesAmount() + e.notePrice - e.discount);
+        break;
+    case Type::Wipe:
+        e.rounding = 0.0;
+        e.total = e.playPrice + e.linesAmount() + e.notePrice;
+        break;
+    case Type::Sale:
+    case Type::Void:
+    case Type::Cleanup:
+        e.total = e.linesAmount();
+        break;
+    case Type::OrderEdit:
+        e.total = (e.lineAfter ? e.lineAfter->amount() : 0.0) -
+                  (e.lineBefore ? e.lineBefore->amount() : 0.0);
+        break;
+    default:
+        e.rounding = of(e.rounding);
+        e.total = of(e.total);
+        break;
+    }
+    e.expenses = of(e.expenses);
+    e.expectedCash = of(e.expectedCash);
+    e.countedCash = of(e.countedCash);
+    e.revenues = of(e.revenues);
+    e.net = e.revenues - e.expenses;
+    if (e.monthTakings)
+        e.monthTakings = of(*e.monthTakings);
+    return e;
+}
 
 double JournalTotals::drawerPart(const nlohmann::ordered_json& expense) {
     return expense.is_object() && !paidElsewhere(expense) ? finiteAmount(expense) : 0.0;
@@ -111,7 +196,9 @@ DayTotals JournalTotals::summarize(const QList<JournalEntry>& entries) {
     DayTotals d;
     for (const QString& k : {u"Pc"_s, u"Arabia"_s, u"Table"_s, QString()})
         d.sessionsByKind.append({k, SessionTotals{}});
-    for (const JournalEntry& e : entries) {
+    for (const JournalEntry& raw : entries) {
+        std::optional<JournalEntry> storage;
+        const JournalEntry& e = inWholeDinars(raw, storage);
         switch (e.type) {
         case Type::Session: {
             d.sessions.add(e);

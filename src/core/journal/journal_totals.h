@@ -7,6 +7,8 @@
 #include <QPair>
 #include <QString>
 
+#include <optional>
+
 // Pure sums over journal entries, shared by the day close and the device
 // statistics. Nothing here reads a file or the state; pick the entries first
 // (Journal::openDay(), Journal::dayClosedBy() or JournalTotals::between())
@@ -14,6 +16,9 @@
 //
 //   const DayTotals day = JournalTotals::summarize(journal.openDay());
 //   day.kind(u"Pc"_s).playIncome; day.takings(); day.expectedCash(expenses);
+//
+// Every sum is of whole dinars (see inWholeDinars), so each figure a report
+// shows adds up to the totals it shows.
 //
 // Money rules:
 //   - a session's play, orders and note count when its device is emptied;
@@ -116,6 +121,14 @@ struct DeviceDayTotals {
 
 class JournalTotals {
 public:
+    // The entry's money in whole dinars, its parts adding up to its whole
+    // total: the entry itself when it already is (everything this version
+    // records), else a copy in *storage. Entries of older versions carry
+    // per-second prices and fractions of percents; each amount is read as
+    // the dinars its paper printed, the total's cut included, and the bill's
+    // rounding is what makes its whole parts reach its whole total.
+    static const JournalEntry& inWholeDinars(const JournalEntry& entry,
+                                             std::optional<JournalEntry>& storage);
     // What an expense ledger object takes from the drawer: its amount, or 0
     // when it was paid elsewhere ("paidFrom": "elsewhere").
     static double drawerPart(const nlohmann::ordered_json& expense);

@@ -1,5 +1,7 @@
 #include "core/state/bill_discount.h"
 
+#include "core/state/whole_dinars.h"
+
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -19,7 +21,8 @@ QString BillDiscount::refusal(double billAmount) const {
 double BillDiscount::amountOf(double billAmount) const {
     if (!refusal(billAmount).isEmpty() || !std::isfinite(billAmount) || billAmount <= 0.0)
         return 0.0;
+    // Whole dinars off, as the bill prints them.
     if (kind == Kind::Percent)
-        return value >= 100.0 ? billAmount : billAmount * value / 100.0;
-    return value;
+        return value >= 100.0 ? billAmount : wholedinars::of(billAmount * value / 100.0);
+    return wholedinars::of(value);
 }

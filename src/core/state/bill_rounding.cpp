@@ -1,5 +1,6 @@
 #include "core/state/bill_rounding.h"
 
+#include "core/state/whole_dinars.h"
 #include "core/storage/preferences.h"
 
 #include <cmath>
@@ -15,7 +16,7 @@ double BillRounding::apply(double amount) const {
     if (isNone() || !std::isfinite(amount) || std::abs(amount) > largestRounded)
         return amount;
     // The whole dinars the bill prints.
-    const auto whole = static_cast<qint64>(std::trunc(amount));
+    const auto whole = static_cast<qint64>(wholedinars::of(amount));
     const qint64 s = step;
     qint64 below = whole / s * s;
     if (whole < 0 && below != whole)

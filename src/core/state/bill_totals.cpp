@@ -1,5 +1,7 @@
 #include "core/state/bill_totals.h"
 
+#include "core/state/whole_dinars.h"
+
 BillTotals BillTotals::of(double subtotal, const std::optional<BillDiscount>& discount,
                           const BillRounding& rounding) {
     BillTotals t;
@@ -10,7 +12,9 @@ BillTotals BillTotals::of(double subtotal, const std::optional<BillDiscount>& di
         t.discount = discount->amountOf(subtotal);
         t.total = subtotal - t.discount;
     }
-    const double rounded = rounding.apply(t.total);
+    // What is paid is whole dinars: without the owner's rule, the cut the
+    // paper makes (a fraction only an old or odd price leaves) is the rounding.
+    const double rounded = wholedinars::of(rounding.apply(t.total));
     if (rounded != t.total) {
         t.rounding = rounded - t.total;
         t.total = rounded;

@@ -2,6 +2,7 @@
 
 #include "core/common/log.h"
 #include "core/common/number_text.h"
+#include "core/state/whole_dinars.h"
 
 #include <QDebug>
 
@@ -62,13 +63,14 @@ template <typename Take> void eachStretch(const DeviceData& device, Take take) {
 } // namespace
 
 double PriceBook::sessionPrice(const QString& name, const DeviceData& device) const {
+    // Per second the price has fractions; the bill charges whole dinars.
     if (!hasStretches(name, device))
-        return calculatePrice(name, device.elapsedTime, device.mode);
+        return wholedinars::of(calculatePrice(name, device.elapsedTime, device.mode));
     double price = 0.0;
     eachStretch(device, [&](const QString& mode, qint64 seconds) {
         price += calculatePrice(name, std::chrono::seconds(seconds), mode);
     });
-    return price;
+    return wholedinars::of(price);
 }
 
 QList<PricedSegment> PriceBook::sessionSegments(const QString& name,
@@ -77,11 +79,21 @@ QList<PricedSegment> PriceBook::sessionSegments(const QString& name,
         return {};
     QList<PricedSegment> out;
     out.reserve(device.modeSegments.size() + 1);
+    QList<double> exact;
+    double sum = 0.0;
     // Right after a switch the new mode has no play yet: nothing to show.
     eachStretch(device, [&](const QString& mode, qint64 seconds) {
-        if (seconds > 0)
-            out.append({mode, seconds, calculatePrice(name, std::chrono::seconds(seconds), mode)});
+        const double price = calculatePrice(name, std::chrono::seconds(seconds), mode);
+        sum += price;
+        if (seconds > 0) {
+            out.append({mode, seconds, price});
+            exact.append(price);
+        }
     });
+    // The stretches' whole dinars add up to the session's whole price.
+    const QList<double> whole = wholedinars::split(exact, wholedinars::of(sum));
+    for (qsizetype i = 0; i < out.size(); ++i)
+        out[i].price = whole.at(i);
     return out;
 }
 

@@ -29,11 +29,13 @@ public:
     // bill and journal entry charges: calculatePrice of its whole play at its
     // mode, or, for a console with closed stretches (mode_segment.h), each
     // stretch by calculatePrice at its own mode, the open one at the current
-    // mode, added up oldest first. Allocates nothing: the grid calls it for
+    // mode, added up oldest first, then cut to whole dinars (what the bill
+    // charges). Allocates nothing: the grid calls it for
     // every busy card each second.
     double sessionPrice(const QString& name, const DeviceData& device) const;
-    // The stretches with their prices, oldest first, whose prices add up to
-    // sessionPrice in that order; empty when the session is priced whole. The
+    // The stretches with their whole-dinar prices, oldest first, which add up
+    // to sessionPrice (the dinars the cut dropped go to the stretches that
+    // lost most); empty when the session is priced whole. The
     // open stretch is left out while it holds no play.
     QList<PricedSegment> sessionSegments(const QString& name, const DeviceData& device) const;
 

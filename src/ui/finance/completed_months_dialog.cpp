@@ -1,5 +1,6 @@
 #include "ui/finance/completed_months_dialog.h"
 
+#include "core/journal/journal_totals.h"
 #include "core/state/app_state.h"
 #include "ui/common/icon_font.h"
 #include "ui/common/icons.h"
@@ -19,12 +20,14 @@ using namespace Qt::StringLiterals;
 using namespace financewidgets;
 
 QString CompletedMonthsDialog::totalsText(const JournalEntry& month) {
-    QString text = u"الإيرادات: "_s + financetext::dinars(month.revenues) + u" | المصروفات: "_s +
-                   financetext::dinars(month.expenses) + u" | الصافي: "_s +
-                   financetext::dinars(month.net);
+    std::optional<JournalEntry> storage;
+    const JournalEntry& m = JournalTotals::inWholeDinars(month, storage);
+    QString text = u"الإيرادات: "_s + financetext::wholeDinars(m.revenues) + u" | المصروفات: "_s +
+                   financetext::wholeDinars(m.expenses) + u" | الصافي: "_s +
+                   financetext::wholeDinars(m.net);
     // Months closed before the takings were kept show the ledgers only.
-    if (month.monthTakings)
-        text += u"\nمبيعات الشهر من سجل المبيعات: "_s + financetext::dinars(*month.monthTakings);
+    if (m.monthTakings)
+        text += u"\nمبيعات الشهر من سجل المبيعات: "_s + financetext::wholeDinars(*m.monthTakings);
     return text;
 }
 

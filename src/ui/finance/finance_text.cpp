@@ -1,6 +1,7 @@
 #include "ui/finance/finance_text.h"
 
 #include "core/common/number_text.h"
+#include "core/state/whole_dinars.h"
 
 #include <cmath>
 
@@ -20,6 +21,13 @@ QString signedDinars(double value) {
     if (!std::signbit(value) || std::isnan(value))
         return dinars(value);
     return QChar(0x2066) + amount(value) + QChar(0x2069) + u" د.ع"_s;
+}
+
+QString wholeDinars(double value) {
+    const double whole = wholedinars::of(value);
+    const QString text = QString::number(whole, 'f', 0) + u" د.ع"_s;
+    return whole < 0 ? QChar(0x2066) + QString::number(whole, 'f', 0) + QChar(0x2069) + u" د.ع"_s
+                     : text;
 }
 
 QString rounded(double value) {

@@ -14,6 +14,10 @@ QString dinars(double value);
 // isolate, so that a right-to-left line shows its minus sign in front of the
 // digits ("-250.0") rather than after them; the marks are invisible.
 QString signedDinars(double value);
+// Whole dinars (cut as the paper cuts, see wholedinars::of), no decimal
+// point, then " د.ع"; a negative figure in a left-to-right isolate. The
+// sales journal's figures are written this way: they are whole.
+QString wholeDinars(double value);
 // The nearest whole number, halves away from zero (2.5 -> 3, -2.5 -> -3), no
 // decimal point; "0" for a value that is not finite.
 QString rounded(double value);

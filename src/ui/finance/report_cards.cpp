@@ -237,17 +237,17 @@ QWidget* buildMonthTakings(const MonthTakings& t, QWidget* parent) {
     texts->setSpacing(2);
     texts->addWidget(label(u"مبيعات الشهر من سجل المبيعات"_s, u"monthTakingsTitle"_s,
                            u"font-size: 17px; font-weight: 700;"_s, card));
-    QStringList parts{u"اللعب: "_s + financetext::dinars(t.play),
-                      u"الطلبات: "_s + financetext::dinars(t.orders),
-                      u"البيع المباشر: "_s + financetext::dinars(t.walkIn)};
+    QStringList parts{u"اللعب: "_s + financetext::wholeDinars(t.play),
+                      u"الطلبات: "_s + financetext::wholeDinars(t.orders),
+                      u"البيع المباشر: "_s + financetext::wholeDinars(t.walkIn)};
     if (t.adjustments != 0.0)
-        parts.append(u"الخصومات والتقريب: "_s + financetext::signedDinars(t.adjustments));
+        parts.append(u"الخصومات والتقريب: "_s + financetext::wholeDinars(t.adjustments));
     auto* detail = label(parts.join(u" | "_s), u"monthTakingsDetail"_s, {}, card);
     detail->setProperty("role", u"muted"_s);
     detail->setWordWrap(true);
     texts->addWidget(detail);
     row->addLayout(texts, 1);
-    auto* value = toned(label(financetext::dinars(t.total), u"monthTakingsValue"_s,
+    auto* value = toned(label(financetext::wholeDinars(t.total), u"monthTakingsValue"_s,
                               u"font-size: 20px; font-weight: 700;"_s, card),
                         Theme::info());
     row->addWidget(value);

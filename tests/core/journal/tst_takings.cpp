@@ -1,9 +1,17 @@
+#include "core/branches/branch_rows.h"
 #include "core/journal/day_close.h"
+#include "core/journal/day_close_report.h"
+#include "core/journal/device_statistics.h"
 #include "core/journal/journal.h"
 #include "core/journal/journal_recorder.h"
+#include "core/journal/month_takings.h"
+#include "core/printing/receipt_layout.h"
+#include "core/state/amount_due.h"
+#include "core/state/bill_totals.h"
 #include "core/state/json_format_error.h"
 #include "core/state/monthly_figures.h"
 #include "core/state/state_test_helpers.h"
+#include "core/state/whole_dinars.h"
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -131,6 +139,137 @@ class TestTakings final : public QObject {
         }
     }
 
+    int m_wholeBills = 0;
+    int m_adjustedBills = 0;
+
+    static BillTerms randomTerms(QRandomGenerator& rng) {
+        BillTerms terms;
+        switch (rng.bounded(4)) {
+        case 0:
+            break;
+        case 1:
+            terms.discount = BillDiscount{BillDiscount::Kind::Percent,
+                                          double(rng.bounded(1, 400)) / 8.0, u"زبون دائم"_s};
+            break;
+        case 2:
+            terms.discount =
+                BillDiscount{BillDiscount::Kind::Amount, 250.0 * rng.bounded(1, 4), u"عرض"_s};
+            break;
+        case 3:
+            break;
+        }
+        if (rng.bounded(2)) {
+            const int steps[] = {250, 500, 1000};
+            terms.rounding.step = steps[rng.bounded(3)];
+            const BillRounding::Direction directions[] = {BillRounding::Direction::Up,
+                                                          BillRounding::Direction::Down,
+                                                          BillRounding::Direction::Nearest};
+            terms.rounding.direction = directions[rng.bounded(3)];
+        }
+        return terms;
+    }
+
+    // One bill: what the amount-due panel shows, what the paper prints and
+    // what the journal records are the same whole dinars, and the paper's
+    // lines add up to its total.
+    void checkWholeBill(const QString& device, const BillTotals& shown, const JournalEntry& bill) {
+        ++m_wholeBills;
+        const AmountDue due = AmountDue::of(s(), device);
+        QVERIFY2(wholedinars::isWhole(due.play), qPrintable(QString::number(due.play, 'g', 17)));
+        QVERIFY(wholedinars::isWhole(shown.total));
+        QVERIFY(wholedinars::isWhole(shown.discount));
+        QVERIFY(wholedinars::isWhole(shown.rounding));
+        QCOMPARE(shown.subtotal, due.total);
+        QCOMPARE(shown.total, shown.subtotal - shown.discount + shown.rounding);
+        QCOMPARE(bill.total, shown.total);
+        QCOMPARE(bill.playPrice, due.play);
+        double stretches = 0.0;
+        for (const PricedSegment& p : bill.segments) {
+            QVERIFY(wholedinars::isWhole(p.price));
+            stretches += p.price;
+        }
+        if (!bill.segments.isEmpty())
+            QCOMPARE(stretches, bill.playPrice);
+
+        // The paper, laid out as the cashier's bill is.
+        ReceiptLayout::Content paper;
+        paper.showTotal = true;
+        paper.lines.append(ReceiptLine{u"PC"_s, bill.playPrice, 1, std::nullopt});
+        for (const JournalLine& l : bill.lines)
+            paper.lines.append(ReceiptLine{l.name, l.price, l.quantity, l.notes});
+        if (!bill.note.isEmpty())
+            paper.lines.append(ReceiptLine{u"ملاحظة"_s, bill.notePrice, 1, bill.note});
+        double printedLines = 0.0;
+        for (const ReceiptLine& l : paper.lines) {
+            QVERIFY(wholedinars::isWhole(l.price));
+            printedLines += l.price * double(l.quantity);
+        }
+        QCOMPARE(printedLines, shown.subtotal);
+        if (shown.adjusted()) {
+            ++m_adjustedBills;
+            ReceiptLayout::Content::Settlement settled;
+            settled.discount = shown.discount;
+            if (shown.discountGiven)
+                settled.discountReason = shown.discountGiven->reason;
+            settled.rounding = shown.rounding;
+            settled.due = shown.total;
+            paper.settlement = settled;
+        }
+        const ReceiptLayout layout = ReceiptLayout::build(paper);
+        const QString role = shown.adjusted() ? u"due"_s : u"total"_s;
+        bool found = false;
+        for (const ReceiptElement& el : layout.elements())
+            if (el.role.startsWith(role) && el.text.endsWith(u" د.ع"_s)) {
+                QCOMPARE(el.text, QString::number(shown.total, 'f', 0) + u" د.ع"_s);
+                found = true;
+            }
+        QVERIFY2(found, qPrintable(role));
+    }
+
+    // Every report built from the day: whole figures whose parts add up.
+    void checkReportsAddUp(const DayCloseFigures& f) {
+        const DayTotals& d = f.totals;
+        double parts = d.sessions.noteIncome - d.sessions.discounts + d.sessions.rounding;
+        double kinds = 0.0, income = 0.0;
+        for (const auto& [kind, t] : d.sessionsByKind) {
+            parts += t.playIncome;
+            kinds += t.income;
+        }
+        for (const CategoryTotals& c : d.ordersByCategory)
+            parts += c.amount;
+        QCOMPARE(parts, d.takings());
+        QCOMPARE(kinds, d.sessions.income);
+        for (const OrderItem& row : DayCloseReport::lines(f, 0.0, m_now))
+            QVERIFY2(wholedinars::isWhole(row.price), qPrintable(row.name));
+        // The statistics and the head office count the same bills.
+        for (const DeviceDayTotals& device : JournalTotals::perDevice(f.entries)) {
+            QVERIFY(wholedinars::isWhole(device.sessions.income));
+            income += device.sessions.income;
+        }
+        QCOMPARE(income, d.sessions.income);
+        double sent = 0.0;
+        for (const JournalEntry& e : f.entries) {
+            const double takings = BranchRows::row(e)["takings"].get<double>();
+            QVERIFY(wholedinars::isWhole(takings));
+            sent += takings;
+        }
+        QCOMPARE(sent, d.takings());
+    }
+
+    void checkMonthAddsUp(const QList<JournalEntry>& entries) {
+        const MonthTakings t = MonthTakings::of(entries);
+        for (double v : {t.play, t.orders, t.walkIn, t.adjustments, t.total})
+            QVERIFY(wholedinars::isWhole(v));
+        QCOMPARE(t.play + t.orders + t.walkIn + t.adjustments, t.total);
+        double perDay = 0.0, sessions = 0.0;
+        for (double v : DeviceStatistics::incomePerDay(entries, m_now.date()))
+            perDay += v;
+        for (const DeviceDayTotals& row : JournalTotals::perDevicePerDay(entries))
+            if (row.date.month() == m_now.date().month() && row.date.year() == m_now.date().year())
+                sessions += row.sessions.income;
+        QCOMPARE(perDay, sessions);
+    }
+
     void makeWorld() {
         m_now = LocalDateTime(2025, 3, 14, 18, 0);
         LocalDateTime::setNowSourceForTesting([this] { return m_now; });
@@ -188,7 +327,8 @@ private Q_SLOTS:
             << 0.0;
         QTest::newRow("walk-in line deleted after a close takes back only today's")
             << QStringList{u"order|"_s + walkIn() + u"|"_s + tea + u"|3"_s, u"close|2250"_s,
-                           u"order|"_s + walkIn() + u"|"_s + tea + u"|1"_s, u"walkInDelete|"_s + tea}
+                           u"order|"_s + walkIn() + u"|"_s + tea + u"|1"_s,
+                           u"walkInDelete|"_s + tea}
             << 0.0 << qint64(0) << 0.0 << 750.0 << qint64(1) << 0.0 << 0.0 << 0.0 << qint64(0)
             << 0.0;
         QTest::newRow("walk-in line of closed days only: a clean-up")
@@ -197,7 +337,8 @@ private Q_SLOTS:
             << 0.0 << qint64(0) << 0.0 << 0.0 << qint64(1) << 0.0 << 0.0 << 0.0 << qint64(0) << 0.0;
         QTest::newRow("walk-in sold and deleted the same day")
             << QStringList{u"order|"_s + walkIn() + u"|"_s + tea + u"|2"_s,
-                           u"order|"_s + walkIn() + u"|"_s + cola + u"|1"_s, u"walkInDelete|"_s + tea}
+                           u"order|"_s + walkIn() + u"|"_s + cola + u"|1"_s,
+                           u"walkInDelete|"_s + tea}
             << 1000.0 << qint64(0) << 0.0 << 1500.0 << qint64(0) << 0.0 << 0.0 << 0.0 << qint64(0)
             << 1000.0;
         QTest::newRow("order edited before billing")
@@ -214,8 +355,9 @@ private Q_SLOTS:
                            u"expenseEdit|0|2500|elsewhere"_s, u"expenseDelete|0"_s}
             << 0.0 << qint64(0) << 0.0 << 0.0 << qint64(0) << 0.0 << 0.0 << 0.0 << qint64(0) << 0.0;
         QTest::newRow("month closed in the middle of the day")
-            << QStringList{u"order|"_s + walkIn() + u"|"_s + cola + u"|7"_s, u"expense|1500|drawer"_s,
-                           u"revenue|9000"_s, u"month"_s, u"expense|500|drawer"_s}
+            << QStringList{u"order|"_s + walkIn() + u"|"_s + cola + u"|7"_s,
+                           u"expense|1500|drawer"_s, u"revenue|9000"_s, u"month"_s,
+                           u"expense|500|drawer"_s}
             << 7000.0 << qint64(0) << 0.0 << 0.0 << qint64(0) << 2000.0 << 0.0 << 0.0 << qint64(0)
             << 5000.0;
         QTest::newRow("debts given and repaid") << QStringList{u"play|Pc 1|3600"_s,
@@ -379,12 +521,25 @@ private Q_SLOTS:
                 run(u"order|"_s + device + u"|"_s + item + u"|"_s +
                     QString::number(1 + rng.bounded(3)));
                 break;
-            case 2:
-                if (const std::optional<JournalEntry> bill =
-                        JournalRecorder::sessionEntry(s(), device))
+            case 2: {
+                const BillTerms terms = randomTerms(rng);
+                const BillTotals shown = s().billTotals(device, terms);
+                const std::optional<JournalEntry> bill =
+                    JournalRecorder::sessionEntry(s(), device, shown);
+                if (bill) {
+                    checkWholeBill(device, shown, *bill);
                     day.bills += bill->total;
-                run(u"empty|"_s + device);
+                }
+                later(5min);
+                QVERIFY(s().resetDevice(device, terms));
+                if (bill) {
+                    const JournalEntry recorded = m_journal->openDay().last();
+                    QCOMPARE(recorded.type, JournalEntry::Type::Session);
+                    QCOMPARE(recorded.total, shown.total);
+                    QCOMPARE(recorded.playPrice, bill->playPrice);
+                }
                 break;
+            }
             case 3: {
                 const qint64 q = 1 + rng.bounded(4);
                 run(u"order|"_s + walkIn() + u"|"_s + item + u"|"_s + QString::number(q));
@@ -443,6 +598,7 @@ private Q_SLOTS:
                 break;
             case 11: {
                 const DayCloseFigures f = DayClose::openDay(*m_journal);
+                checkReportsAddUp(f);
                 QCOMPARE(f.totals.takings(), day.bills + day.receipts - day.voids);
                 QVERIFY(f.totals.takings() >= 0.0);
                 QCOMPARE(f.expectedCash(),
@@ -463,6 +619,71 @@ private Q_SLOTS:
         }
         QVERIFY(closed.size() > 10);
         checkClosed();
+        QVERIFY(m_wholeBills > 20);
+        QVERIFY(m_adjustedBills > 5);
+        checkMonthAddsUp(
+            m_journal->between(LocalDateTime(2025, 1, 1, 0, 0),
+                               LocalDateTime::fromQDateTime(m_now.toQDateTime().addDays(1))));
+    }
+
+    // Entries stored by older versions with per-second prices and fractions
+    // of percents: every report reads each bill as whole dinars, and its
+    // parts add up to its totals.
+    void storedFractionsAddUp() {
+        const auto session = [](const QString& device, double play, double discount,
+                                double rounding, double total) {
+            JournalEntry e;
+            e.type = JournalEntry::Type::Session;
+            e.device = device;
+            e.kind = device.startsWith(u"Pc"_s) ? u"Pc"_s : u"Table"_s;
+            e.mode = u"single"_s;
+            e.customerCount = 1;
+            e.playSeconds = 3600;
+            e.playPrice = play;
+            e.lines = {JournalLine{tea, hot, 750.0, 1, std::nullopt}};
+            if (discount != 0.0) {
+                e.discount = discount;
+                e.discountPercent = 7.5;
+                e.discountReason = u"زبون دائم"_s;
+            }
+            e.rounding = rounding;
+            e.total = total;
+            return e;
+        };
+        // 890.5555 + 750 = 1640.5555: the paper printed 1640.
+        QVERIFY(m_journal->append(
+            session(u"Pc 1"_s, 890.5555555555555, 0.0, 0.0, 890.5555555555555 + 750.0)));
+        // A percent off with its fraction, rounded up by the owner's rule.
+        QVERIFY(m_journal->append(session(u"Pc 2"_s, 1012.92, 131.469, 368.549, 2000.0)));
+        QVERIFY(m_journal->append(
+            session(u"Table 1"_s, 1119.4444444444443, 0.0, -869.4444444444443, 1000.0)));
+        JournalEntry sale;
+        sale.type = JournalEntry::Type::Sale;
+        sale.lines = {JournalLine{cola, hot, 1000.25, 3, std::nullopt}};
+        sale.total = 3000.75;
+        QVERIFY(m_journal->append(sale));
+        run(u"expense|250|drawer"_s);
+
+        const DayCloseFigures f = DayClose::openDay(*m_journal);
+        checkReportsAddUp(f);
+        QCOMPARE(f.totals.sessions.playIncome, 890.0 + 1012.0 + 1119.0);
+        QCOMPARE(f.totals.sessions.income, 1640.0 + 2000.0 + 1000.0);
+        QCOMPARE(f.totals.walkInAmount, 3000.0);
+        QCOMPARE(f.totals.takings(), 7640.0);
+        QCOMPARE(f.expectedCash(), 7390.0);
+        checkMonthAddsUp(f.entries);
+        const MonthTakings month = MonthTakings::of(f.entries);
+        QCOMPARE(month.total, 7640.0);
+        QCOMPARE(month.play + month.orders + month.walkIn + month.adjustments, month.total);
+
+        // A close stored with a fraction reaches the head office whole.
+        JournalEntry close;
+        close.type = JournalEntry::Type::Close;
+        close.expectedCash = 10009.166666666668;
+        close.countedCash = 10009.5;
+        const nlohmann::ordered_json row = BranchRows::row(close);
+        QCOMPARE(row["expected"].get<double>(), 10009.0);
+        QCOMPARE(row["counted"].get<double>(), 10009.0);
     }
 };
 

@@ -34,9 +34,11 @@ private Q_SLOTS:
             << 0 << QList<OrderItem>{} << QString() << 0.0 << 0.0 << 0.0 << 0.0 << false;
         QTest::newRow("an hour of play")
             << 3600 << QList<OrderItem>{} << QString() << 1500.0 << 0.0 << 0.0 << 1500.0 << true;
+        // Play is charged in whole dinars: a second is worth none, yet it is play.
         QTest::newRow("one second still counts")
-            << 1 << QList<OrderItem>{} << QString() << 1500.0 / 3600 << 0.0 << 0.0 << 1500.0 / 3600
-            << true;
+            << 1 << QList<OrderItem>{} << QString() << 0.0 << 0.0 << 0.0 << 0.0 << true;
+        QTest::newRow("play cut to whole dinars")
+            << 59 << QList<OrderItem>{} << QString() << 24.0 << 0.0 << 0.0 << 24.0 << true;
         QTest::newRow("orders by quantity")
             << 0
             << QList<OrderItem>{line(u"شاي بالحليب"_s, 2000, 3),
@@ -55,7 +57,8 @@ private Q_SLOTS:
         QTest::newRow("everything")
             << 5400 << QList<OrderItem>{line(u"قهوة"_s, 2500, 2), line(u"برغر"_s, 5000, 1)}
             << u"1*750 كيك"_s << 2250.0 << 10000.0 << 750.0 << 13000.0 << true;
-        // Two lines of 0.6: the bill prints 0 and 0 and a grand total of 1.
+        // Two lines of 0.6: the bill prints 0 and 0 and a grand total of 1,
+        // which is what is paid and recorded.
         QTest::newRow("fractions add before truncating")
             << 0 << QList<OrderItem>{line(u"أ"_s, 0.6, 1), line(u"ب"_s, 0.6, 1)} << QString() << 0.0
             << 1.2 << 0.0 << 1.2 << true;
@@ -88,8 +91,12 @@ private Q_SLOTS:
         // What the question shows is what the journal records on emptying.
         const std::optional<JournalEntry> entry = JournalRecorder::sessionEntry(*f, device);
         QCOMPARE(entry.has_value(), due.anything());
-        if (entry)
-            QCOMPARE(entry->total, due.total);
+        if (entry) {
+            QCOMPARE(entry->total, std::trunc(due.total));
+            QCOMPARE(entry->total, f->billTotals(device, {}).total);
+            QCOMPARE(entry->playPrice + entry->linesAmount() + entry->notePrice + entry->rounding,
+                     entry->total);
+        }
     }
 
     // A console bills by its mode; the figure follows the mode switch.

@@ -1,4 +1,5 @@
 #include "core/state/bill_totals.h"
+#include "core/state/whole_dinars.h"
 #include "core/storage/preferences.h"
 
 #include <QtTest>
@@ -22,6 +23,7 @@ private Q_SLOTS:
         QTest::addColumn<D>("direction");
         QTest::addColumn<double>("amount");
         QTest::addColumn<double>("rounded");
+        // The rule itself leaves an amount alone; the bill pays its whole dinars.
         QTest::newRow("none keeps fractions") << 0 << D::Up << 4120.75 << 4120.75;
         QTest::newRow("250 up") << 250 << D::Up << 4120.0 << 4250.0;
         QTest::newRow("250 down") << 250 << D::Down << 4120.0 << 4000.0;
@@ -55,9 +57,9 @@ private Q_SLOTS:
         QCOMPARE(r.apply(amount), rounded);
         // The bill says exactly what the rule added.
         const BillTotals t = BillTotals::of(amount, std::nullopt, r);
-        QCOMPARE(t.total, rounded);
+        QCOMPARE(t.total, wholedinars::of(rounded));
         QCOMPARE(t.subtotal + t.rounding, t.total);
-        QCOMPARE(t.adjusted(), rounded != amount);
+        QCOMPARE(t.adjusted(), wholedinars::of(rounded) != amount);
     }
 
     void notANumberIsLeftAlone() {

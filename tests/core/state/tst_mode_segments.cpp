@@ -1,4 +1,5 @@
 #include "core/state/amount_due.h"
+#include "core/state/whole_dinars.h"
 #include "core/storage/box/box_store.h"
 #include "core/storage/data_persistence_manager.h"
 #include "core/storage/preferences.h"
@@ -129,7 +130,8 @@ private Q_SLOTS:
             AppState& s = *f;
             s.setModeChangePricing(ModeChangePricing{segments});
             run(s, device, steps);
-            const double expected = segments ? segmented : whole;
+            // The bill charges the whole dinars of the exact price.
+            const double expected = wholedinars::of(segments ? segmented : whole);
             const double price = s.sessionPrice(device);
             QCOMPARE(price, expected);
             const QList<PricedSegment> split = s.sessionSegments(device);
@@ -146,8 +148,8 @@ private Q_SLOTS:
             QVERIFY(s.billTotals(device, {}).total == price);
             if (!segments) {
                 // The Part's price of the whole session at its mode.
-                QVERIFY(price ==
-                        s.calculatePrice(device, s.getElapsedTime(device), s.getMode(device)));
+                QVERIFY(price == wholedinars::of(s.calculatePrice(device, s.getElapsedTime(device),
+                                                                  s.getMode(device))));
                 QVERIFY(s.getDeviceData(device).modeSegments.isEmpty());
             }
         }
@@ -274,7 +276,8 @@ private Q_SLOTS:
             QVERIFY(s.getDeviceData(u"Arabia 1"_s).modeSegments.isEmpty());
             // The next customer's session knows nothing of the last one.
             run(s, u"Arabia 1"_s, {u"play 600"_s});
-            QCOMPARE(s.sessionPrice(u"Arabia 1"_s), 600.0 / 3600.0 * (final ? 3000.0 : 2000.0));
+            QCOMPARE(s.sessionPrice(u"Arabia 1"_s),
+                     std::trunc(600.0 / 3600.0 * (final ? 3000.0 : 2000.0)));
             QCOMPARE(s.getDeviceData(u"Arabia 1"_s).toJson().contains("modeSegments"), false);
         }
     }
@@ -404,7 +407,9 @@ private Q_SLOTS:
             expected += static_cast<double>(open) / 3600.0 * rate.at(s.getMode(dev));
             const double price = s.sessionPrice(dev);
             QVERIFY2(std::isfinite(price) && price >= 0.0, qPrintable(QString::number(event)));
-            QVERIFY2(std::abs(price - expected) <= 1e-6 * std::max(1.0, expected),
+            // Whole dinars of the exact sum of the stretches.
+            expected = wholedinars::of(expected);
+            QVERIFY2(price == expected,
                      qPrintable(QString::number(event) + u": "_s + QString::number(price, 'f', 6) +
                                 u" != "_s + QString::number(expected, 'f', 6)));
             const DeviceData& d = s.getDeviceData(dev);
@@ -465,7 +470,11 @@ private Q_SLOTS:
         QCOMPARE(s.sessionPrice(u"Arabia 1"_s), 3250.0);
         QVERIFY(s.isRunning(u"Arabia 1"_s));
         QVERIFY(s.tickSession(u"Arabia 1"_s));
-        QCOMPARE(s.sessionPrice(u"Arabia 1"_s), 3250.0 + 3000.0 / 3600.0);
+        // The second's 0.83 dinars are not a dinar yet.
+        QCOMPARE(s.sessionPrice(u"Arabia 1"_s), 3250.0);
+        for (int i = 0; i < 1200; ++i)
+            QVERIFY(s.tickSession(u"Arabia 1"_s));
+        QCOMPARE(s.sessionPrice(u"Arabia 1"_s), 3250.0 + 1000.0);
     }
 };
 

@@ -82,10 +82,10 @@ private Q_SLOTS:
 
         // March only: play 3000 + 750, orders and note 6000, walk-in 2250,
         // discount and rounding -500.
-        QCOMPARE(textOf(r.screen, u"monthTakingsValue"_s), u"11500.0 د.ع"_s);
+        QCOMPARE(textOf(r.screen, u"monthTakingsValue"_s), u"11500 د.ع"_s);
         QCOMPARE(textOf(r.screen, u"monthTakingsDetail"_s),
-                 u"اللعب: 3750.0 د.ع | الطلبات: 6000.0 د.ع | البيع المباشر: 2250.0 د.ع | "
-                 u"الخصومات والتقريب: -500.0 د.ع"_s);
+                 u"اللعب: 3750 د.ع | الطلبات: 6000 د.ع | البيع المباشر: 2250 د.ع | "
+                 u"الخصومات والتقريب: -500 د.ع"_s);
         // Kept for a person to look at.
         QDir().mkpath(QStringLiteral(VELTRA_ARTIFACTS_DIR "/finance"));
         r.stack.grab().save(QStringLiteral(VELTRA_ARTIFACTS_DIR "/finance/month-takings.png"));
@@ -94,7 +94,7 @@ private Q_SLOTS:
 
         // A walk-in sale while the screen is open shows at once.
         QVERIFY(r.f.state().addOrders(AppState::directSaleName(), {line(u"ماء"_s, 500, 2)}));
-        QTRY_COMPARE(textOf(r.screen, u"monthTakingsValue"_s), u"12500.0 د.ع"_s);
+        QTRY_COMPARE(textOf(r.screen, u"monthTakingsValue"_s), u"12500 د.ع"_s);
 
         // Closing the month through its button keeps the month's takings
         // with its totals; the new report month starts from the journal.
@@ -104,7 +104,7 @@ private Q_SLOTS:
                 QTest::mouseClick(b, Qt::LeftButton);
         });
         press(r.screen, u"addMonthButton"_s);
-        QTRY_COMPARE(textOf(r.screen, u"monthTakingsValue"_s), u"0.0 د.ع"_s);
+        QTRY_COMPARE(textOf(r.screen, u"monthTakingsValue"_s), u"0 د.ع"_s);
         const QList<JournalEntry> closes = r.f.journal->monthCloses();
         QCOMPARE(closes.size(), 1);
         QCOMPARE(closes.first().month, u"2025-03"_s);
@@ -114,9 +114,9 @@ private Q_SLOTS:
         QTRY_VERIFY((d = dialogNamed(r.screen, u"completedMonthsDialog"_s)));
         QWidget* card = d->findChild<QWidget*>(u"monthCard_0"_s);
         QVERIFY(card);
-        QVERIFY2(textOf(card, u"monthTotals"_s)
-                     .endsWith(u"\nمبيعات الشهر من سجل المبيعات: 12500.0 د.ع"_s),
-                 qPrintable(textOf(card, u"monthTotals"_s)));
+        QVERIFY2(
+            textOf(card, u"monthTotals"_s).endsWith(u"\nمبيعات الشهر من سجل المبيعات: 12500 د.ع"_s),
+            qPrintable(textOf(card, u"monthTotals"_s)));
     }
 
     // Without a journal the screen is as it was: no takings line.

@@ -110,8 +110,8 @@ private Q_SLOTS:
         QWidget* card = d->findChild<QWidget*>(u"monthCard_0"_s);
         QCOMPARE(textOf(card, u"monthKey"_s), u"2025-03"_s);
         QCOMPARE(textOf(card, u"monthTotals"_s),
-                 u"الإيرادات: 300.0 د.ع | المصروفات: 550.0 د.ع | الصافي: -250.0 د.ع\n"
-                 u"مبيعات الشهر من سجل المبيعات: 0.0 د.ع"_s);
+                 u"الإيرادات: 300 د.ع | المصروفات: 550 د.ع | الصافي: -250 د.ع\n"
+                 u"مبيعات الشهر من سجل المبيعات: 0 د.ع"_s);
     }
 
     // The walk-in list is offered as no transfer target; the question names

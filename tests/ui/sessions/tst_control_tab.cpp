@@ -9,6 +9,8 @@
 #include <QDialog>
 #include <QLabel>
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 using testsupport::clickIn;
@@ -85,7 +87,9 @@ private Q_SLOTS:
         QCOMPARE(bill.first().name, label);
         QCOMPARE(bill.first().notes, std::optional<QString>(line));
         QCOMPARE(bill.first().quantity, qint64(1));
-        QCOMPARE(bill.first().price, s.calculatePrice(device, s.getElapsedTime(device), mode));
+        // The play's price, in the whole dinars the bill charges.
+        QCOMPARE(bill.first().price,
+                 std::trunc(s.calculatePrice(device, s.getElapsedTime(device), mode)));
     }
 
     void billOfNoteAndPlayTime() {
