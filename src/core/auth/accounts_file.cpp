@@ -1,4 +1,5 @@
 #include "core/auth/accounts_file.h"
+#include "core/common/private_folder.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,9 +24,16 @@ std::optional<QList<AccountsFile::Account>> AccountsFile::read(const QString& pa
             *error = why;
         return std::nullopt;
     };
-    QFile file(path);
-    if (!file.exists())
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
         return QList<Account>{};
+    // Judged before a byte is read: a pipe would hold the start, a huge file
+    // would be read whole into memory.
+    if (!info.isFile())
+        return fail(u"not a regular file"_s);
+    if (info.size() > maxBytes)
+        return fail(u"%1 bytes, larger than any accounts file"_s.arg(info.size()));
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return fail(file.errorString());
     QJsonParseError parseError{};
@@ -54,7 +62,8 @@ bool AccountsFile::write(const QString& path, const QList<Account>& accounts, QS
             QJsonObject{{u"name"_s, a.name}, {u"verifier"_s, QString::fromUtf8(a.verifier)}});
     const QByteArray bytes = QJsonDocument(QJsonObject{{u"accounts"_s, list}}).toJson();
 
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    // The tool may be the first to make the configuration folder.
+    privatefolder::make(QFileInfo(path).absolutePath());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         if (error)

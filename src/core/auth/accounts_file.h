@@ -16,6 +16,9 @@ public:
         QByteArray verifier;
     };
 
+    // Thousands of accounts fit; a larger file is refused unread.
+    static constexpr qint64 maxBytes = 1024 * 1024;
+
     // "accounts.json" in the configuration folder of the running application.
     static QString defaultPath();
 

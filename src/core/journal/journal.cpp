@@ -1,6 +1,7 @@
 #include "core/journal/journal.h"
 
 #include "core/common/log.h"
+#include "core/common/private_folder.h"
 #include "core/journal/journal_backups.h"
 #include "core/journal/sqlite_db.h"
 
@@ -283,7 +284,7 @@ bool Journal::load(Check check) {
     const QString p = path();
     const bool now = check == Check::Now;
     try {
-        if (!QDir().mkpath(m_folder))
+        if (!privatefolder::make(m_folder))
             throw SqliteError(14, u"cannot create the folder "_s + m_folder);
         const QFileInfo info(p);
         if (info.exists() || info.isSymLink()) {

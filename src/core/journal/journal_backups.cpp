@@ -1,6 +1,7 @@
 #include "core/journal/journal_backups.h"
 
 #include "core/common/log.h"
+#include "core/common/private_folder.h"
 #include "core/journal/journal.h"
 #include "core/journal/sqlite_db.h"
 
@@ -102,7 +103,7 @@ QString JournalBackups::writeCloseCopy(Journal& journal, qint64 closeNumber) {
 }
 
 QString JournalBackups::writeCloseCopy(SqliteDb& from, const QString& folder, qint64 closeNumber) {
-    if (!QDir().mkpath(folder))
+    if (!privatefolder::make(folder))
         throw SqliteError(SQLITE_CANTOPEN, u"cannot create the folder "_s + folder);
     const QString name = closePrefix +
                          LocalDateTime::now().toQDateTime().toString(u"yyyyMMdd-HHmmss"_s) + u'-' +
@@ -132,7 +133,7 @@ QString JournalBackups::writeHourlyCopy(Journal& journal) {
 }
 
 QString JournalBackups::writeHourlyCopy(SqliteDb& from, const QString& folder) {
-    if (!QDir().mkpath(folder))
+    if (!privatefolder::make(folder))
         throw SqliteError(SQLITE_CANTOPEN, u"cannot create the folder "_s + folder);
     const QString target = QDir(folder).filePath(hourlyName);
     copy(from, target);

@@ -1,6 +1,7 @@
 #include "core/journal/journal_import.h"
 
 #include "core/common/log.h"
+#include "core/common/private_folder.h"
 #include "core/journal/journal.h"
 #include "core/journal/sqlite_db.h"
 #include "core/storage/box/box.h"
@@ -167,7 +168,7 @@ JournalImport::Outcome JournalImport::run(Journal& journal, const QString& boxFo
     }
 
     // Done: the box leaves the box folders, kept beside the data.
-    QDir().mkpath(keepFolder);
+    privatefolder::make(keepFolder);
     const QString stamp = LocalDateTime::now().toQDateTime().toString(u"yyyyMMdd-HHmmss-zzz"_s);
     QString target = QDir(keepFolder).filePath(keptPrefix + stamp + Box::logExtension());
     for (int n = 2; QFileInfo::exists(target); ++n)

@@ -1,4 +1,5 @@
 #include "core/storage/data_folder.h"
+#include "core/common/private_folder.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,11 +22,9 @@ bool DataFolder::prepare(const QString& path, QString* error) {
     if (info.exists() && !info.isDir())
         return failWith(error, u"it is a file, not a folder"_s);
     if (!info.exists()) {
-        if (!QDir().mkpath(path))
-            return failWith(error, u"the folder cannot be created"_s);
         // A folder made for the lounge's data is its owner's alone.
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                        QFileDevice::ExeOwner);
+        if (!privatefolder::make(path))
+            return failWith(error, u"the folder cannot be created"_s);
     }
 
     // Permission bits do not tell the whole story (read-only mounts, ACLs,

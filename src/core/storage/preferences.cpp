@@ -1,6 +1,7 @@
 #include "core/storage/preferences.h"
 
 #include "core/common/log.h"
+#include "core/common/private_folder.h"
 #include "core/storage/atomic_file.h"
 #include "core/storage/box/box_utf8.h"
 #include "core/storage/json_escape.h"
@@ -327,10 +328,8 @@ Preferences& Preferences::instance() {
     auto& prefs = slot();
     if (!prefs) {
         const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-        if (!QFileInfo::exists(dir) && QDir().mkpath(dir))
-            // It holds a copy of the lounge's state: its owner's alone.
-            QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                           QFileDevice::ExeOwner);
+        // It holds a copy of the lounge's state: its owner's alone.
+        privatefolder::make(dir);
         prefs = makeFilePreferences(QDir(dir).filePath(QStringLiteral("preferences.json")));
     }
     return *prefs;

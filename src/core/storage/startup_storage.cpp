@@ -79,8 +79,8 @@ QString osError() {
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
-// One file, never through a link at either end, private to the owner. Not
-// flushed: the whole folder is flushed once after the copy.
+// One file, never through a link at either end, private to the owner, on
+// the disk when it returns true (the folder's entry is flushed after the copy).
 bool copyFile(const QString& from, const QString& to, QString* why) {
     // Not blocking: a pipe or device put in a box's place must not hang the start.
     const int in =
@@ -130,6 +130,12 @@ bool copyFile(const QString& from, const QString& to, QString* why) {
             break;
     }
     ::close(in);
+    // Only what the start wrote is flushed, never the whole file system: a
+    // disk busy with other programs' writes would hold the first frame.
+    if (ok && ::fsync(out) != 0) {
+        *why = osError();
+        ok = false;
+    }
     if (::close(out) != 0 && ok) {
         *why = osError();
         ok = false;
@@ -137,16 +143,12 @@ bool copyFile(const QString& from, const QString& to, QString* why) {
     return ok;
 }
 
-// One flush for everything the copy wrote in the folder.
+// The folder's entries of the files the copy made.
 void flushFolder(const QString& dir) {
     const int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return;
-#ifdef Q_OS_LINUX
-    ::syncfs(fd);
-#else
     ::fsync(fd);
-#endif
     ::close(fd);
 }
 #else
@@ -212,12 +214,15 @@ bool StartupStorage::prepare(const std::function<void()>& closeAllBoxes,
         if (!written) {
             if (err)
                 *err = why;
+            removeRefusedOwnDirectory();
             return false;
         }
         return true;
     }
-    if (!writeCheckFile(err))
+    if (!writeCheckFile(err)) {
+        removeRefusedOwnDirectory();
         return false;
+    }
     removeEndedProcessDirectories();
     // Temporary files of whole-file writes cut short by a crash.
     atomicfile::removeStaleTempFiles(m_workDir);
@@ -230,9 +235,12 @@ void StartupStorage::createDirectories() {
     const auto privateFolder =
         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
     for (const QString& dir : {dataDirectory(), processDirectory()}) {
-        if (!QFileInfo::exists(dir) && !root.mkpath(dir))
+        const bool existed = QFileInfo::exists(dir) || QFileInfo(dir).isSymLink();
+        if (!existed && !root.mkpath(dir))
             qCWarning(lcStorage).noquote() << QString(u"تحذير: تعذر إنشاء المجلد: "_s + dir);
-        else if (QFileInfo(dir).isDir() && !QFileInfo(dir).isSymLink())
+        else if (!existed && dir == processDirectory())
+            m_madeOwnDirectory = true;
+        if (QFileInfo(dir).isDir() && !QFileInfo(dir).isSymLink())
             QFile::setPermissions(dir, privateFolder);
     }
 }
@@ -442,6 +450,21 @@ void StartupStorage::removeEndedProcessDirectories() {
         qCWarning(lcStorage).noquote()
             << QString(u"تحذير عند تنظيف المجلدات القديمة: "_s + QString::fromUtf8(e.what()));
     }
+}
+
+void StartupStorage::removeRefusedOwnDirectory() {
+    // Only a folder this start made: it holds copies of the earlier folder,
+    // which stays the source of the next start, and would be left forever.
+    if (!m_madeOwnDirectory)
+        return;
+    QString why;
+    if (removeTree(processDirectory(), &why))
+        qCInfo(lcStorage).noquote()
+            << QString(u"🗑️ حُذف مجلد التشغيل الذي رُفض بدؤه: "_s +
+                       processDirectory());
+    else
+        qCWarning(lcStorage).noquote()
+            << QString(u"تحذير عند حذف مجلد قديم: "_s + processDirectory() + u": "_s + why);
 }
 
 bool StartupStorage::removeTree(const QString& path, QString* err) {

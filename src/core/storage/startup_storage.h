@@ -61,9 +61,12 @@ public:
     static bool removeTree(const QString& path, QString* error);
 
 private:
+    void removeRefusedOwnDirectory();
+
     QString m_workDir;
     qint64 m_pid;
     const ProcessAliveCheck* m_alive;
     std::unique_ptr<ProcessAliveCheck> m_ownAlive;
     CopyOutcome m_copy;
+    bool m_madeOwnDirectory = false;
 };

@@ -96,9 +96,15 @@ LoginScreen::LoginScreen(AuthService& auth, QWidget* parent) : GradientPage(pare
     submitButton->setCursor(Qt::PointingHandCursor);
     body->addWidget(submitButton);
 
+    // The card in a row of its own: its height is then asked for its own
+    // width, not the screen's, so a wrapped notice gets every line it needs.
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(card);
+    row->addStretch(1);
     auto* layout = new QVBoxLayout(this);
     layout->addStretch(1);
-    layout->addWidget(card, 0, Qt::AlignCenter);
+    layout->addLayout(row);
     layout->addStretch(1);
 
     connect(submitButton, &QPushButton::clicked, this, &LoginScreen::submit);

@@ -1,5 +1,6 @@
 #include "ui/storage/journal_copies_card.h"
 
+#include "core/common/private_folder.h"
 #include "core/journal/journal.h"
 #include "core/journal/journal_backup_service.h"
 #include "core/journal/journal_backups.h"
@@ -36,7 +37,7 @@ QString timeText(const QDateTime& t) {
 QString unusable(const QString& folder) {
     if (folder.trimmed().isEmpty())
         return u"لم يُحدَّد مجلد"_s;
-    if (!QDir().mkpath(folder))
+    if (!privatefolder::make(folder))
         return u"تعذر إنشاء المجلد"_s;
     QTemporaryFile probe(QDir(folder).filePath(u"write-test-XXXXXX"_s));
     if (!probe.open() || probe.write("ok") != 2 || !probe.flush())

@@ -4,6 +4,8 @@ set -euo pipefail
 tool="$1"
 export XDG_CONFIG_HOME="$(mktemp -d)"
 trap 'rm -rf "$XDG_CONFIG_HOME"' EXIT
+# The most open umask: the modes must not come from it.
+umask 000
 file="$XDG_CONFIG_HOME/Veltra/VeltraCashier/accounts.json"
 fail() { echo "FAIL: $*"; exit 1; }
 
@@ -14,6 +16,9 @@ printf 'other\n' | "$tool" add "سارة" >/dev/null
 grep -q 'first-pass' "$file" && fail "the password is readable in $file"
 grep -q 'argon2id' "$file" || fail "no Argon2id verifier in $file"
 [[ "$(stat -c %a "$file")" == 600 ]] || fail "accounts file is readable by others"
+for dir in "$XDG_CONFIG_HOME/Veltra" "$XDG_CONFIG_HOME/Veltra/VeltraCashier"; do
+    [[ "$(stat -c %a "$dir")" == 700 ]] || fail "the tool made $dir $(stat -c %a "$dir"), not 700"
+done
 printf 'second-pass\n' | "$tool" add ali | grep -q replaced || fail "re-adding does not replace"
 [[ "$("$tool" list | wc -l)" == 2 ]] || fail "re-adding duplicated the account"
 printf '\n' | "$tool" add bob >/dev/null 2>&1 && fail "an empty password was accepted"

@@ -3,12 +3,15 @@
 #include "core/auth/password_hasher.h"
 #include "core/storage/preferences.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <sodium.h>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 using passwordhasher::Strength;
@@ -123,6 +126,41 @@ private Q_SLOTS:
         QString error;
         QVERIFY(!AccountsFile::read(path, &error));
         QVERIFY(!error.isEmpty());
+    }
+
+    // What stands where the accounts file should be is judged before it is
+    // read: nothing is read whole into memory, nothing holds the start.
+    void unusableAccountsFileIsRefusedUnread_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("2 MB, valid JSON") << u"huge"_s;
+        QTest::newRow("a folder") << u"folder"_s;
+        QTest::newRow("a pipe") << u"pipe"_s;
+        QTest::newRow("a link to nowhere") << u"dangling link"_s;
+    }
+    void unusableAccountsFileIsRefusedUnread() {
+        QFETCH(QString, fault);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"accounts.json"_s);
+        if (fault == u"huge") {
+            // Reads as a good accounts file, padded past any real one.
+            QVERIFY(AccountsFile::write(path, {account(u"ali"_s, "pw")}));
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::Append));
+            f.write(QByteArray(2 * 1024 * 1024, ' '));
+        } else if (fault == u"folder") {
+            QVERIFY(QDir().mkpath(path));
+        } else if (fault == u"pipe") {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else {
+            QVERIFY(QFile::link(dir.filePath(u"gone.json"_s), path));
+        }
+        QString error;
+        QVERIFY(!AccountsFile::read(path, &error));
+        QVERIFY(!error.isEmpty());
+        // The cashier reads it on the login screen.
+        auto prefs = makeMemoryPreferences();
+        AuthService auth({}, *prefs, error);
+        QVERIFY(auth.notices().join(u'\n').contains(error));
     }
 
     // A remembered login counts only while its account exists.

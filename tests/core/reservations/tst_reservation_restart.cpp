@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -46,6 +48,35 @@ private Q_SLOTS:
         // And once more: the second run's folder is carried to a third.
         const QString again = run(u"load"_s, work.path());
         QCOMPARE(again, loaded);
+    }
+
+    // The start flushes the files it copied and their folder, never the whole
+    // file system: other programs' writes must not hold the first frame.
+    void startFlushesOnlyWhatItCopied() {
+        const QString strace = QStandardPaths::findExecutable(u"strace"_s);
+        if (strace.isEmpty())
+            QSKIP("strace is not installed");
+        QTemporaryDir work;
+        QVERIFY(work.isValid());
+        QVERIFY(run(u"save"_s, work.path()).startsWith(u"saved "_s));
+        const QString trace = work.filePath(u"trace.txt"_s);
+        QProcess child;
+        child.start(strace,
+                    {u"-f"_s, u"-qq"_s, u"-e"_s, u"trace=sync,syncfs,fsync,fdatasync"_s, u"-o"_s,
+                     trace, QCoreApplication::applicationDirPath() + u"/veltra_reservation_child"_s,
+                     u"load"_s, work.path()});
+        QVERIFY(child.waitForFinished(30000));
+        if (child.exitCode() != 0 &&
+            QString::fromUtf8(child.readAllStandardError()).contains(u"ptrace"_s))
+            QSKIP("tracing is not allowed here");
+        QCOMPARE(child.exitCode(), 0);
+        QVERIFY(QString::fromUtf8(child.readAllStandardOutput()).startsWith(u"loaded [{"_s));
+        QFile file(trace);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString calls = QString::fromUtf8(file.readAll());
+        QVERIFY2(!calls.contains(QRegularExpression(u"\\b(sync|syncfs)\\("_s)), qPrintable(calls));
+        // The box and the folder it was copied into, at least.
+        QVERIFY2(calls.count(QRegularExpression(u"\\bfsync\\("_s)) >= 2, qPrintable(calls));
     }
 };
 

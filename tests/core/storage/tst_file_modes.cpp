@@ -1,4 +1,7 @@
+#include "core/auth/accounts_file.h"
 #include "core/common/single_instance.h"
+#include "core/journal/journal.h"
+#include "core/journal/journal_backups.h"
 #include "core/storage/box/box_store.h"
 #include "core/storage/data_folder.h"
 #include "core/storage/data_persistence_manager.h"
@@ -64,6 +67,14 @@ private Q_SLOTS:
         nlohmann::ordered_json doc = nlohmann::ordered_json::object();
         doc["devices"] = nlohmann::ordered_json::object();
         dpm.saveAllData(doc);
+        // The journal's copies go to a folder of their own, made on the first copy.
+        Journal journal(work);
+        journal.load(Journal::Check::Now);
+        QVERIFY(journal.isLoaded());
+        QVERIFY(!JournalBackups::writeHourlyCopy(journal).isEmpty());
+        // The accounts tool's first account makes the configuration folders.
+        QVERIFY(AccountsFile::write(m_tmp.filePath(u"config/Veltra/VeltraCashier/accounts.json"_s),
+                                    {{u"علي"_s, "$argon2id$v=19$x"}}, &error));
     }
     void cleanupTestCase() { ::umask(m_umask); }
 
@@ -77,6 +88,12 @@ private Q_SLOTS:
         QTest::newRow("box folder") << u"safe_data_4812"_s << 0700u;
         QTest::newRow("data folder") << u"data"_s << 0700u;
         QTest::newRow("folder made for the data") << QString() << 0700u;
+        QTest::newRow("journal copies folder") << u"journal-backups"_s << 0700u;
+        QTest::newRow("journal copy") << u"journal-backups/journal-hourly.sqlite3"_s << 0600u;
+        QTest::newRow("configuration folder the accounts make") << u"../config"_s << 0700u;
+        QTest::newRow("its program folder") << u"../config/Veltra/VeltraCashier"_s << 0700u;
+        QTest::newRow("accounts file")
+            << u"../config/Veltra/VeltraCashier/accounts.json"_s << 0600u;
     }
     void dataIsTheOwnersAlone() {
         QFETCH(QString, path);

@@ -414,6 +414,51 @@ private Q_SLOTS:
             {}, [&](const QString&) { opened = true; }, &error));
         QVERIFY(!error.isEmpty());
         QVERIFY(opened);
+        // Not this start's to remove.
+        QVERIFY(QFileInfo(dir.filePath(u"safe_data_4812"_s)).isFile());
+    }
+
+    // A start refused on a full disk leaves no folder of its own behind: the
+    // earlier folder stays as it was, the source of the next start.
+    void refusedStartLeavesNoFolder() {
+        if (::geteuid() != 0)
+            QSKIP("a small tmpfs needs root");
+        QTemporaryDir tmp;
+        const QString work = tmp.filePath(u"disk"_s);
+        QVERIFY(QDir().mkpath(work));
+        SmallDisk disk(work, "256k");
+        QVERIFY(disk.mounted());
+        FakeAlive alive;
+        const QString old = QDir(work).filePath(u"safe_data_100"_s);
+        QVERIFY(QDir().mkpath(old));
+        touch(old + u"/test_init.txt"_s, "Box store initialized at: x");
+        const QByteArray log = frame(u"reservations"_s, "[]");
+        touch(old + u"/reservationsbox.box"_s, log);
+        setFutureTime(old, -60);
+        // Every block taken.
+        QFile fill(QDir(work).filePath(u"fill"_s));
+        QVERIFY(fill.open(QIODevice::WriteOnly));
+        while (fill.write(QByteArray(4096, 'f')) == 4096 && fill.flush()) {
+        }
+        fill.close();
+
+        BoxStore boxes;
+        StartupStorage start(work, 200, &alive);
+        QString error;
+        QVERIFY(!start.prepare([&] { boxes.closeAll(); }, [&](const QString& d) { boxes.init(d); },
+                               &error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(!QFileInfo::exists(start.processDirectory()));
+        QCOMPARE(readAll(old + u"/reservationsbox.box"_s), log);
+        QVERIFY(QFileInfo::exists(old + u"/test_init.txt"_s));
+        // With room again the next start goes on from the earlier folder.
+        QVERIFY(QFile::remove(fill.fileName()));
+        StartupStorage next(work, 300, &alive);
+        QVERIFY(next.prepare([&] { boxes.closeAll(); }, [&](const QString& d) { boxes.init(d); },
+                             &error));
+        QCOMPARE(readAll(next.processDirectory() + u"/reservationsbox.box"_s), log);
+        QCOMPARE(QDir(work).entryList({u"safe_data_*"_s}, QDir::Dirs),
+                 QStringList{u"safe_data_300"_s});
     }
 
     // The system check against real processes: this one, a child that ended,

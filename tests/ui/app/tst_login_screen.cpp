@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTextLayout>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -55,6 +57,51 @@ private Q_SLOTS:
         press(screen);
         QTRY_VERIFY(bar(screen));
         QCOMPARE(bar(screen)->text(), u"تعذر التحقق من الدخول: ملف الحسابات تالف أو غير مقروء"_s);
+    }
+
+    // Every notice at once, with a long path, on the smallest screen the
+    // lounges use: every line of the text is inside the notice box.
+    void noticeShowsEveryLine() {
+        testsupport::UiFixture f;
+        QTemporaryDir dir;
+        const QString prefsPath =
+            dir.filePath(u"Veltra/VeltraCashier/preferences-of-the-counter.json"_s);
+        QVERIFY(QDir().mkpath(QFileInfo(prefsPath).absolutePath()));
+        QFile broken(prefsPath);
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write("{\"sound_enabled\": tr");
+        broken.close();
+        auto prefs = makeFilePreferences(prefsPath);
+        QVERIFY(!prefs->damagedCopy().isEmpty());
+        AuthService auth({}, *prefs,
+                         u"/home/lounge/.config/Veltra/VeltraCashier/accounts.json: illegal "
+                         "value at offset 1"_s);
+        LoginScreen screen(auth);
+        screen.resize(1366, 768);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        auto* notice = screen.findChild<QLabel*>(u"loginNotice"_s);
+        QVERIFY(notice);
+        QVERIFY(notice->text().contains(prefs->damagedCopy()));
+        // The text laid out the way the label lays it out, in the room it has.
+        const QRect room = notice->contentsRect();
+        QString text = notice->text();
+        text.replace(u'\n', QChar::LineSeparator);
+        QTextLayout layout(text, notice->font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        qreal height = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(room.width());
+            QVERIFY2(line.naturalTextWidth() <= room.width() + 0.5,
+                     qPrintable(text.mid(line.textStart(), line.textLength())));
+            height += line.height();
+        }
+        layout.endLayout();
+        QVERIFY2(height <= room.height() + 0.5,
+                 qPrintable(u"%1 of %2"_s.arg(height).arg(room.height())));
     }
 
     void noNoticeWhenAllIsWell() {
