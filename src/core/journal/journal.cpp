@@ -79,11 +79,13 @@ const char* const kMigrations[] = {
 static_assert(std::size(kMigrations) == Journal::schemaVersion);
 
 // Result codes that say nothing about the file itself: it is not kept aside
-// for them, the open is tried again later.
+// for them, the open is tried again later. A full disk is one of them, in
+// whichever of SQLite's words it comes (the first read after opening on a
+// full disk fails growing the shared-memory file, not as "full").
 bool isPassing(const SqliteError& e) {
     const int primary = e.code() & 0xff;
     return primary == 5 /* BUSY */ || primary == 6 /* LOCKED */ || primary == 7 /* NOMEM */ ||
-           primary == 13 /* FULL */;
+           e.code() == (10 | (12 << 8)) /* IOERR_NOMEM */ || e.isNoRoom();
 }
 
 QString stamp() {
@@ -238,6 +240,8 @@ bool Journal::restoreNewestCopy(const QString& why, const QString& aside) {
                 u"⚠️ نسخة احتياطية غير صالحة لسجل المبيعات: "_s +
                 copy.path + u": "_s + bad);
         } catch (const SqliteError& e) {
+            if (e.isNoRoom())
+                throw;
             qCWarning(lcJournal).noquote()
                 << QString(u"⚠️ تعذر استرجاع نسخة سجل المبيعات: "_s +
                            copy.path + u": "_s + e.message());
@@ -265,12 +269,28 @@ bool Journal::replaceDamaged(const QString& why) {
     }
     qCWarning(lcJournal).noquote()
         << QString(u"⚠️ السجل التالف محفوظ جانباً: "_s + aside);
-    if (!restoreNewestCopy(why, aside)) {
-        m_db = std::make_unique<SqliteDb>(p, SqliteDb::Mode::Create);
-        prepare(*m_db);
-        m_problem = {aside, why, QString(), QString()};
+    try {
+        if (!restoreNewestCopy(why, aside)) {
+            m_db = std::make_unique<SqliteDb>(p, SqliteDb::Mode::Create);
+            prepare(*m_db);
+            m_problem = {aside, why, QString(), QString()};
+        }
+        setMeta(u"problem"_s, m_problem.toStored());
+    } catch (const SqliteError& e) {
+        if (!e.isNoRoom())
+            throw;
+        // No room for the replacement: the damaged file goes back in its
+        // place, so the next start finds it and says so, rather than opening
+        // an empty journal without a word.
+        m_db.reset();
+        m_problem = {};
+        for (const QString& suffix : kCompanions) {
+            QFile::remove(p + suffix);
+            if (QFileInfo::exists(aside + suffix) || QFileInfo(aside + suffix).isSymLink())
+                QDir().rename(aside + suffix, p + suffix);
+        }
+        throw;
     }
-    setMeta(u"problem"_s, m_problem.toStored());
     qCWarning(lcJournal).noquote() << m_problem.text();
     Q_EMIT problemChanged();
     return true;
@@ -337,9 +357,8 @@ void Journal::startCheck() {
             if (check != u"ok"_s)
                 why = u"فحص السلامة: "_s + check.left(200);
         } catch (const SqliteError& e) {
-            // A lock or a full memory says nothing about the file.
-            const int primary = e.code() & 0xff;
-            if (primary != 5 && primary != 6 && primary != 7)
+            // A lock, a full memory or a full disk says nothing about the file.
+            if (!isPassing(e))
                 why = e.reason();
         }
         QMetaObject::invokeMethod(

@@ -5,10 +5,25 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+
 using namespace Qt::StringLiterals;
 
-SqliteError::SqliteError(int code, const QString& message)
-    : std::runtime_error(message.toStdString()), m_code(code), m_message(message) {}
+SqliteError::SqliteError(int code, const QString& message, int systemErrno)
+    : std::runtime_error(message.toStdString()), m_code(code), m_systemErrno(systemErrno),
+      m_message(message) {}
+
+bool SqliteError::isNoRoom() const {
+    if ((m_code & 0xff) == SQLITE_FULL || m_code == SQLITE_IOERR_SHMSIZE)
+        return true;
+    if ((m_code & 0xff) != SQLITE_IOERR)
+        return false;
+#ifdef EDQUOT
+    if (m_systemErrno == EDQUOT)
+        return true;
+#endif
+    return m_systemErrno == ENOSPC;
+}
 
 QString SqliteError::reasonFor(int code) {
     switch (code & 0xff) {
@@ -37,7 +52,7 @@ QString SqliteError::reasonFor(int code) {
 }
 
 QString SqliteError::reason() const {
-    return reasonFor(m_code) + u" ("_s + m_message + u')';
+    return (isNoRoom() ? reasonFor(SQLITE_FULL) : reasonFor(m_code)) + u" ("_s + m_message + u')';
 }
 
 SqliteDb::SqliteDb(const QString& path, Mode mode) : m_path(path) {
@@ -59,9 +74,10 @@ SqliteDb::SqliteDb(const QString& path, Mode mode) : m_path(path) {
     if (rc != SQLITE_OK) {
         const QString message =
             m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        const int systemErrno = m_db ? sqlite3_system_errno(m_db) : 0;
         sqlite3_close(m_db);
         m_db = nullptr;
-        throw SqliteError(rc, path + u": "_s + message);
+        throw SqliteError(rc, path + u": "_s + message, systemErrno);
     }
     sqlite3_extended_result_codes(m_db, 1);
     allowCheckpointOnClose(false);
@@ -79,7 +95,7 @@ void SqliteDb::allowCheckpointOnClose(bool allow) {
 }
 
 void SqliteDb::fail(int code) const {
-    throw SqliteError(code, QString::fromUtf8(sqlite3_errmsg(m_db)));
+    throw SqliteError(code, QString::fromUtf8(sqlite3_errmsg(m_db)), sqlite3_system_errno(m_db));
 }
 
 void SqliteDb::exec(const char* sql) {
@@ -88,7 +104,7 @@ void SqliteDb::exec(const char* sql) {
     if (rc != SQLITE_OK) {
         const QString message = QString::fromUtf8(error ? error : sqlite3_errstr(rc));
         sqlite3_free(error);
-        throw SqliteError(rc, message);
+        throw SqliteError(rc, message, sqlite3_system_errno(m_db));
     }
 }
 
@@ -144,7 +160,8 @@ bool SqliteDb::Statement::step() {
     if (rc == SQLITE_DONE)
         return false;
     // The statement is left ready for another try.
-    const SqliteError error(rc, QString::fromUtf8(sqlite3_errmsg(m_db.m_db)));
+    const SqliteError error(rc, QString::fromUtf8(sqlite3_errmsg(m_db.m_db)),
+                            sqlite3_system_errno(m_db.m_db));
     sqlite3_reset(m_stmt);
     throw error;
 }

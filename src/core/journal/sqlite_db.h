@@ -13,9 +13,16 @@ struct sqlite3_stmt;
 // Arabic reason for the cashier.
 class SqliteError : public std::runtime_error {
 public:
-    SqliteError(int code, const QString& message);
+    // systemErrno: the operating system's error behind it (0 when none).
+    SqliteError(int code, const QString& message, int systemErrno = 0);
     int code() const { return m_code; }
+    int systemErrno() const { return m_systemErrno; }
     const QString& message() const { return m_message; }
+    // The disk (or the user's quota) has no room: SQLite's "full", the
+    // shared-memory file that could not grow, or any write the system refused
+    // for want of space. Says nothing about the file: try again once there
+    // is room.
+    bool isNoRoom() const;
     // What a cashier can act on ("القرص ممتلئ", ...) with the library's words
     // after it.
     QString reason() const;
@@ -24,6 +31,7 @@ public:
 
 private:
     int m_code;
+    int m_systemErrno;
     QString m_message;
 };
 
