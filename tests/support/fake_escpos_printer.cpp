@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace testsupport {
@@ -43,7 +44,7 @@ int listenOn(int rcvbuf, int* port) {
 } // namespace
 
 FakeEscPosPrinter::FakeEscPosPrinter(Script script) : m_script(script) {
-    m_listen = listenOn(m_script.silent ? 1024 : 0, &m_port);
+    m_listen = listenOn(m_script.silent || m_script.readChunk > 0 ? 1024 : 0, &m_port);
     if (m_listen < 0 || ::pipe(m_wake) != 0) {
         m_port = 0;
         return;
@@ -109,18 +110,42 @@ void FakeEscPosPrinter::run() {
         ::close(fd);
 }
 
+QByteArray FakeEscPosPrinter::answers(QByteArray& pending, const Script& script) {
+    QByteArray out;
+    qsizetype at = 0;
+    while (at < pending.size()) {
+        const qsizetype len = EscPosCapture::commandLength(pending, at);
+        if (len == 0)
+            break;
+        if (len == 3 && uchar(pending.at(at)) == 0x10 && uchar(pending.at(at + 1)) == 0x04) {
+            const int q = uchar(pending.at(at + 2));
+            const std::optional<unsigned char> answer =
+                q == 2 ? script.offlineCause
+                       : (q == 4 ? script.paperSensor : std::optional<unsigned char>(0x12));
+            if (answer)
+                out.append(char(*answer));
+        }
+        at += len;
+    }
+    pending.remove(0, at);
+    return out;
+}
+
 // One connection until the client closes it (or the printer is stopped):
 // keeps the bytes, answers each status query as it arrives.
 void FakeEscPosPrinter::serve(int client) {
     QByteArray pending;
     char buffer[16384];
+    const size_t chunk = m_script.readChunk > 0
+                             ? std::min(sizeof buffer, size_t(m_script.readChunk))
+                             : sizeof buffer;
     for (;;) {
         pollfd p[2] = {{client, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
         if (::poll(p, 2, -1) < 0)
             continue;
         if (p[1].revents)
             break;
-        const ssize_t n = ::read(client, buffer, sizeof buffer);
+        const ssize_t n = ::read(client, buffer, chunk);
         if (n <= 0)
             break;
         {
@@ -128,23 +153,15 @@ void FakeEscPosPrinter::serve(int client) {
             m_received.append(buffer, n);
         }
         pending.append(buffer, n);
-        qsizetype at = 0;
-        while (at < pending.size()) {
-            const qsizetype len = EscPosCapture::commandLength(pending, at);
-            if (len == 0)
-                break;
-            if (len == 3 && uchar(pending.at(at)) == 0x10 && uchar(pending.at(at + 1)) == 0x04) {
-                const int q = uchar(pending.at(at + 2));
-                const std::optional<unsigned char> answer =
-                    q == 2 ? m_script.offlineCause
-                           : (q == 4 ? m_script.paperSensor : std::optional<unsigned char>(0x12));
-                if (answer) {
-                    [[maybe_unused]] const ssize_t w = ::write(client, &*answer, 1);
-                }
-            }
-            at += len;
+        const QByteArray answer = answers(pending, m_script);
+        if (!answer.isEmpty()) {
+            [[maybe_unused]] const ssize_t w = ::write(client, answer.constData(), answer.size());
         }
-        pending.remove(0, at);
+        if (m_script.readPauseMs > 0) {
+            pollfd wake{m_wake[0], POLLIN, 0};
+            if (::poll(&wake, 1, m_script.readPauseMs) > 0)
+                break;
+        }
     }
     ::close(client);
     ++m_closed;

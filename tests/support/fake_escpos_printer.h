@@ -22,6 +22,11 @@ public:
         std::optional<unsigned char> offlineCause = 0x12;
         std::optional<unsigned char> paperSensor = 0x12;
         bool silent = false;
+        // A slow printer: takes at most readChunk bytes, then waits
+        // readPauseMs before taking more (0: as fast as it can). Its receive
+        // window is as small as a silent one's.
+        int readChunk = 0;
+        int readPauseMs = 0;
     };
     static constexpr unsigned char kPaperOut = 0x72;     // sensor: paper end
     static constexpr unsigned char kCoverOpen = 0x16;    // cause: cover open
@@ -47,6 +52,10 @@ public:
 
     // A port on which nothing listens (bound, then closed).
     static int closedPort();
+
+    // Takes the whole commands at the start of pending (the rest waits for
+    // more bytes) and gives what the script answers to its status queries.
+    static QByteArray answers(QByteArray& pending, const Script& script);
 
 private:
     void run();

@@ -1,12 +1,16 @@
 #include "core/journal/day_close.h"
 #include "core/journal/journal.h"
 #include "core/journal/journal_recorder.h"
+#include "core/journal/sqlite_db.h"
 #include "core/state/state_test_helpers.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sqlite3.h>
+
 #include <chrono>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -30,6 +34,16 @@ const CategoryTotals* category(const DayTotals& d, const QString& name) {
         if (c.category == name)
             return &c;
     return nullptr;
+}
+
+// Refuses every read of one column of the entries (a page that no longer
+// reads, as far as the queries that need it can tell); writes go on.
+int refuseColumn(void* column, int action, const char* table, const char* name, const char*,
+                 const char*) {
+    if (action == SQLITE_READ && table && name && std::strcmp(table, "entries") == 0 &&
+        std::strcmp(name, static_cast<const char*>(column)) == 0)
+        return SQLITE_DENY;
+    return SQLITE_OK;
 }
 
 } // namespace
@@ -227,6 +241,39 @@ private Q_SLOTS:
 
     // A device with play time but no price still closes a session; the bill
     // of a device with nothing on it leaves no trace.
+    // The open day that cannot be read is not closed as an empty one: the
+    // close is refused with the reason, and no close entry is written, though
+    // appends still go through.
+    void aDayThatCannotBeReadIsNotClosed_data() {
+        QTest::addColumn<QByteArray>("column");
+        QTest::newRow("the entries' text") << QByteArray("json");
+        QTest::newRow("where the last close is") << QByteArray("type");
+    }
+    void aDayThatCannotBeReadIsNotClosed() {
+        QFETCH(QByteArray, column);
+        playDay();
+        const qint64 before = m_journal->count();
+        QVERIFY(before > 0);
+        sqlite3* db = m_journal->database()->handle();
+        sqlite3_set_authorizer(db, refuseColumn, column.data());
+        JournalEntry sale;
+        sale.type = JournalEntry::Type::Sale;
+        sale.lines = {{tea, hot, 750.0, 1, std::nullopt}};
+        sale.total = 750.0;
+        QVERIFY(m_journal->append(sale));
+
+        const AppendResult close = DayClose::close(*m_journal, 17000.0);
+        sqlite3_set_authorizer(db, nullptr, nullptr);
+        QVERIFY(!close);
+        QVERIFY2(!close.error().isEmpty(), "no reason given");
+        QCOMPARE(m_journal->count(), before + 1);
+        QVERIFY(m_journal->closes().isEmpty());
+        // Readable again: the same close goes through with the day's cash.
+        const AppendResult later = DayClose::close(*m_journal, 17000.0);
+        QVERIFY(later);
+        QVERIFY(later->expectedCash > 0.0);
+    }
+
     void whatMakesASession_data() {
         QTest::addColumn<qint64>("seconds");
         QTest::addColumn<QString>("note");

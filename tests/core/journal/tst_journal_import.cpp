@@ -68,7 +68,8 @@ struct OldBox {
 };
 
 // An old journal box: entries with gaps, one entry written twice (the later
-// wins), a stray text key, and, when asked, one frame damaged in the middle.
+// wins), one written and then removed, one removed and written anew, a stray
+// text key, and, when asked, one frame damaged in the middle.
 OldBox makeOldBox(const QString& boxFolder, int count, bool damageOne) {
     OldBox out;
     {
@@ -91,6 +92,14 @@ OldBox makeOldBox(const QString& boxFolder, int count, bool damageOne) {
         box->put(BoxKey(quint32(2)), BoxValue::fromText(again));
         out.live[2] = again;
         box->put(u"stray"_s, BoxValue::fromText(u"not an entry"_s));
+        if (count >= 12) {
+            box->remove(BoxKey(quint32(10)));
+            out.live.erase(10);
+            box->remove(BoxKey(quint32(12)));
+            const QString anew = entryText(12, 98, u"2025-01-02T10:00:00.000"_s);
+            box->put(BoxKey(quint32(12)), BoxValue::fromText(anew));
+            out.live[12] = anew;
+        }
     }
     const QString path = JournalImport::boxPath(boxFolder);
     if (damageOne) {
@@ -153,6 +162,9 @@ private Q_SLOTS:
         QVERIFY(out.error.isEmpty());
         QCOMPARE(out.entries, qint64(old.live.size()));
         QCOMPARE(out.skipped, 1); // the damaged frame; the ones after it came over
+        // The removed entry's text is still in the log, before its deletion.
+        QVERIFY(old.bytes.contains(QString(u"{\"number\":10,"_s).toUtf8()));
+        QVERIFY(!old.live.count(10));
         verifyImported(old, rowsOf(m_data));
         QVERIFY(old.live.count(59)); // after the damaged frame
         // Numbers go on from the highest imported.
@@ -174,6 +186,33 @@ private Q_SLOTS:
         const JournalImport::Outcome again = JournalImport::run(journal, m_boxes, m_data);
         QVERIFY(!again.found);
         QCOMPARE(journal.count(), qint64(old.live.size()) + 1);
+    }
+
+    // An insert refused half-way: the error is returned, nothing of the box is
+    // in the journal, and the box stays where it was, byte for byte, for the
+    // next start, which brings it over whole.
+    void aFailedImportLeavesTheBoxInPlace() {
+        const OldBox old = makeOldBox(m_boxes, 30, false);
+        Journal journal(m_data);
+        QVERIFY(journal.load());
+        journal.database()->exec("CREATE TEMP TRIGGER refuse BEFORE INSERT ON main.entries "
+                                 "WHEN NEW.number = 20 BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        const JournalImport::Outcome out = JournalImport::run(journal, m_boxes, m_data);
+        QVERIFY(out.found);
+        QVERIFY(!out.imported);
+        QVERIFY2(out.error.contains(u"refused"_s), qPrintable(out.error));
+        QVERIFY(out.keptPath.isEmpty());
+        QCOMPARE(journal.count(), 0);
+        QCOMPARE(journal.lastNumber(), 0);
+        QVERIFY(!journal.meta(JournalImport::doneKey));
+        QCOMPARE(bytesOf(JournalImport::boxPath(m_boxes)), old.bytes);
+        QCOMPARE(QDir(m_data).entryList({JournalImport::keptPrefix + u'*'}), QStringList());
+
+        journal.database()->exec("DROP TRIGGER temp.refuse");
+        const JournalImport::Outcome next = JournalImport::run(journal, m_boxes, m_data);
+        QVERIFY(next.imported);
+        verifyImported(old, rowsOf(m_data));
+        QCOMPARE(bytesOf(next.keptPath), old.bytes);
     }
 
     // A kill after the commit and before the move: the box comes back with

@@ -313,6 +313,11 @@ private Q_SLOTS:
                            u"empty|Pc 1"_s}
             << 750.0 << qint64(1) << 1500.0 << 0.0 << qint64(0) << 0.0 << 0.0 << 0.0 << qint64(1)
             << 750.0;
+        QTest::newRow("final stop wipes the hour, the priced note stays billed")
+            << QStringList{u"play|Pc 1|3600"_s, u"note|Pc 1|2*500"_s, u"final|Pc 1"_s,
+                           u"empty|Pc 1"_s}
+            << 1000.0 << qint64(1) << 1500.0 << 0.0 << qint64(0) << 0.0 << 0.0 << 0.0 << qint64(0)
+            << 1000.0;
         QTest::newRow("transfer onto a busy device wipes its time and note")
             << QStringList{u"play|Pc 5|3600"_s, u"note|Pc 5|2*500"_s, u"play|Pc 3|60"_s,
                            u"transfer|Pc 3|Pc 5"_s, u"empty|Pc 5"_s}

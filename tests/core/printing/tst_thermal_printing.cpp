@@ -9,6 +9,7 @@
 #include "core/storage/preferences.h"
 #include "support/escpos_capture.h"
 #include "support/fake_escpos_printer.h"
+#include "support/fake_usb_printer.h"
 #include "support/test_support.h"
 
 #include <QElapsedTimer>
@@ -20,6 +21,7 @@
 using namespace Qt::StringLiterals;
 using testsupport::EscPosCapture;
 using testsupport::FakeEscPosPrinter;
+using testsupport::FakeUsbPrinter;
 using Command = EscPosCapture::Command;
 using Kind = PrinterConnection::Kind;
 
@@ -488,6 +490,59 @@ private Q_SLOTS:
         QVERIFY2(took < bound, qPrintable(QString::number(took)));
         // The loop turned all along, not only once it was over.
         QVERIFY2(ticks >= (took - drawn) / 50 / 2 - 1, qPrintable(QString::number(ticks)));
+    }
+
+    // A printer that takes a long bill slowly but steadily, each piece well
+    // within the limit and the whole far longer: it prints whole, and the
+    // hand-over succeeds.
+    void slowButSteadyPrinterPrintsWhole_data() {
+        QTest::addColumn<bool>("usb");
+        QTest::newRow("on the network") << false;
+        QTest::newRow("on a USB port") << true;
+    }
+    void slowButSteadyPrinterPrintsWhole() {
+        QFETCH(bool, usb);
+        constexpr std::chrono::milliseconds limit{1000};
+        auto sink = std::make_unique<EscPosPrintSink>();
+        sink->setTimeLimit(limit);
+        service().setPrintSink(std::move(sink));
+        FakeEscPosPrinter::Script slow;
+        slow.readChunk = 4096;
+        slow.readPauseMs = 25; // at most 160 KB a second: the bill's 320 KB take 2 s or more
+        std::optional<FakeEscPosPrinter> network;
+        std::optional<FakeUsbPrinter> port;
+        PrinterSettings s;
+        if (usb) {
+            port.emplace(slow);
+            QVERIFY(port->ready());
+            s.of(PrinterKey::Cashier).connection = {Kind::EscPosUsb, port->path(),
+                                                    PrinterConnection::dots80mm};
+        } else {
+            network.emplace(slow);
+            QVERIFY(network->listening());
+            s = thermalOnNetwork();
+            s.of(PrinterKey::Cashier).address = network->address();
+        }
+        apply(s);
+        const QList<OrderItem> bill = longBill();
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(
+            finish(service().printCashierBill(bill, std::nullopt, u"Arabia 4"_s, true), 120000),
+            QString());
+        if (usb)
+            QVERIFY(port->waitForCut());
+        else
+            QVERIFY(network->waitForClosed(1));
+        // The printer's own pace made the whole take far longer than the limit.
+        QVERIFY2(clock.elapsed() > 2 * limit.count(), qPrintable(QString::number(clock.elapsed())));
+        const EscPosCapture c = EscPosCapture::decode(usb ? port->received() : network->received());
+        QCOMPARE(c.unknownBytes, 0);
+        QVERIFY(c.endsWithCut());
+        QString why;
+        QVERIFY2(testsupport::samePicture(
+                     c.picture, expected(bill, u"Arabia 4"_s, u"حساب الطاولة"_s, true, 576), &why),
+                 qPrintable(why));
     }
 
     // A USB printer: the bytes go into its device file (a file standing in).

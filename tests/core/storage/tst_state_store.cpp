@@ -386,6 +386,43 @@ private Q_SLOTS:
         QCOMPARE(keptDoc, bad);
     }
 
+    // The newest copy sets keys the older one lacks, then is refused on a
+    // later key: nothing of it stays in the state the older copy loads into.
+    void aRefusedCopyLeavesNothingBehind() {
+        ordered_json bad = document(1400.0);
+        bad["pcPrices"] = ordered_json::object({{"Pc 1", 4000.0}});
+        bad["tablePrices"] = ordered_json::object({{"Table 1", 2750.0}});
+        bad["todayExpenses"] = ordered_json::array({{{"type", "كهرباء"},
+                                                     {"amount", 3000.0},
+                                                     {"description", "مولدة"},
+                                                     {"date", "2024-03-05T10:00:00.000"}}});
+        bad["debts"] = ordered_json::array(
+            {{{"name", "أبو علي"}, {"amount", 2500.0}, {"date", "2024-03-05T10:00:00.000"}}});
+        bad["completedMonths"] = ordered_json::array({"2024-02"});
+        bad["isDarkMode"] = "نعم"; // read last: the copy is refused here
+        writeFile(path(u"veltra_gaming_backup.json"_s), wrapper(300, bad));
+        m_prefs->setString(u"veltra_gaming_backup_data"_s,
+                           QString::fromUtf8(wrapper(100, document(1100.0))));
+        auto state = makeState();
+        QVERIFY(m_store->isLoaded());
+        const LoungeData& d = state->data();
+        QCOMPARE(d.pcPrice, 1100.0);
+        QVERIFY(!d.pcPrices.contains(u"Pc 1"_s) || d.pcPrices.value(u"Pc 1"_s) != 4000.0);
+        QVERIFY(!d.tablePrices.contains(u"Table 1"_s) ||
+                d.tablePrices.value(u"Table 1"_s) != 2750.0);
+        QVERIFY(d.todayExpenses.isEmpty());
+        QVERIFY(d.debts.isEmpty());
+        QVERIFY(d.completedMonths.isEmpty());
+        QCOMPARE(d.isDarkMode, false);
+        // Nor in what the next save writes.
+        settle(*state, m_store->_saveToPrefs());
+        const ordered_json saved = mainFileData();
+        QCOMPARE(saved.at("debts").size(), 0u);
+        QCOMPARE(saved.at("todayExpenses").size(), 0u);
+        QVERIFY(!saved.at("pcPrices").contains("Pc 1") ||
+                saved.at("pcPrices").at("Pc 1").get<double>() != 4000.0);
+    }
+
     // A number too large for a double reads as infinity, which no save could
     // store again: the document is refused like a wrongly typed one, and kept.
     void numberBeyondDoubleIsRefused_data() {
