@@ -1,7 +1,7 @@
 #include "core/state/bill_rounding.h"
 
+#include "core/preferences/preferences.h"
 #include "core/state/whole_dinars.h"
-#include "core/storage/preferences.h"
 
 #include <cmath>
 

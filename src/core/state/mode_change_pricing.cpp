@@ -1,6 +1,6 @@
 #include "core/state/mode_change_pricing.h"
 
-#include "core/storage/preferences.h"
+#include "core/preferences/preferences.h"
 
 using namespace Qt::StringLiterals;
 
