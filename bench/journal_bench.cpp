@@ -23,7 +23,7 @@
 #include "core/journal/sqlite_db.h"
 #include "core/state/app_state.h"
 #include "core/state/memory_state_storage.h"
-#include "ui/app/app_context.h"
+#include "ui/common/app_context.h"
 #include "ui/journal/day_close_screen.h"
 #include "ui/journal/device_statistics_screen.h"
 

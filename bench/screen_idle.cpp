@@ -8,7 +8,7 @@
 #include "core/sound/sound_service.h"
 #include "core/state/app_state.h"
 #include "core/storage/preferences.h"
-#include "ui/app/app_context.h"
+#include "ui/common/app_context.h"
 #include "ui/common/first_frame_probe.h"
 #include "ui/common/page_stack.h"
 #include "ui/common/theme.h"

@@ -6,7 +6,7 @@
 #include "core/state/app_state.h"
 #include "core/storage/preferences.h"
 #include "support/recording_sound_player.h"
-#include "ui/app/app_context.h"
+#include "ui/common/app_context.h"
 #include "ui/common/page_stack.h"
 #include "ui/common/theme.h"
 #include "ui/sessions/device_details.h"

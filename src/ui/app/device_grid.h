@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/state/device_type.h"
-#include "ui/app/app_context.h"
+#include "ui/common/app_context.h"
 
 #include <QHash>
 #include <QList>

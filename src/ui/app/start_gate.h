@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/app/app_context.h"
+#include "ui/common/app_context.h"
 #include "ui/common/gradient_page.h"
 
 class QStackedLayout;

@@ -3,7 +3,7 @@
 #include "core/common/local_date_time.h"
 #include "core/journal/month_takings.h"
 #include "core/state/ledger_entry.h"
-#include "ui/app/app_context.h"
+#include "ui/common/app_context.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/journal/device_statistics.h"
-#include "ui/app/app_context.h"
+#include "ui/common/app_context.h"
 
 #include <QWidget>
 

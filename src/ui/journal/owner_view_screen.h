@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/branches/owner_figures.h"
-#include "ui/app/app_context.h"
+#include "ui/common/app_context.h"
 #include "ui/common/gradient_page.h"
 
 #include <optional>

@@ -2,7 +2,7 @@
 
 #include "core/printing/category_mapping.h"
 #include "core/printing/printer_settings.h"
-#include "ui/app/app_context.h"
+#include "ui/common/app_context.h"
 #include "ui/printing/printer_card.h"
 
 #include <QFuture>

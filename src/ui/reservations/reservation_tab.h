@@ -2,7 +2,7 @@
 
 #include "core/reservations/reservation.h"
 #include "core/reservations/reservation_store.h"
-#include "ui/app/app_context.h"
+#include "ui/common/app_context.h"
 
 #include <QList>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/state/bill_totals.h"
-#include "ui/app/app_context.h"
+#include "ui/common/app_context.h"
 
 #include <QFrame>
 

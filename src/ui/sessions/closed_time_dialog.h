@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/state/closed_time.h"
-#include "ui/app/app_context.h"
+#include "ui/common/app_context.h"
 
 #include <QDialog>
 #include <QMap>

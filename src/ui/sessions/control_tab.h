@@ -3,7 +3,7 @@
 #include "core/journal/journal_entry.h"
 #include "core/state/bill_totals.h"
 #include "core/state/order_item.h"
-#include "ui/app/app_context.h"
+#include "ui/common/app_context.h"
 
 #include <QFuture>
 #include <QList>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/state/order_item.h"
-#include "ui/app/app_context.h"
+#include "ui/common/app_context.h"
 
 #include <QList>
 #include <QWidget>

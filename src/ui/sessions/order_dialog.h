@@ -3,7 +3,7 @@
 #include "core/common/ordered_map.h"
 #include "core/printing/print_report.h"
 #include "core/state/order_item.h"
-#include "ui/app/app_context.h"
+#include "ui/common/app_context.h"
 
 #include <QDialog>
 #include <QList>

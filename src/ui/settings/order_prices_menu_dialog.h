@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/common/ordered_map.h"
-#include "ui/app/app_context.h"
+#include "ui/common/app_context.h"
 
 #include <QDialog>
 #include <QStringList>
