@@ -5,6 +5,7 @@
 #include "core/sound/sound_service.h"
 #include "ui/app/device_grid.h"
 #include "ui/app/home_header.h"
+#include "ui/app/start_gate.h"
 #include "ui/app/window_manager.h"
 #include "ui/common/icon_tab_bar.h"
 #include "ui/common/icons.h"
@@ -210,8 +211,12 @@ void HomeScreen::applyFullScreen() {
 }
 
 void HomeScreen::_openSettings() {
-    if (PageStack* stack = PageStack::of(this))
-        stack->push(new SettingsScreen(m_ctx));
+    if (PageStack* stack = PageStack::of(this)) {
+        auto* settings = new SettingsScreen(m_ctx);
+        connect(settings, &SettingsScreen::loggedOut, stack,
+                [stack, ctx = m_ctx] { StartGate::replacePages(*stack, ctx); });
+        stack->push(settings);
+    }
 }
 
 void HomeScreen::_openCashDrawer() {

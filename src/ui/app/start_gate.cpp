@@ -4,6 +4,7 @@
 #include "core/common/log.h"
 #include "ui/app/home_screen.h"
 #include "ui/app/login_screen.h"
+#include "ui/common/page_stack.h"
 
 #include <QProgressBar>
 #include <QStackedLayout>
@@ -11,6 +12,10 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+
+void StartGate::replacePages(PageStack& stack, const AppContext& ctx) {
+    stack.replaceAll(new StartGate(ctx));
+}
 
 StartGate::StartGate(const AppContext& ctx, QWidget* parent) : GradientPage(parent), m_ctx(ctx) {
     setObjectName(u"startGate"_s);

@@ -7,7 +7,6 @@
 #include "core/journal/journal.h"
 #include "core/sound/sound_service.h"
 #include "core/storage/preferences.h"
-#include "ui/app/start_gate.h"
 #include "ui/common/barista_brown.h"
 #include "ui/common/confirm_dialog.h"
 #include "ui/common/gradient_tile.h"
@@ -312,9 +311,7 @@ void SettingsScreen::_logout() {
     m_ctx.auth->logout();
     if (!self || !isVisible())
         return;
-    // Nothing below may stay: back must not lead to a logged-in screen.
-    if (PageStack* stack = PageStack::of(this))
-        stack->replaceAll(new StartGate(m_ctx));
+    Q_EMIT loggedOut();
 }
 
 void SettingsScreen::_showAboutDialog() {

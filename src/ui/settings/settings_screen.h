@@ -30,6 +30,11 @@ public:
     void _logout();
     void _showAboutDialog();
 
+Q_SIGNALS:
+    // The cashier logged out from here; the shell puts the start gate in
+    // place of every page.
+    void loggedOut();
+
 private:
     // The editors of the printers, the café catalogue and the books.
     void _openPrinterSettings();

@@ -32,6 +32,9 @@ class TestSettingsScreen final : public QObject {
         Hub() {
             f.auth->login(u"ali"_s);
             screen = open(new SettingsScreen(f.ctx()));
+            // As the home screen does when it opens the settings.
+            QObject::connect(screen, &SettingsScreen::loggedOut, stack,
+                             [this] { StartGate::replacePages(*stack, f.ctx()); });
         }
         QWidget* card(const QString& key) const {
             return screen->findChild<QWidget*>(u"settingsCard_"_s + key);
