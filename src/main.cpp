@@ -23,13 +23,13 @@
 #include "core/storage/state_store.h"
 #include "core/storage/storage_health.h"
 #include "core/storage/termination_signals.h"
-#include "ui/app/device_card.h"
 #include "ui/app/my_app.h"
 #include "ui/app/start_notice.h"
 #include "ui/common/after_first_paint.h"
 #include "ui/common/first_frame_probe.h"
 #include "ui/common/font_warmup.h"
 #include "ui/common/message_bar.h"
+#include "ui/grid/device_card.h"
 #include "ui/sessions/closed_time_dialog.h"
 
 #include <QApplication>

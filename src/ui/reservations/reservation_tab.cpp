@@ -6,13 +6,13 @@
 #include "core/sound/sound_service.h"
 #include "core/state/app_state.h"
 #include "core/storage/box/box_store.h"
-#include "ui/app/device_grid.h"
 #include "ui/common/confirm_dialog.h"
 #include "ui/common/icon_font.h"
 #include "ui/common/icons.h"
 #include "ui/common/message_bar.h"
 #include "ui/common/theme.h"
 #include "ui/common/widget_helpers.h"
+#include "ui/grid/grid_layout.h"
 #include "ui/reservations/arrival_dialog.h"
 #include "ui/reservations/reminder_board.h"
 #include "ui/reservations/reservation_card.h"
@@ -37,7 +37,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kSpacing = 16;
 constexpr int kMargin = 20;
 constexpr qreal kWidthPerHeight = 0.85;
 
@@ -254,24 +253,25 @@ ReservationCard* ReservationTab::makeCard() {
 }
 
 void ReservationTab::layoutCards() {
-    m_columns = DeviceGrid::columnsForWidth(window()->width());
+    m_columns = gridlayout::columnsForWidth(window()->width());
     const int usable = m_canvas->width() - 2 * kMargin;
-    m_cellW = qMax(60, (usable - kSpacing * (m_columns - 1)) / m_columns);
+    m_cellW = qMax(60, (usable - gridlayout::kSpacing * (m_columns - 1)) / m_columns);
     m_cellH = qRound(m_cellW / kWidthPerHeight);
     const qint64 rows = (m_shown.size() + m_columns - 1) / m_columns;
-    const qint64 total = 2 * kMargin + rows * m_cellH + qMax<qint64>(0, rows - 1) * kSpacing;
+    const qint64 total =
+        2 * kMargin + rows * m_cellH + qMax<qint64>(0, rows - 1) * gridlayout::kSpacing;
     const int view = m_canvas->height();
     const QSignalBlocker quiet(m_bar);
     m_bar->setRange(0, static_cast<int>(qBound(qint64(0), total - view, qint64(INT_MAX))));
     m_bar->setPageStep(qMax(1, view));
-    m_bar->setSingleStep(qMax(1, (m_cellH + kSpacing) / 3));
+    m_bar->setSingleStep(qMax(1, (m_cellH + gridlayout::kSpacing) / 3));
     m_bar->setVisible(total > view);
     placeCards();
 }
 
 void ReservationTab::placeCards() {
     // The rows in sight, and one more below for a smooth scroll.
-    const int rowH = m_cellH + kSpacing;
+    const int rowH = m_cellH + gridlayout::kSpacing;
     const int top = m_bar->value();
     const int height = qMax(m_canvas->height(), m_cellH);
     const qsizetype firstRow = qMax(0, (top - kMargin) / rowH);
@@ -293,7 +293,7 @@ void ReservationTab::placeCards() {
         card->setReservation(m_reservations.at(full), static_cast<int>(n) + 1, full);
         const int row = static_cast<int>(n) / m_columns;
         const int col = static_cast<int>(n) % m_columns;
-        int x = kMargin + col * (m_cellW + kSpacing);
+        int x = kMargin + col * (m_cellW + gridlayout::kSpacing);
         if (rtl)
             x = kMargin + usable - (x - kMargin) - m_cellW;
         card->setGeometry(x, kMargin + row * rowH - top, m_cellW, m_cellH);
@@ -309,7 +309,7 @@ void ReservationTab::scrollToShown(qsizetype n) {
     if (n < 1 || n > m_shown.size())
         return;
     const int row = static_cast<int>(n - 1) / m_columns;
-    const int rowH = m_cellH + kSpacing;
+    const int rowH = m_cellH + gridlayout::kSpacing;
     // The row in the middle of the view, as far as the ends allow.
     m_bar->setValue(kMargin + row * rowH - (m_canvas->height() - m_cellH) / 2);
     placeCards();

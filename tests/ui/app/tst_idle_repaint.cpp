@@ -3,14 +3,14 @@
 // device's clock and price (on its grid card or its screen), nothing on other
 // pages.
 #include "support/ui_fixture.h"
-#include "ui/app/busy_pulse.h"
-#include "ui/app/device_card.h"
-#include "ui/app/device_grid.h"
 #include "ui/app/home_screen.h"
 #include "ui/app/my_app.h"
 #include "ui/app/start_gate.h"
 #include "ui/common/gradient_page.h"
 #include "ui/common/page_stack.h"
+#include "ui/grid/busy_pulse.h"
+#include "ui/grid/device_card.h"
+#include "ui/grid/device_grid.h"
 #include "ui/sessions/device_details.h"
 
 #include <QHash>

@@ -1,6 +1,5 @@
 #include "support/modal_answer.h"
 #include "support/ui_fixture.h"
-#include "ui/app/device_card.h"
 #include "ui/app/home_screen.h"
 #include "ui/app/login_screen.h"
 #include "ui/app/my_app.h"
@@ -8,6 +7,7 @@
 #include "ui/app/window_manager.h"
 #include "ui/common/confirm_dialog.h"
 #include "ui/common/page_stack.h"
+#include "ui/grid/device_card.h"
 #include "ui/sessions/device_details.h"
 
 #include <QLabel>

@@ -4,12 +4,12 @@
 #include "support/screen_checks.h"
 #include "support/test_support.h"
 #include "support/ui_fixture.h"
-#include "ui/app/busy_pulse.h"
-#include "ui/app/device_card.h"
 #include "ui/app/home_screen.h"
 #include "ui/app/login_screen.h"
 #include "ui/common/message_bar.h"
 #include "ui/common/page_stack.h"
+#include "ui/grid/busy_pulse.h"
+#include "ui/grid/device_card.h"
 #include "ui/sessions/device_details.h"
 
 #include <QAbstractButton>

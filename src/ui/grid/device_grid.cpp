@@ -1,14 +1,15 @@
-#include "ui/app/device_grid.h"
+#include "ui/grid/device_grid.h"
 
 #include "core/state/amount_due.h"
 #include "core/state/app_state.h"
 #include "core/state/bill_totals.h"
 #include "core/storage/preferences.h"
-#include "ui/app/device_card.h"
-#include "ui/app/device_grid_header.h"
-#include "ui/app/device_kind_style.h"
 #include "ui/common/message_bar.h"
 #include "ui/common/page_stack.h"
+#include "ui/grid/device_card.h"
+#include "ui/grid/device_grid_header.h"
+#include "ui/grid/device_kind_style.h"
+#include "ui/grid/grid_layout.h"
 #include "ui/sessions/amount_due_panel.h"
 #include "ui/sessions/device_details.h"
 
@@ -18,12 +19,6 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-constexpr int kSpacing = 16;
-
-} // namespace
 
 DeviceGrid::DeviceGrid(const AppContext& ctx, DeviceType type, QWidget* parent)
     : QWidget(parent), m_ctx(ctx), m_type(type) {
@@ -47,16 +42,6 @@ DeviceGrid::DeviceGrid(const AppContext& ctx, DeviceType type, QWidget* parent)
 
     connect(m_ctx.state, &AppState::changed, this, &DeviceGrid::stateChanged);
     rebuild();
-}
-
-int DeviceGrid::columnsForWidth(int width) {
-    if (width > 1200)
-        return 6;
-    if (width > 800)
-        return 4;
-    if (width > 600)
-        return 3;
-    return 2;
 }
 
 bool DeviceGrid::isBusy(const QString& name) const {
@@ -145,21 +130,22 @@ void DeviceGrid::rebuild() {
 }
 
 void DeviceGrid::layoutCards() {
-    m_columns = columnsForWidth(window()->width());
+    m_columns = gridlayout::columnsForWidth(window()->width());
     const int usable = m_canvas->width();
-    const int cellW = qMax(60, (usable - kSpacing * (m_columns - 1)) / m_columns);
+    const int cellW = qMax(60, (usable - gridlayout::kSpacing * (m_columns - 1)) / m_columns);
     const int cellH = qRound(cellW / 1.25);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     for (qsizetype i = 0; i < m_cards.size(); ++i) {
         const int row = static_cast<int>(i) / m_columns;
         const int col = static_cast<int>(i) % m_columns;
-        int x = col * (cellW + kSpacing);
+        int x = col * (cellW + gridlayout::kSpacing);
         if (rtl)
             x = usable - x - cellW;
-        m_cards[i]->setGeometry(x, row * (cellH + kSpacing), cellW, cellH);
+        m_cards[i]->setGeometry(x, row * (cellH + gridlayout::kSpacing), cellW, cellH);
     }
     const int rows = (static_cast<int>(m_cards.size()) + m_columns - 1) / m_columns;
-    m_canvas->setMinimumHeight(rows * cellH + qMax(0, rows - 1) * kSpacing + kSpacing);
+    m_canvas->setMinimumHeight(rows * cellH + qMax(0, rows - 1) * gridlayout::kSpacing +
+                               gridlayout::kSpacing);
 }
 
 void DeviceGrid::resizeEvent(QResizeEvent* event) {

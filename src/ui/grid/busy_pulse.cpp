@@ -1,4 +1,4 @@
-#include "ui/app/busy_pulse.h"
+#include "ui/grid/busy_pulse.h"
 
 #include <QEasingCurve>
 

@@ -1,10 +1,10 @@
-#include "ui/app/device_grid_header.h"
+#include "ui/grid/device_grid_header.h"
 
-#include "ui/app/device_kind_style.h"
 #include "ui/common/gradient_tile.h"
 #include "ui/common/icon_font.h"
 #include "ui/common/icons.h"
 #include "ui/common/theme.h"
+#include "ui/grid/device_kind_style.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,11 +1,12 @@
 #include "core/state/bill_rounding.h"
 #include "core/storage/preferences.h"
 #include "support/ui_fixture.h"
-#include "ui/app/device_card.h"
-#include "ui/app/device_grid.h"
-#include "ui/app/device_grid_header.h"
 #include "ui/common/message_bar.h"
 #include "ui/common/page_stack.h"
+#include "ui/grid/device_card.h"
+#include "ui/grid/device_grid.h"
+#include "ui/grid/device_grid_header.h"
+#include "ui/grid/grid_layout.h"
 #include "ui/sessions/device_details.h"
 
 #include <QtTest>
@@ -246,7 +247,7 @@ private Q_SLOTS:
     void columnsFollowWindowWidth() {
         QFETCH(int, width);
         QFETCH(int, columns);
-        QCOMPARE(DeviceGrid::columnsForWidth(width), columns);
+        QCOMPARE(gridlayout::columnsForWidth(width), columns);
         Page p(DeviceType::Pc, width);
         QTRY_COMPARE(p.grid->columnCount(), columns);
         // The first row holds exactly that many cards, each 1.25 times as wide as high.

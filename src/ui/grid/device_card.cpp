@@ -1,10 +1,10 @@
-#include "ui/app/device_card.h"
+#include "ui/grid/device_card.h"
 
-#include "ui/app/busy_pulse.h"
-#include "ui/app/device_kind_style.h"
 #include "ui/common/icon_font.h"
 #include "ui/common/icons.h"
 #include "ui/common/theme.h"
+#include "ui/grid/busy_pulse.h"
+#include "ui/grid/device_kind_style.h"
 
 #include <QHash>
 #include <QKeyEvent>

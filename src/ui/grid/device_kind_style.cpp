@@ -1,4 +1,4 @@
-#include "ui/app/device_kind_style.h"
+#include "ui/grid/device_kind_style.h"
 
 #include "ui/common/icons.h"
 

@@ -21,8 +21,6 @@ class DeviceGrid final : public QWidget {
 public:
     DeviceGrid(const AppContext& ctx, DeviceType type, QWidget* parent = nullptr);
 
-    // Columns for a window of this logical width: >1200: 6, >800: 4, >600: 3, else 2.
-    static int columnsForWidth(int width);
     int columnCount() const { return m_columns; }
     QList<DeviceCard*> cards() const { return m_cards; }
     int activeCount() const { return m_activeCount; }
