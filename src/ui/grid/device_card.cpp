@@ -3,7 +3,8 @@
 #include "ui/common/icon_font.h"
 #include "ui/common/icons.h"
 #include "ui/common/theme.h"
-#include "ui/grid/busy_pulse.h"
+#include "ui/grid/busy_mark.h"
+#include "ui/grid/card_pictures.h"
 #include "ui/grid/device_kind_style.h"
 
 #include <QHash>
@@ -11,10 +12,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QThreadPool>
-
-#include <array>
-#include <future>
 
 using namespace Qt::StringLiterals;
 
@@ -23,164 +20,11 @@ namespace {
 constexpr int kGlow = 7; // room around the card for its glow
 constexpr qreal kRadius = 18;
 
-constexpr int kKinds = 3;
-
-// The kinds' pictures, decoded on a worker thread once preloadPicture() ran for them.
-std::array<std::shared_future<QImage>, kKinds>& preloaded() {
-    static std::array<std::shared_future<QImage>, kKinds> pictures;
-    return pictures;
-}
-
-// The kind's picture as packaged, loaded once per kind.
-const QPixmap& originalPicture(DeviceType type) {
-    static QHash<int, QPixmap> cache;
-    const int kind = static_cast<int>(type);
-    auto it = cache.find(kind);
-    if (it == cache.end()) {
-        const std::shared_future<QImage>& ready = preloaded().at(static_cast<size_t>(kind));
-        it = cache.insert(kind, ready.valid() ? QPixmap::fromImage(ready.get())
-                                              : QPixmap(DeviceKindStyle::of(type).picture));
-    }
-    return *it;
-}
-
-// The key of a picture drawn for the cards of one kind at one size and device
-// pixel ratio, in one state (eight bits of the caller's choosing).
-quint64 cardKey(DeviceType type, QSize size, qreal dpr, quint64 state) {
-    return (quint64(static_cast<int>(type)) << 56) | ((state & 0xff) << 48) |
-           (quint64(qRound(dpr * 100) & 0xffff) << 32) | (quint64(size.width() & 0xffff) << 16) |
-           quint64(size.height() & 0xffff);
-}
-
-// The picture scaled to one drawn size, shared by every card of that kind and
-// size: a card repaints without scaling the picture again.
-QPixmap scaledPicture(DeviceType type, const QSize& size, qreal dpr) {
-    static QHash<quint64, QPixmap> cache;
-    const quint64 key = cardKey(type, size, dpr, 0);
-    auto it = cache.find(key);
-    if (it == cache.end()) {
-        // A window resize leaves sizes behind that no card uses any more.
-        if (cache.size() > 16)
-            cache.clear();
-        QPixmap pix = originalPicture(type).scaled((QSizeF(size) * dpr).toSize(),
-                                                   Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        pix.setDevicePixelRatio(dpr);
-        it = cache.insert(key, pix);
-    }
-    return *it;
-}
-
-// The pixmap kept under key, drawn by draw (antialiased, on a transparent
-// pixmap of size at dpr) the first time. Sizes left behind by a window resize
-// are dropped now and then: past limit the cache starts again.
-template <typename Draw>
-QPixmap drawnOnce(QHash<quint64, QPixmap>& cache, qsizetype limit, quint64 key, QSize size,
-                  qreal dpr, Draw&& draw) {
-    if (const auto it = cache.constFind(key); it != cache.constEnd())
-        return *it;
-    if (cache.size() > limit)
-        cache.clear();
-    QPixmap pix(size * dpr);
-    pix.setDevicePixelRatio(dpr);
-    pix.fill(Qt::transparent);
-    QPainter p(&pix);
-    p.setRenderHint(QPainter::Antialiasing);
-    draw(p);
-    p.end();
-    return *cache.insert(key, pix);
-}
-
 } // namespace
 
 void DeviceCard::preloadPicture(DeviceType type) {
-    std::shared_future<QImage>& picture = preloaded().at(static_cast<size_t>(type));
-    if (picture.valid())
-        return;
-    auto promise = std::make_shared<std::promise<QImage>>();
-    picture = promise->get_future().share();
-    QThreadPool::globalInstance()->start(
-        [promise, type] { promise->set_value(QImage(DeviceKindStyle::of(type).picture)); });
+    cardpictures::preload(type);
 }
-
-struct DeviceCard::Geometry {
-    QRectF card;
-    QRectF strip;
-    QRectF circle;
-    QFont font;      // the card number
-    QFont busyFont;  // the busy word
-    QRectF busyText; // where the busy word is laid out
-    QRectF session;  // the clock and amount panel above the strip
-    QFont clockFont;
-    QFont amountFont;
-    QRectF nameChip; // the renamed device's name, at the top corner
-    QFont nameFont;
-    QString nameText;
-};
-
-// The busy mark: the part of the strip under the word "BUSY", drawn in full
-// (picture, strip, word) so it is opaque and repaints without its card.
-class BusyMark final : public QWidget {
-public:
-    explicit BusyMark(DeviceCard* card) : QWidget(card), m_card(card) {
-        setObjectName(u"busyMark"_s);
-        setAttribute(Qt::WA_OpaquePaintEvent);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setFocusPolicy(Qt::NoFocus);
-    }
-    ~BusyMark() override { BusyPulse::instance().unsubscribe(this); }
-
-protected:
-    void showEvent(QShowEvent* event) override {
-        QWidget::showEvent(event);
-        BusyPulse::instance().subscribe(this, [card = m_card](qreal v) { card->setPulse(v); });
-        m_card->setPulse(BusyPulse::instance().value());
-    }
-    void hideEvent(QHideEvent* event) override {
-        BusyPulse::instance().unsubscribe(this);
-        QWidget::hideEvent(event);
-    }
-    void paintEvent(QPaintEvent*) override {
-        const int level = DeviceCard::pulseLevel(m_card->m_pulse);
-        m_card->m_pulseLevel = level;
-        QPainter p(this);
-        p.drawPixmap(0, 0, frame(level));
-    }
-
-private:
-    // The mark at one level of the pulse, drawn once and shared by every
-    // mark of the same kind, size and state: a pulse frame is then one copy
-    // per card.
-    QPixmap frame(int level) const {
-        static QHash<quint64, QPixmap> cache;
-        const qreal dpr = devicePixelRatioF();
-        const quint64 state =
-            (m_card->m_hover ? 1u : 0u) | (m_card->m_pressed ? 2u : 0u) | (quint64(level) << 2);
-        return drawnOnce(
-            cache, 4 * DeviceCard::kPulseLevels,
-            cardKey(m_card->m_type, m_card->size(), dpr, state), size(), dpr,
-            [this, level](QPainter& p) {
-                const DeviceCard::Geometry g = m_card->parts();
-                p.translate(-pos());
-                m_card->paintPicture(p, g);
-                m_card->paintStrip(p, g);
-                // "BUSY" pulses between transparent and red on a light pill:
-                // red on the red strip alone could hardly be read.
-                p.setFont(g.busyFont);
-                const QRectF ink =
-                    QFontMetricsF(g.busyFont)
-                        .boundingRect(g.busyText, Qt::AlignLeft | Qt::AlignVCenter, u"BUSY"_s);
-                p.setRenderHint(QPainter::Antialiasing);
-                p.setPen(Qt::NoPen);
-                p.setBrush(QColor(255, 255, 255, 235));
-                const QRectF pill = ink.adjusted(-7, -2, 7, 2);
-                p.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
-                p.setPen(QColor(0xdc, 0x26, 0x26, 255 * level / (DeviceCard::kPulseLevels - 1)));
-                p.drawText(g.busyText, Qt::AlignLeft | Qt::AlignVCenter, u"BUSY"_s);
-            });
-    }
-
-    DeviceCard* m_card;
-};
 
 DeviceCard::DeviceCard(DeviceType type, const QString& deviceName, QWidget* parent)
     : QWidget(parent), m_type(type), m_name(deviceName) {
@@ -340,7 +184,7 @@ void DeviceCard::placeMark() {
 }
 
 void DeviceCard::paintPicture(QPainter& p, const Geometry& g) const {
-    const QPixmap& pic = originalPicture(m_type);
+    const QPixmap& pic = cardpictures::original(m_type);
     if (pic.isNull()) {
         const DeviceKindStyle& style = DeviceKindStyle::of(m_type);
         QLinearGradient gr(g.card.topLeft(), g.card.bottomRight());
@@ -353,7 +197,7 @@ void DeviceCard::paintPicture(QPainter& p, const Geometry& g) const {
             QSizeF(pic.size()).scaled(g.card.size(), Qt::KeepAspectRatioByExpanding).toSize();
         const QPoint topLeft(qRound(g.card.center().x() - scaled.width() / 2.0),
                              qRound(g.card.center().y() - scaled.height() / 2.0));
-        p.drawPixmap(topLeft, scaledPicture(m_type, scaled, devicePixelRatioF()));
+        p.drawPixmap(topLeft, cardpictures::scaled(m_type, scaled, devicePixelRatioF()));
     }
     if (m_pressed)
         p.fillRect(g.card, QColor(0, 0, 0, 50));
@@ -383,8 +227,8 @@ QPixmap DeviceCard::face(const Geometry& g) const {
     const bool dark = Theme::current().dark;
     const quint64 state = (m_hover ? 1u : 0u) | (m_pressed ? 2u : 0u) | (m_busy ? 4u : 0u) |
                           (m_deleted ? 8u : 0u) | (dark ? 16u : 0u);
-    return drawnOnce(cache, 64, cardKey(m_type, size(), dpr, state), size(), dpr,
-                     [&](QPainter& p) { paintFace(p, g, dark); });
+    return cardpictures::drawnOnce(cache, 64, cardpictures::key(m_type, size(), dpr, state), size(),
+                                   dpr, [&](QPainter& p) { paintFace(p, g, dark); });
 }
 
 void DeviceCard::paintFace(QPainter& p, const Geometry& g, bool dark) const {

@@ -2,7 +2,10 @@
 
 #include "core/state/device_type.h"
 
+#include <QFont>
 #include <QPixmap>
+#include <QRectF>
+#include <QString>
 #include <QWidget>
 
 // One device on the grid: the kind's picture, a bottom strip with the kind
@@ -66,7 +69,20 @@ protected:
 
 private:
     friend class BusyMark;
-    struct Geometry;
+    struct Geometry {
+        QRectF card;
+        QRectF strip;
+        QRectF circle;
+        QFont font;      // the card number
+        QFont busyFont;  // the busy word
+        QRectF busyText; // where the busy word is laid out
+        QRectF session;  // the clock and amount panel above the strip
+        QFont clockFont;
+        QFont amountFont;
+        QRectF nameChip; // the renamed device's name, at the top corner
+        QFont nameFont;
+        QString nameText;
+    };
     Geometry parts() const;
     // The kind's picture at its drawn size and where its top-left lies.
     void paintPicture(QPainter& p, const Geometry& g) const;
