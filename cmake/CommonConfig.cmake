@@ -9,6 +9,12 @@ target_compile_definitions(veltra_options INTERFACE
     QT_NO_KEYWORDS)
 target_compile_options(veltra_options INTERFACE
     -Wall -Wextra -Wpedantic -Wold-style-cast)
+# Each test executable carries the whole core's debug information: compressed
+# at link time it takes half the room on disk, and the compiled objects (and
+# so the compiler cache) stay as they are.
+if(NOT WIN32 AND NOT APPLE)
+    target_link_options(veltra_options INTERFACE LINKER:--compress-debug-sections=zlib)
+endif()
 if(VELTRA_WERROR)
     target_compile_options(veltra_options INTERFACE -Werror)
 endif()
