@@ -14,7 +14,6 @@
 #include <QTimer>
 
 #include <cmath>
-#include <nlohmann/json.hpp>
 
 using namespace Qt::StringLiterals;
 
@@ -59,197 +58,18 @@ void makeAmountsFinite(JournalEntry& e) {
             u")"_s);
 }
 
-// The first version of the store. Each later version adds one step here;
-// a database is taken from its version to the newest, one step at a time,
-// each in the transaction that sets the new version.
-const char* const kMigrations[] = {
-    // 0 -> 1
-    "CREATE TABLE entries ("
-    " number INTEGER PRIMARY KEY,"
-    " time TEXT NOT NULL,"
-    " type TEXT NOT NULL,"
-    " device TEXT NOT NULL DEFAULT '',"
-    " kind TEXT NOT NULL DEFAULT '',"
-    " json TEXT NOT NULL);"
-    "CREATE INDEX entries_time ON entries(time);"
-    "CREATE INDEX entries_type ON entries(type, number);"
-    "CREATE INDEX entries_device ON entries(type, device, number);"
-    "CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);",
-};
-static_assert(std::size(kMigrations) == Journal::schemaVersion);
-
-// Result codes that say nothing about the file itself: it is not kept aside
-// for them, the open is tried again later. A full disk is one of them, in
-// whichever of SQLite's words it comes (the first read after opening on a
-// full disk fails growing the shared-memory file, not as "full").
-bool isPassing(const SqliteError& e) {
-    const int primary = e.code() & 0xff;
-    return primary == 5 /* BUSY */ || primary == 6 /* LOCKED */ || primary == 7 /* NOMEM */ ||
-           e.code() == (10 | (12 << 8)) /* IOERR_NOMEM */ || e.isNoRoom();
-}
-
-QString stamp() {
-    return LocalDateTime::now().toQDateTime().toString(u"yyyyMMdd-HHmmss-zzz"_s);
-}
-
-const QStringList kCompanions = {QString(), u"-wal"_s, u"-shm"_s};
-
 } // namespace
 
-QString JournalProblem::text() const {
-    if (copyPath.isEmpty())
-        return u"❌ سجل المبيعات تالف ("_s + why + u"): حُفظ الملف جانباً كما هو في "_s +
-               QDir::toNativeSeparators(damagedPath) +
-               u"، ولا توجد نسخة احتياطية منه، فبدأ سجل مبيعات جديد فارغ"_s;
-    return u"❌ سجل المبيعات تالف ("_s + why + u"): حُفظ الملف جانباً كما هو في "_s +
-           QDir::toNativeSeparators(damagedPath) + u"، وفُتحت مكانه النسخة الاحتياطية "_s +
-           QDir::toNativeSeparators(copyPath) + u" المأخوذة في "_s + copyTime;
-}
-
-QString JournalProblem::toStored() const {
-    nlohmann::ordered_json j = nlohmann::ordered_json::object();
-    j["damagedPath"] = damagedPath.toStdString();
-    j["why"] = why.toStdString();
-    j["copyPath"] = copyPath.toStdString();
-    j["copyTime"] = copyTime.toStdString();
-    return QString::fromStdString(j.dump());
-}
-
-JournalProblem JournalProblem::fromStored(const QString& text) {
-    JournalProblem p;
-    const auto j = nlohmann::ordered_json::parse(text.toStdString(), nullptr, false);
-    if (!j.is_object())
-        return p;
-    const auto field = [&j](const char* key) {
-        const auto it = j.find(key);
-        return it != j.end() && it->is_string() ? QString::fromStdString(it->get<std::string>())
-                                                : QString();
-    };
-    p.damagedPath = field("damagedPath");
-    p.why = field("why");
-    p.copyPath = field("copyPath");
-    p.copyTime = field("copyTime");
-    return p;
-}
-
-Journal::Journal(const QString& folder, QObject* parent)
-    : QObject(parent), m_folder(QDir(folder).absolutePath()),
-      m_backupFolder(QDir(m_folder).filePath(backupFolderName)) {}
+Journal::Journal(const QString& folder, QObject* parent) : QObject(parent), m_file(folder) {}
 
 Journal::~Journal() = default;
 
 QString Journal::path() const {
-    return QDir(m_folder).filePath(fileName);
+    return m_file.path();
 }
 
 void Journal::setBackupFolder(const QString& folder) {
-    m_backupFolder =
-        folder.isEmpty() ? QDir(m_folder).filePath(backupFolderName) : QDir(folder).absolutePath();
-}
-
-void Journal::prepare(SqliteDb& db) {
-    // Already WAL for every journal this program made; the answer is the mode
-    // in force, which is checked rather than trusted.
-    const QString mode = db.text("PRAGMA journal_mode=WAL");
-    if (mode.compare(u"wal"_s, Qt::CaseInsensitive) != 0)
-        throw SqliteError(1, u"journal_mode is "_s + mode);
-    db.exec("PRAGMA synchronous=FULL");
-    db.allowCheckpointOnClose(true);
-    for (qint64 v = db.integer("PRAGMA user_version"); v < schemaVersion; ++v) {
-        db.exec("BEGIN IMMEDIATE");
-        try {
-            db.exec(kMigrations[v]);
-            db.exec(QByteArray("PRAGMA user_version=" + QByteArray::number(v + 1)).constData());
-            db.exec("COMMIT");
-        } catch (...) {
-            try {
-                db.exec("ROLLBACK");
-            } catch (const SqliteError&) {
-            }
-            throw;
-        }
-    }
-}
-
-std::unique_ptr<SqliteDb> Journal::openChecked(const QString& file, QString* why, bool quick) {
-    std::unique_ptr<SqliteDb> db;
-    try {
-        db = std::make_unique<SqliteDb>(file, SqliteDb::Mode::OpenExisting);
-        if (db->isReadOnly()) {
-            *why = u"الملف للقراءة فقط"_s;
-            return nullptr;
-        }
-        const qint64 version = db->integer("PRAGMA user_version");
-        if (version > schemaVersion) {
-            *why = u"الملف من إصدار أحدث من البرنامج (نسخة المخطط "_s + QString::number(version) +
-                   u')';
-            return nullptr;
-        }
-        if (quick) {
-            const QString check = db->text("PRAGMA quick_check");
-            if (check != u"ok"_s) {
-                *why = u"فحص السلامة: "_s + check.left(200);
-                return nullptr;
-            }
-        } else {
-            // The header and the schema must read, whatever the rest holds.
-            db->integer("SELECT count(*) FROM sqlite_schema");
-        }
-    } catch (const SqliteError& e) {
-        if (isPassing(e))
-            throw;
-        *why = e.reason();
-        return nullptr;
-    }
-    prepare(*db); // failures here are the disk's, not the file's: thrown
-    return db;
-}
-
-bool Journal::keepAside(QString* aside, QString* error, const QString& prefix) {
-    const QString p = path();
-    const QString when = stamp();
-    QString target = QDir(m_folder).filePath(prefix + when + u".sqlite3"_s);
-    for (int n = 2; QFileInfo::exists(target); ++n)
-        target = QDir(m_folder).filePath(prefix + when + u'-' + QString::number(n) + u".sqlite3"_s);
-    // The -wal holds committed entries the main file may not: all three move.
-    for (const QString& suffix : kCompanions) {
-        const QFileInfo from(p + suffix);
-        if (!from.exists() && !from.isSymLink())
-            continue;
-        if (!QDir().rename(p + suffix, target + suffix)) {
-            *error = u"تعذر نقل "_s + QDir::toNativeSeparators(p + suffix) + u" جانباً"_s;
-            return false;
-        }
-    }
-    *aside = target;
-    return true;
-}
-
-bool Journal::restoreNewestCopy(const QString& why, const QString& aside) {
-    const QString p = path();
-    for (const JournalCopy& copy : JournalBackups::list(m_backupFolder)) {
-        try {
-            JournalBackups::copyFile(copy.path, p);
-            QString bad;
-            if (std::unique_ptr<SqliteDb> db = openChecked(p, &bad)) {
-                m_db = std::move(db);
-                m_problem = {aside, why, copy.path, copy.taken.toString(u"yyyy/MM/dd - HH:mm"_s)};
-                return true;
-            }
-            qCWarning(lcJournal).noquote() << QString(
-                u"⚠️ نسخة احتياطية غير صالحة لسجل المبيعات: "_s +
-                copy.path + u": "_s + bad);
-        } catch (const SqliteError& e) {
-            if (e.isNoRoom())
-                throw;
-            qCWarning(lcJournal).noquote()
-                << QString(u"⚠️ تعذر استرجاع نسخة سجل المبيعات: "_s +
-                           copy.path + u": "_s + e.message());
-        }
-        for (const QString& suffix : kCompanions)
-            QFile::remove(p + suffix);
-    }
-    return false;
+    m_file.setBackupFolder(folder);
 }
 
 bool Journal::replaceDamaged(const QString& why) {
@@ -262,7 +82,7 @@ bool Journal::replaceDamaged(const QString& why) {
         m_db.reset();
     }
     QString aside, error;
-    if (!keepAside(&aside, &error, asidePrefix)) {
+    if (!m_file.keepAside(&aside, &error, asidePrefix)) {
         m_openError = why + u"؛ "_s + error;
         qCCritical(lcJournal).noquote() << m_openError;
         return false;
@@ -270,9 +90,10 @@ bool Journal::replaceDamaged(const QString& why) {
     qCWarning(lcJournal).noquote()
         << QString(u"⚠️ السجل التالف محفوظ جانباً: "_s + aside);
     try {
-        if (!restoreNewestCopy(why, aside)) {
+        m_db = m_file.restoreNewestCopy(why, aside, &m_problem);
+        if (!m_db) {
             m_db = std::make_unique<SqliteDb>(p, SqliteDb::Mode::Create);
-            prepare(*m_db);
+            JournalFile::prepare(*m_db);
             m_problem = {aside, why, QString(), QString()};
         }
         setMeta(u"problem"_s, m_problem.toStored());
@@ -284,7 +105,7 @@ bool Journal::replaceDamaged(const QString& why) {
         // an empty journal without a word.
         m_db.reset();
         m_problem = {};
-        for (const QString& suffix : kCompanions) {
+        for (const QString& suffix : JournalFile::companions()) {
             QFile::remove(p + suffix);
             if (QFileInfo::exists(aside + suffix) || QFileInfo(aside + suffix).isSymLink())
                 QDir().rename(aside + suffix, p + suffix);
@@ -304,17 +125,17 @@ bool Journal::load(Check check) {
     const QString p = path();
     const bool now = check == Check::Now;
     try {
-        if (!privatefolder::make(m_folder))
-            throw SqliteError(14, u"cannot create the folder "_s + m_folder);
+        if (!privatefolder::make(folder()))
+            throw SqliteError(14, u"cannot create the folder "_s + folder());
         const QFileInfo info(p);
         if (info.exists() || info.isSymLink()) {
             QString why;
-            m_db = openChecked(p, &why, now);
+            m_db = m_file.openChecked(p, &why, now);
             if (!m_db && !replaceDamaged(why))
                 return false;
         } else {
             m_db = std::make_unique<SqliteDb>(p, SqliteDb::Mode::Create);
-            prepare(*m_db);
+            JournalFile::prepare(*m_db);
         }
         if (const std::optional<QString> stored = meta(u"problem"_s))
             m_problem = JournalProblem::fromStored(*stored);
@@ -350,17 +171,7 @@ void Journal::startCheck() {
     const quint64 generation = m_generation;
     QPointer<Journal> self(this);
     QThread* worker = QThread::create([file, generation, self] {
-        QString why;
-        try {
-            SqliteDb db(file, SqliteDb::Mode::OpenExisting);
-            const QString check = db.text("PRAGMA quick_check");
-            if (check != u"ok"_s)
-                why = u"فحص السلامة: "_s + check.left(200);
-        } catch (const SqliteError& e) {
-            // A lock, a full memory or a full disk says nothing about the file.
-            if (!isPassing(e))
-                why = e.reason();
-        }
+        const QString why = JournalFile::check(file);
         QMetaObject::invokeMethod(
             qApp,
             [self, generation, why] {
@@ -393,26 +204,14 @@ void Journal::close() {
 }
 
 QString Journal::restore(const QString& copyPath, QString* keptPath) {
-    {
-        // The copy must open and pass its check before the journal is touched.
-        QString bad;
-        try {
-            SqliteDb copy(copyPath, SqliteDb::Mode::OpenExisting);
-            const QString check = copy.text("PRAGMA quick_check");
-            if (check != u"ok"_s)
-                bad = u"فحص السلامة: "_s + check.left(200);
-            else if (copy.integer("PRAGMA user_version") > schemaVersion)
-                bad = u"النسخة من إصدار أحدث من البرنامج"_s;
-        } catch (const SqliteError& e) {
-            bad = e.reason();
-        }
-        if (!bad.isEmpty())
-            return bad;
-    }
+    // The copy must open and pass its check before the journal is touched.
+    if (const QString bad = JournalFile::checkCopy(copyPath); !bad.isEmpty())
+        return bad;
     // Closing folds the -wal into the file, so the kept file is whole.
     m_db.reset();
     QString aside, error;
-    if (QFileInfo::exists(path()) && !keepAside(&aside, &error, u"journal-before-restore-"_s)) {
+    if (QFileInfo::exists(path()) &&
+        !m_file.keepAside(&aside, &error, u"journal-before-restore-"_s)) {
         load();
         return error;
     }
@@ -420,7 +219,7 @@ QString Journal::restore(const QString& copyPath, QString* keptPath) {
         JournalBackups::copyFile(copyPath, path());
     } catch (const SqliteError& e) {
         // Put the journal back as it was.
-        for (const QString& suffix : kCompanions) {
+        for (const QString& suffix : JournalFile::companions()) {
             QFile::remove(path() + suffix);
             if (!aside.isEmpty() && QFileInfo::exists(aside + suffix))
                 QDir().rename(aside + suffix, path() + suffix);

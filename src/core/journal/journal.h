@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/journal/journal_entry.h"
+#include "core/journal/journal_file.h"
 
 #include <QList>
 #include <QObject>
@@ -35,22 +36,6 @@ private:
     QString m_error;
 };
 
-// What opening the journal found, when it was not the journal as it was
-// left: a damaged or unopenable file kept aside and a second copy opened in
-// its place, or a new journal started. Shown to the cashier in red until the
-// owner confirms having seen it (the notice is kept in the journal until then).
-struct JournalProblem {
-    QString damagedPath; // where the damaged file was kept, byte for byte
-    QString why;         // what was wrong with it
-    QString copyPath;    // the second copy opened in its place; empty: a new journal
-    QString copyTime;    // when that copy was taken (local, "yyyy/MM/dd - HH:mm")
-    bool isEmpty() const { return damagedPath.isEmpty() && why.isEmpty(); }
-    // The red bar's text.
-    QString text() const;
-    QString toStored() const;
-    static JournalProblem fromStored(const QString& text);
-};
-
 // The sales journal: an append-only list of money events (see
 // journal_entry.h), kept in one SQLite database in the data folder,
 // "sales-journal.sqlite3". Opened once with WAL and synchronous=FULL: an
@@ -67,7 +52,9 @@ struct JournalProblem {
 // file or one of a newer schema is never written to: it is kept aside
 // ("journal-damaged-<time>.sqlite3", with its -wal and -shm), the newest
 // usable second copy of the backup folder is opened in its place, or a new
-// journal is started, and problem() says so.
+// journal is started, and problem() says so. The file's side of this is
+// JournalFile (journal_file.h); here is when it happens, the appends and
+// the questions.
 //
 //   Journal journal(dataFolder);
 //   journal.load();
@@ -79,19 +66,19 @@ struct JournalProblem {
 class Journal final : public QObject {
     Q_OBJECT
 public:
-    static inline const QString fileName = QStringLiteral("sales-journal.sqlite3");
-    static inline const QString asidePrefix = QStringLiteral("journal-damaged-");
-    static inline const QString backupFolderName = QStringLiteral("journal-backups");
-    static constexpr int schemaVersion = 1;
+    static inline const QString& fileName = JournalFile::fileName;
+    static inline const QString& asidePrefix = JournalFile::asidePrefix;
+    static inline const QString& backupFolderName = JournalFile::backupFolderName;
+    static constexpr int schemaVersion = JournalFile::schemaVersion;
 
     // folder: the data folder the database lives in.
     explicit Journal(const QString& folder, QObject* parent = nullptr);
     ~Journal() override;
 
-    QString folder() const { return m_folder; }
+    QString folder() const { return m_file.folder(); }
     QString path() const;
     // Where the second copies go; default "journal-backups" in the data folder.
-    QString backupFolder() const { return m_backupFolder; }
+    QString backupFolder() const { return m_file.backupFolder(); }
     void setBackupFolder(const QString& folder);
 
     // Opens the database (creating it when there is none), with the checks
@@ -179,21 +166,16 @@ Q_SIGNALS:
     void replaced();
 
 private:
-    std::unique_ptr<SqliteDb> openChecked(const QString& path, QString* why, bool quick = true);
     // A file found damaged: kept aside, the newest copy or a new journal
     // opened in its place. False with m_openError when that failed.
     bool replaceDamaged(const QString& why);
     void checkInBackground();
     void startCheck();
-    bool keepAside(QString* aside, QString* error, const QString& prefix);
-    bool restoreNewestCopy(const QString& why, const QString& aside);
-    void prepare(SqliteDb& db);
     template <typename Bind> QList<JournalEntry> select(const char* sql, Bind&& bind) const;
     // Numbers, times and inserts the entry (inside or outside a transaction).
     void insert(JournalEntry& entry, qint64 number);
 
-    QString m_folder;
-    QString m_backupFolder;
+    JournalFile m_file;
     std::unique_ptr<SqliteDb> m_db;
     qint64 m_lastNumber = 0;
     QString m_openError;

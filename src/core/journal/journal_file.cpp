@@ -1,0 +1,239 @@
+#include "core/journal/journal_file.h"
+
+#include "core/common/local_date_time.h"
+#include "core/common/log.h"
+#include "core/journal/journal_backups.h"
+#include "core/journal/sqlite_db.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <nlohmann/json.hpp>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The first version of the store. Each later version adds one step here;
+// a database is taken from its version to the newest, one step at a time,
+// each in the transaction that sets the new version.
+const char* const kMigrations[] = {
+    // 0 -> 1
+    "CREATE TABLE entries ("
+    " number INTEGER PRIMARY KEY,"
+    " time TEXT NOT NULL,"
+    " type TEXT NOT NULL,"
+    " device TEXT NOT NULL DEFAULT '',"
+    " kind TEXT NOT NULL DEFAULT '',"
+    " json TEXT NOT NULL);"
+    "CREATE INDEX entries_time ON entries(time);"
+    "CREATE INDEX entries_type ON entries(type, number);"
+    "CREATE INDEX entries_device ON entries(type, device, number);"
+    "CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);",
+};
+static_assert(std::size(kMigrations) == JournalFile::schemaVersion);
+
+} // namespace
+
+QString JournalProblem::text() const {
+    if (copyPath.isEmpty())
+        return u"❌ سجل المبيعات تالف ("_s + why + u"): حُفظ الملف جانباً كما هو في "_s +
+               QDir::toNativeSeparators(damagedPath) +
+               u"، ولا توجد نسخة احتياطية منه، فبدأ سجل مبيعات جديد فارغ"_s;
+    return u"❌ سجل المبيعات تالف ("_s + why + u"): حُفظ الملف جانباً كما هو في "_s +
+           QDir::toNativeSeparators(damagedPath) + u"، وفُتحت مكانه النسخة الاحتياطية "_s +
+           QDir::toNativeSeparators(copyPath) + u" المأخوذة في "_s + copyTime;
+}
+
+QString JournalProblem::toStored() const {
+    nlohmann::ordered_json j = nlohmann::ordered_json::object();
+    j["damagedPath"] = damagedPath.toStdString();
+    j["why"] = why.toStdString();
+    j["copyPath"] = copyPath.toStdString();
+    j["copyTime"] = copyTime.toStdString();
+    return QString::fromStdString(j.dump());
+}
+
+JournalProblem JournalProblem::fromStored(const QString& text) {
+    JournalProblem p;
+    const auto j = nlohmann::ordered_json::parse(text.toStdString(), nullptr, false);
+    if (!j.is_object())
+        return p;
+    const auto field = [&j](const char* key) {
+        const auto it = j.find(key);
+        return it != j.end() && it->is_string() ? QString::fromStdString(it->get<std::string>())
+                                                : QString();
+    };
+    p.damagedPath = field("damagedPath");
+    p.why = field("why");
+    p.copyPath = field("copyPath");
+    p.copyTime = field("copyTime");
+    return p;
+}
+
+const QStringList& JournalFile::companions() {
+    static const QStringList list{QString(), u"-wal"_s, u"-shm"_s};
+    return list;
+}
+
+// Result codes that say nothing about the file itself: it is not kept aside
+// for them, the open is tried again later. A full disk is one of them, in
+// whichever of SQLite's words it comes (the first read after opening on a
+// full disk fails growing the shared-memory file, not as "full").
+bool JournalFile::isPassing(const SqliteError& e) {
+    const int primary = e.code() & 0xff;
+    return primary == 5 /* BUSY */ || primary == 6 /* LOCKED */ || primary == 7 /* NOMEM */ ||
+           e.code() == (10 | (12 << 8)) /* IOERR_NOMEM */ || e.isNoRoom();
+}
+
+QString JournalFile::stamp() {
+    return LocalDateTime::now().toQDateTime().toString(u"yyyyMMdd-HHmmss-zzz"_s);
+}
+
+JournalFile::JournalFile(const QString& folder)
+    : m_folder(QDir(folder).absolutePath()),
+      m_backupFolder(QDir(m_folder).filePath(backupFolderName)) {}
+
+QString JournalFile::path() const {
+    return QDir(m_folder).filePath(fileName);
+}
+
+void JournalFile::setBackupFolder(const QString& folder) {
+    m_backupFolder =
+        folder.isEmpty() ? QDir(m_folder).filePath(backupFolderName) : QDir(folder).absolutePath();
+}
+
+void JournalFile::prepare(SqliteDb& db) {
+    // Already WAL for every journal this program made; the answer is the mode
+    // in force, which is checked rather than trusted.
+    const QString mode = db.text("PRAGMA journal_mode=WAL");
+    if (mode.compare(u"wal"_s, Qt::CaseInsensitive) != 0)
+        throw SqliteError(1, u"journal_mode is "_s + mode);
+    db.exec("PRAGMA synchronous=FULL");
+    db.allowCheckpointOnClose(true);
+    for (qint64 v = db.integer("PRAGMA user_version"); v < schemaVersion; ++v) {
+        db.exec("BEGIN IMMEDIATE");
+        try {
+            db.exec(kMigrations[v]);
+            db.exec(QByteArray("PRAGMA user_version=" + QByteArray::number(v + 1)).constData());
+            db.exec("COMMIT");
+        } catch (...) {
+            try {
+                db.exec("ROLLBACK");
+            } catch (const SqliteError&) {
+            }
+            throw;
+        }
+    }
+}
+
+std::unique_ptr<SqliteDb> JournalFile::openChecked(const QString& file, QString* why,
+                                                   bool quick) const {
+    std::unique_ptr<SqliteDb> db;
+    try {
+        db = std::make_unique<SqliteDb>(file, SqliteDb::Mode::OpenExisting);
+        if (db->isReadOnly()) {
+            *why = u"الملف للقراءة فقط"_s;
+            return nullptr;
+        }
+        const qint64 version = db->integer("PRAGMA user_version");
+        if (version > schemaVersion) {
+            *why = u"الملف من إصدار أحدث من البرنامج (نسخة المخطط "_s + QString::number(version) +
+                   u')';
+            return nullptr;
+        }
+        if (quick) {
+            const QString check = db->text("PRAGMA quick_check");
+            if (check != u"ok"_s) {
+                *why = u"فحص السلامة: "_s + check.left(200);
+                return nullptr;
+            }
+        } else {
+            // The header and the schema must read, whatever the rest holds.
+            db->integer("SELECT count(*) FROM sqlite_schema");
+        }
+    } catch (const SqliteError& e) {
+        if (isPassing(e))
+            throw;
+        *why = e.reason();
+        return nullptr;
+    }
+    prepare(*db); // failures here are the disk's, not the file's: thrown
+    return db;
+}
+
+bool JournalFile::keepAside(QString* aside, QString* error, const QString& prefix) const {
+    const QString p = path();
+    const QString when = stamp();
+    QString target = QDir(m_folder).filePath(prefix + when + u".sqlite3"_s);
+    for (int n = 2; QFileInfo::exists(target); ++n)
+        target = QDir(m_folder).filePath(prefix + when + u'-' + QString::number(n) + u".sqlite3"_s);
+    // The -wal holds committed entries the main file may not: all three move.
+    for (const QString& suffix : companions()) {
+        const QFileInfo from(p + suffix);
+        if (!from.exists() && !from.isSymLink())
+            continue;
+        if (!QDir().rename(p + suffix, target + suffix)) {
+            *error = u"تعذر نقل "_s + QDir::toNativeSeparators(p + suffix) + u" جانباً"_s;
+            return false;
+        }
+    }
+    *aside = target;
+    return true;
+}
+
+std::unique_ptr<SqliteDb> JournalFile::restoreNewestCopy(const QString& why, const QString& aside,
+                                                         JournalProblem* problem) const {
+    const QString p = path();
+    for (const JournalCopy& copy : JournalBackups::list(m_backupFolder)) {
+        try {
+            JournalBackups::copyFile(copy.path, p);
+            QString bad;
+            if (std::unique_ptr<SqliteDb> db = openChecked(p, &bad)) {
+                *problem = {aside, why, copy.path, copy.taken.toString(u"yyyy/MM/dd - HH:mm"_s)};
+                return db;
+            }
+            qCWarning(lcJournal).noquote() << QString(
+                u"⚠️ نسخة احتياطية غير صالحة لسجل المبيعات: "_s +
+                copy.path + u": "_s + bad);
+        } catch (const SqliteError& e) {
+            if (e.isNoRoom())
+                throw;
+            qCWarning(lcJournal).noquote()
+                << QString(u"⚠️ تعذر استرجاع نسخة سجل المبيعات: "_s +
+                           copy.path + u": "_s + e.message());
+        }
+        for (const QString& suffix : companions())
+            QFile::remove(p + suffix);
+    }
+    return nullptr;
+}
+
+QString JournalFile::check(const QString& file) {
+    try {
+        SqliteDb db(file, SqliteDb::Mode::OpenExisting);
+        const QString check = db.text("PRAGMA quick_check");
+        if (check != u"ok"_s)
+            return u"فحص السلامة: "_s + check.left(200);
+    } catch (const SqliteError& e) {
+        // A lock, a full memory or a full disk says nothing about the file.
+        if (!isPassing(e))
+            return e.reason();
+    }
+    return {};
+}
+
+QString JournalFile::checkCopy(const QString& copyPath) {
+    try {
+        SqliteDb copy(copyPath, SqliteDb::Mode::OpenExisting);
+        const QString check = copy.text("PRAGMA quick_check");
+        if (check != u"ok"_s)
+            return u"فحص السلامة: "_s + check.left(200);
+        if (copy.integer("PRAGMA user_version") > schemaVersion)
+            return u"النسخة من إصدار أحدث من البرنامج"_s;
+    } catch (const SqliteError& e) {
+        return e.reason();
+    }
+    return {};
+}
