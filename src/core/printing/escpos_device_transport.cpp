@@ -34,19 +34,34 @@ void EscPosDeviceTransport::open(const QDeadlineTimer&) {
     if (m_path.isEmpty())
         throw PrintError(u"لم يُختر منفذ USB للطابعة"_s);
     const QByteArray path = QFile::encodeName(m_path);
+    const QString notAPort = u"ليس منفذ طابعة: "_s + m_path;
+    // Only a printer port is written to: a stored path that names an
+    // ordinary file, a folder or a link (even to a port) gets nothing.
     struct stat st {};
-    if (::stat(path.constData(), &st) != 0)
+    if (::lstat(path.constData(), &st) != 0)
         throw PrintError(u"الطابعة غير موصولة ("_s + m_path + u")"_s);
-    m_device = S_ISCHR(st.st_mode);
-    if (!m_device && !S_ISREG(st.st_mode))
-        throw PrintError(u"ليس منفذ طابعة: "_s + m_path);
-    // Read and write on the device, for the status; no create, no truncate.
-    const int flags = (m_device ? O_RDWR : O_WRONLY | O_APPEND) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    m_fd = ::open(path.constData(), flags);
-    if (m_fd < 0 && m_device && errno == EACCES)
-        throw PrintError(u"لا يملك البرنامج إذن الكتابة على منفذ الطابعة ("_s + m_path + u")"_s);
-    if (m_fd < 0)
+    if (!S_ISCHR(st.st_mode))
+        throw PrintError(notAPort);
+    // Read and write, for the status; never created, never truncated, and
+    // not through a link put in its place since.
+    m_fd = ::open(path.constData(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW);
+    if (m_fd < 0) {
+        const int error = errno;
+        if (error == ELOOP)
+            throw PrintError(notAPort);
+        if (error == EACCES)
+            throw PrintError(u"لا يملك البرنامج إذن الكتابة على منفذ الطابعة ("_s + m_path +
+                             u")"_s);
+        if (error == ENOENT)
+            throw PrintError(u"الطابعة غير موصولة ("_s + m_path + u")"_s);
         throw PrintError(u"تعذر فتح منفذ الطابعة ("_s + m_path + u")"_s);
+    }
+    // What was opened is what was checked.
+    if (::fstat(m_fd, &st) != 0 || !S_ISCHR(st.st_mode)) {
+        ::close(m_fd);
+        m_fd = -1;
+        throw PrintError(notAPort);
+    }
 }
 
 #else

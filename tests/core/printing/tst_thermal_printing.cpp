@@ -15,8 +15,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 using testsupport::EscPosCapture;
@@ -545,29 +548,21 @@ private Q_SLOTS:
                  qPrintable(why));
     }
 
-    // A USB printer: the bytes go into its device file (a file standing in).
-    void usbDeviceFile() {
-        QTemporaryDir dir;
-        const QString device = dir.filePath(u"lp0"_s);
-        {
-            QFile f(device);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-        }
+    // A USB printer: the bytes go into its port (a pseudo-terminal standing
+    // in), which is asked its state first like a printer on the network.
+    void usbPort() {
+        FakeUsbPrinter port;
+        QVERIFY(port.ready());
         PrinterSettings s;
-        s.of(PrinterKey::Cashier).connection = {Kind::EscPosUsb, device,
+        s.of(PrinterKey::Cashier).connection = {Kind::EscPosUsb, port.path(),
                                                 PrinterConnection::dots80mm};
         apply(s);
         const QList<OrderItem> bill = longBill();
         QCOMPARE(finish(service().printCashierBill(bill, std::nullopt, u"Arabia 4"_s, true)),
                  QString());
-        QFile f(device);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        const EscPosCapture c = EscPosCapture::decode(f.readAll());
-        QCOMPARE(c.unknownBytes, 0);
-        // An ordinary file cannot answer, so it is not asked.
-        QVERIFY(c.statusQueries.isEmpty());
-        QCOMPARE(c.commands.mid(0, 2), QList<Command>({Command::Reset, Command::DrawerPulse}));
-        QVERIFY(c.endsWithCut());
+        QVERIFY(port.waitForCut());
+        const EscPosCapture c = EscPosCapture::decode(port.received());
+        checkFrame(c, true);
         savePicture(c.picture, u"long-bill"_s);
         QString why;
         QVERIFY2(testsupport::samePicture(
@@ -575,6 +570,58 @@ private Q_SLOTS:
                  qPrintable(why));
         // A long bill keeps its size on the roll: far taller than a page.
         QVERIFY(c.picture.height() > 2 * 576);
+    }
+
+    // A stored USB path that is not a printer port gets nothing: an ordinary
+    // file, a link to one or to a port, a folder, a pipe. The bill fails in
+    // red and every file is as it was.
+    void usbPathThatIsNoPortGetsNothing_data() {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("an ordinary file") << u"file"_s;
+        QTest::newRow("a link to an ordinary file") << u"linkToFile"_s;
+        QTest::newRow("a link to a printer port") << u"linkToPort"_s;
+        QTest::newRow("a folder") << u"folder"_s;
+        QTest::newRow("a pipe") << u"pipe"_s;
+    }
+    void usbPathThatIsNoPortGetsNothing() {
+        QFETCH(QString, what);
+        QTemporaryDir dir;
+        FakeUsbPrinter port;
+        QVERIFY(port.ready());
+        const QString file = dir.filePath(u"حسابات.txt"_s);
+        const QByteArray content("دفتر الصالة\n");
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QCOMPARE(f.write(content), content.size());
+        }
+        const QString device = dir.filePath(u"lp0"_s);
+        if (what == u"file"_s)
+            QVERIFY(QFile::copy(file, device));
+        else if (what == u"linkToFile"_s)
+            QVERIFY(QFile::link(file, device));
+        else if (what == u"linkToPort"_s)
+            QVERIFY(QFile::link(port.path(), device));
+        else if (what == u"folder"_s)
+            QVERIFY(QDir().mkpath(device));
+        else
+            QCOMPARE(::mkfifo(QFile::encodeName(device).constData(), 0600), 0);
+        PrinterSettings s;
+        s.of(PrinterKey::Cashier).connection = {Kind::EscPosUsb, device,
+                                                PrinterConnection::dots80mm};
+        apply(s);
+        QCOMPARE(finish(service().printCashierBill(longBill(), std::nullopt, u"Arabia 4"_s, true)),
+                 u"تعذرت الطباعة على طابعة الكاشير: ليس منفذ طابعة: "_s + device);
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), content);
+        if (what == u"file"_s) {
+            QFile copy(device);
+            QVERIFY(copy.open(QIODevice::ReadOnly));
+            QCOMPARE(copy.readAll(), content);
+        }
+        QThread::msleep(100);
+        QVERIFY(port.received().isEmpty());
     }
 
     void usbPrinterRemoved() {
