@@ -4,6 +4,7 @@
 #include "core/storage/atomic_file.h"
 #include "core/storage/box/box_frame_codec.h"
 #include "core/storage/box/box_store.h"
+#include "core/storage/storage_health.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -12,7 +13,50 @@
 
 using namespace Qt::StringLiterals;
 
-ReservationStore::ReservationStore(BoxStore& boxes) : m_boxes(boxes) {}
+ReservationStore::ReservationStore(BoxStore& boxes, StorageHealth* health)
+    : m_boxes(boxes), m_health(health) {}
+
+namespace {
+
+QList<Reservation> readList(const BoxValue& stored) {
+    if (!stored.isText())
+        throw std::runtime_error("the stored value is not text but " +
+                                 BoxValue::kindName(stored.kind()).toStdString());
+    QList<Reservation> list = reservationsFromJsonText(stored.toText());
+    sortByTime(list);
+    return list;
+}
+
+QString native(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
+} // namespace
+
+void ReservationStore::tell(LoadResult& result, const QString& notice) {
+    result.notice = result.notice.isEmpty() ? notice : result.notice + u'\n' + notice;
+    qCWarning(lcReservations).noquote() << u"⚠️ "_s + notice;
+    (m_health ? *m_health : StorageHealth::instance()).addNotice(notice);
+}
+
+// The whole log as it is, beside the box folder, before any later save
+// appends to it.
+QString ReservationStore::keepBoxAside(const Box& box) {
+    const QDir parent = QFileInfo(m_boxes.homeDirectory()).absoluteDir();
+    const QString stamp = LocalDateTime::now().toQDateTime().toString(u"yyyyMMdd-HHmmss-zzz"_s);
+    const QString base = QFileInfo(box.path()).fileName() + u".unreadable-"_s + stamp;
+    QString path = parent.filePath(base);
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = parent.filePath(base + u'-' + QString::number(n));
+    QFile log(box.path());
+    QString why;
+    if (!log.open(QIODevice::ReadOnly) || !atomicfile::writeFile(path, log.readAll(), &why)) {
+        qCWarning(lcReservations).noquote()
+            << QString(u"❌ تعذر حفظ صندوق الحجوزات جانباً: "_s + why + log.errorString());
+        return {};
+    }
+    return path;
+}
 
 std::shared_ptr<Box> ReservationStore::openBox() {
     // Without a home the box would land in whatever folder is current.
@@ -25,24 +69,35 @@ std::shared_ptr<Box> ReservationStore::openBox() {
 
 ReservationStore::LoadResult ReservationStore::load() {
     LoadResult result;
+    std::shared_ptr<Box> box;
     std::optional<BoxValue> stored;
     try {
-        stored = openBox()->get(key);
+        box = openBox();
+        stored = box->get(key);
     } catch (const std::exception& e) {
         result.status = LoadStatus::Failed;
         result.error = QString::fromUtf8(e.what());
         qCWarning(lcReservations).noquote()
             << QString(u"❌ خطأ في تحميل الحجوزات: "_s + result.error);
+        tell(result, u"تعذر فتح صندوق الحجوزات، فلا تظهر الحجوزات المحفوظة ولن تُحفظ الجديدة: "_s +
+                         result.error);
         return result;
     }
-    if (!stored)
+    if (!box->damagedCopy().isEmpty())
+        tell(result, u"كان صندوق الحجوزات تالفاً فحُفظ كما كان في:\n"_s + native(box->damagedCopy()) +
+                         u"\nوتظهر الحجوزات التي أمكنت قراءتها منه: راجع آخر الحجوزات."_s);
+    if (!stored) {
+        // Never empty again: an empty box at a later start is then damage.
+        try {
+            box->put(key, BoxValue::fromText(reservationsToJsonText({})));
+        } catch (const std::exception& e) {
+            qCWarning(lcReservations).noquote()
+                << QString(u"❌ خطأ في حفظ الحجوزات: "_s + QString::fromUtf8(e.what()));
+        }
         return result;
+    }
     try {
-        if (!stored->isText())
-            throw std::runtime_error("the stored value is not text but " +
-                                     BoxValue::kindName(stored->kind()).toStdString());
-        result.list = reservationsFromJsonText(stored->toText());
-        sortByTime(result.list);
+        result.list = readList(*stored);
         result.status = LoadStatus::Loaded;
         qCInfo(lcReservations).noquote()
             << QString(u"✅ تم تحميل الحجوزات: "_s + QString::number(result.list.size()));
@@ -64,6 +119,38 @@ ReservationStore::LoadResult ReservationStore::load() {
         m_unreadableSuffix = u".frame"_s;
     }
     keepAside();
+    // The newest earlier save that reads.
+    std::vector<BoxValue> earlier;
+    try {
+        earlier = box->earlierValues(key);
+    } catch (const std::exception& e) {
+        qCWarning(lcReservations).noquote()
+            << QString(u"❌ تعذرت قراءة الحفظ السابق للحجوزات: "_s + QString::fromUtf8(e.what()));
+    }
+    const QString boxAside = earlier.empty() ? QString() : keepBoxAside(*box);
+    for (const BoxValue& value : earlier) {
+        try {
+            result.list = readList(value);
+            result.status = LoadStatus::Loaded;
+            qCInfo(lcReservations).noquote() << QString(u"✅ تم تحميل الحجوزات من حفظ سابق: "_s +
+                                                        QString::number(result.list.size()));
+            break;
+        } catch (const std::exception&) {
+        }
+    }
+    QString where = m_asidePath.isEmpty() ? QString() : u"\n"_s + native(m_asidePath);
+    if (!boxAside.isEmpty())
+        where += u"\n"_s + native(boxAside);
+    // The list shown becomes the newest again, now that what it replaces
+    // is kept aside: the next start reads it without a word.
+    if (result.status == LoadStatus::Loaded && !m_unreadable)
+        save(result.list);
+    if (result.status == LoadStatus::Loaded)
+        tell(result, u"تعذرت قراءة آخر حفظ للحجوزات فحُفظ جانباً في:"_s + where +
+                         u"\nوتظهر الحجوزات من حفظ سابق: راجع ما أُدخل بعده."_s);
+    else
+        tell(result, u"تعذرت قراءة الحجوزات المحفوظة فحُفظت جانباً في:"_s + where +
+                         u"\nولا تظهر أي حجوزات محفوظة: راجعها."_s);
     return result;
 }
 

@@ -11,6 +11,7 @@
 
 class Box;
 class BoxStore;
+class StorageHealth;
 
 // The reservations list in the box "reservationsBox" under the one key
 // "reservations", as one JSON array text. The box is opened on first use in
@@ -20,7 +21,15 @@ class BoxStore;
 // Stored text that cannot be read is never lost to the next save: it is
 // copied beside the box folder into "reservations-unreadable-<time>.json"
 // (".frame", the box frame, for a value that is not text) as soon as the load finds it,
-// and a save is refused for as long as that copy could not be written.
+// and a save is refused for as long as that copy could not be written. The
+// newest earlier save of the list that reads is shown instead, and the whole
+// box is kept beside it too ("reservationsbox.box.unreadable-<time>").
+//
+// Whatever the load could not show as stored (a damaged box, an unreadable
+// newest list, a box that would not open) is told to the cashier through the
+// storage notice. A box opened without the key gets the empty list at once,
+// so that a box of this program is never empty: an empty one found at start
+// is damage.
 class ReservationStore {
 public:
     static inline const QString boxName = QStringLiteral("reservationsBox");
@@ -32,9 +41,12 @@ public:
         LoadStatus status = LoadStatus::Absent;
         QList<Reservation> list; // sorted by start time when loaded
         QString error;
+        // What the cashier is told about this load; empty when all was well.
+        QString notice;
     };
 
-    explicit ReservationStore(BoxStore& boxes);
+    // health null: the process-wide one.
+    explicit ReservationStore(BoxStore& boxes, StorageHealth* health = nullptr);
 
     // Never throws; failures are logged and reported in the result.
     LoadResult load();
@@ -50,8 +62,11 @@ public:
 private:
     std::shared_ptr<Box> openBox();
     bool keepAside();
+    QString keepBoxAside(const Box& box);
+    void tell(LoadResult& result, const QString& notice);
 
     BoxStore& m_boxes;
+    StorageHealth* m_health;
     // Unreadable stored bytes not yet copied aside, and their file ending.
     std::optional<QByteArray> m_unreadable;
     QString m_unreadableSuffix;

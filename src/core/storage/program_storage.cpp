@@ -18,8 +18,14 @@ bool prepareProgramStorage(QString* error, const QString& workingDir, BoxStore* 
                            QCoreApplication::applicationPid(), alive);
     const bool ready = storage.prepare([&store] { store.closeAll(); },
                                        [&store](const QString& dir) { store.init(dir); }, error);
-    if (ready && notice && !storage.lastCopy().complete())
-        *notice = StartupStorage::incompleteCopyMessage(storage.lastCopy());
+    if (ready && notice) {
+        QStringList lines;
+        if (!storage.lastCopy().keptAside.isEmpty())
+            lines << StartupStorage::keptAsideMessage(storage.lastCopy());
+        if (!storage.lastCopy().complete())
+            lines << StartupStorage::incompleteCopyMessage(storage.lastCopy());
+        *notice = lines.join(u"\n\n"_s);
+    }
     return ready;
 }
 

@@ -3,7 +3,6 @@
 #include "core/common/log.h"
 #include "core/storage/atomic_file.h"
 #include "core/storage/box/box.h"
-#include "core/storage/box/box_frame_codec.h"
 #include "core/storage/process_alive_check.h"
 
 #include <QDateTime>
@@ -47,32 +46,26 @@ bool isStateBoxLog(const QString& name) {
            (name.startsWith(u"safedevicesbox_"_s) || name.startsWith(u"emergencybox_"_s));
 }
 
-// Frames and end of a box log as read from disk; the copy must match.
-struct LogShape {
-    qsizetype frames = 0;
-    qint64 end = 0;
-    bool damaged = false;
-    bool operator==(const LogShape&) const = default;
-};
-
-std::optional<LogShape> logShape(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const qint64 size = file.size();
-    if (size == 0)
-        return LogShape{};
-    const uchar* bytes = file.map(0, size);
-    QByteArray copy;
-    if (!bytes) {
-        copy = file.readAll();
-        if (copy.size() != size)
-            return std::nullopt;
-        bytes = reinterpret_cast<const uchar*>(copy.constData());
+// The copy holds the original's bytes: both read through a small buffer,
+// whatever their size.
+bool sameBytes(const QString& a, const QString& b) {
+    QFile fa(a);
+    QFile fb(b);
+    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly) || fa.size() != fb.size())
+        return false;
+    constexpr qint64 chunk = 1 << 16;
+    for (;;) {
+        const QByteArray x = fa.read(chunk);
+        const QByteArray y = fb.read(chunk);
+        if (x != y || fa.error() != QFileDevice::NoError || fb.error() != QFileDevice::NoError)
+            return false;
+        if (x.isEmpty())
+            return true;
     }
-    const auto scan = BoxFrameCodec::scanRecovering(reinterpret_cast<const char*>(bytes), size);
-    return LogShape{qsizetype(scan.frames.size()), scan.end, scan.damaged};
 }
+
+// Where a copy from the source stopped.
+enum class CopyResult { Copied, SourceUnusable, Failed };
 
 #ifndef Q_OS_WIN
 QString osError() {
@@ -80,27 +73,29 @@ QString osError() {
 }
 
 // One file, never through a link at either end, private to the owner, on
-// the disk when it returns true (the folder's entry is flushed after the copy).
-bool copyFile(const QString& from, const QString& to, QString* why) {
+// the disk when it returns Copied (the folder's entry is flushed after the
+// copy). SourceUnusable: the original itself cannot be read, a retry would
+// meet the same.
+CopyResult copyFile(const QString& from, const QString& to, QString* why) {
     // Not blocking: a pipe or device put in a box's place must not hang the start.
     const int in =
         ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (in < 0) {
-        *why = osError();
-        return false;
+        *why = u"unreadable: "_s + osError();
+        return CopyResult::SourceUnusable;
     }
     struct stat st {};
     if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
         *why = u"not a regular file"_s;
         ::close(in);
-        return false;
+        return CopyResult::SourceUnusable;
     }
     const int out = ::open(QFile::encodeName(to).constData(),
                            O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (out < 0) {
         *why = osError();
         ::close(in);
-        return false;
+        return CopyResult::Failed;
     }
     bool ok = true;
     char buffer[1 << 16];
@@ -140,7 +135,7 @@ bool copyFile(const QString& from, const QString& to, QString* why) {
         *why = osError();
         ok = false;
     }
-    return ok;
+    return ok ? CopyResult::Copied : CopyResult::Failed;
 }
 
 // The folder's entries of the files the copy made.
@@ -152,12 +147,17 @@ void flushFolder(const QString& dir) {
     ::close(fd);
 }
 #else
-bool copyFile(const QString& from, const QString& to, QString* why) {
+CopyResult copyFile(const QString& from, const QString& to, QString* why) {
     QFile file(from);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *why = u"unreadable: "_s + file.errorString();
+        return CopyResult::SourceUnusable;
+    }
+    file.close();
     if (file.copy(to))
-        return true;
+        return CopyResult::Copied;
     *why = file.errorString();
-    return false;
+    return CopyResult::Failed;
 }
 void flushFolder(const QString&) {}
 #endif
@@ -315,24 +315,50 @@ StartupStorage::CopyOutcome StartupStorage::copyFromNewestDirectory() {
             // The check file is this run's own, written once the copy is done.
             if (name.endsWith(u".lock"_s) || name == checkFileName)
                 continue;
-            if (!fi.isSymLink() && fi.isDir())
+            const bool boxLog = name.endsWith(Box::logExtension());
+            if (!fi.isSymLink() && fi.isDir() && !boxLog)
                 continue;
-            if (isStateBoxLog(name) && name != newestStateBox && !fi.isSymLink())
+            const bool plain = !fi.isSymLink() && fi.isFile();
+            if (isStateBoxLog(name) && name != newestStateBox && plain &&
+                fi.size() <= Box::maxLogBytes)
                 continue;
             const QString target = QString(own + u'/' + name);
+            // What no later start could copy either is set aside, named, so
+            // that this start completes and the newest data goes on from here.
+            QString unusable;
+            if (fi.isSymLink())
+                unusable = u"a link"_s;
+            else if (fi.isDir())
+                unusable = u"a folder"_s;
+            else if (boxLog && fi.size() > Box::maxLogBytes)
+                unusable = u"%1 bytes, larger than any box"_s.arg(fi.size());
+            else if (boxLog && fi.size() == 0 && !isStateBoxLog(name))
+                // Written at its first opening by this program: empty is damage.
+                unusable = u"empty"_s;
             QString why;
-            if (fi.isSymLink()) {
-                why = u"a link, not copied"_s;
-            } else {
+            if (unusable.isEmpty()) {
                 if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
                     QFile::remove(target);
-                copyFile(fi.absoluteFilePath(), target, &why);
-            }
-            if (why.isEmpty()) {
-                targets << name;
-                continue;
+                const CopyResult copied = copyFile(fi.absoluteFilePath(), target, &why);
+                if (copied == CopyResult::Copied) {
+                    targets << name;
+                    continue;
+                }
+                if (copied == CopyResult::SourceUnusable)
+                    unusable = why;
             }
             QFile::remove(target);
+            if (!unusable.isEmpty()) {
+                const QString aside = setAside(fi.absoluteFilePath(), &why);
+                if (!aside.isEmpty()) {
+                    qCWarning(lcStorage).noquote() << QString(
+                        u"⚠️ ملف من التشغيل السابق حُفظ جانباً: "_s +
+                        name + u": "_s + unusable + u" → "_s + aside);
+                    outcome.keptAside << QString(name + u": "_s + unusable + u": "_s + aside);
+                    continue;
+                }
+                why = unusable + u"; not set aside: "_s + why;
+            }
             qCWarning(lcStorage).noquote()
                 << QString(u"تحذير عند نسخ الملف: "_s + name + u": "_s + why);
             outcome.failed << QString(name + u": "_s + why);
@@ -347,11 +373,8 @@ StartupStorage::CopyOutcome StartupStorage::copyFromNewestDirectory() {
             if (!to.exists() || to.size() != from.size()) {
                 why = u"the copy has %1 bytes of %2"_s.arg(to.exists() ? to.size() : 0)
                           .arg(from.size());
-            } else if (name.endsWith(Box::logExtension())) {
-                const auto a = logShape(from.absoluteFilePath());
-                const auto b = logShape(to.absoluteFilePath());
-                if (!a || !b || !(*a == *b))
-                    why = u"the copy's frames differ from the original's"_s;
+            } else if (!sameBytes(from.absoluteFilePath(), to.absoluteFilePath())) {
+                why = u"the copy's bytes differ from the original's"_s;
             }
             if (why.isEmpty()) {
                 outcome.copied << name;
@@ -369,6 +392,29 @@ StartupStorage::CopyOutcome StartupStorage::copyFromNewestDirectory() {
         outcome.failed << QString::fromUtf8(e.what());
     }
     return outcome;
+}
+
+QString StartupStorage::setAside(const QString& path, QString* why) const {
+    const QString stamp = QDateTime::currentDateTime().toString(u"yyyyMMdd-HHmmss-zzz"_s);
+    const QString base =
+        QString(m_workDir + u'/' + QFileInfo(path).fileName() + u".unreadable-"_s + stamp);
+    QString aside = base;
+    for (int n = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n)
+        aside = QString(base + u'-' + QString::number(n));
+    // Moved, never read or followed: a link stays a link, a pipe a pipe.
+    if (!QDir().rename(path, aside)) {
+        *why = u"cannot be moved to "_s + aside;
+        return {};
+    }
+    return aside;
+}
+
+QString StartupStorage::keptAsideMessage(const CopyOutcome& copy) {
+    QStringList lines;
+    for (const QString& k : copy.keptAside)
+        lines << QDir::toNativeSeparators(k.section(u": "_s, -1));
+    return u"تعذر نسخ بعض ملفات التشغيل السابق (تالفة أو ليست ملفات عادية) فحُفظت جانباً كما "
+           "هي في:\n%1\nوبدأ البرنامج بدونها: راجع الحجوزات والبيانات."_s.arg(lines.join(u'\n'));
 }
 
 QString StartupStorage::incompleteCopyMessage(const CopyOutcome& copy) {

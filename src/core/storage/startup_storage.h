@@ -11,9 +11,11 @@ class ProcessAliveCheck;
 // "safe_data_<pid>" folder under the working folder, so two instances never
 // share box files or locks; folders of ended processes are removed.
 //
-// The copy from the earlier run is checked (size, and the frames of each box
-// log) before anything is deleted; a copy that is not whole leaves the
-// earlier folder in place as the source of the next start. Of the state
+// The copy from the earlier run is checked (size and bytes) before anything
+// is deleted; a copy that is not whole leaves the earlier folder in place as
+// the source of the next start. What no start could copy (a link, a folder,
+// an unreadable, empty or oversized box) is moved aside, named, and the copy
+// goes on without it. Of the state
 // boxes, which no start reads back, only the newest that holds anything is
 // carried forward.
 class StartupStorage {
@@ -40,6 +42,10 @@ public:
         QString source;     // empty when there was nothing to copy from
         QStringList copied; // names
         QStringList failed; // "name: reason"
+        // "name: reason: where it was moved": what no start could copy (a
+        // link, a folder, a pipe, an unreadable, empty or oversized box),
+        // moved out of the source into the working folder.
+        QStringList keptAside;
         bool complete() const { return failed.isEmpty(); }
     };
 
@@ -55,6 +61,8 @@ public:
     const CopyOutcome& lastCopy() const { return m_copy; }
     // The Arabic notice for the cashier about an incomplete copy.
     static QString incompleteCopyMessage(const CopyOutcome& copy);
+    // The same about the files set aside.
+    static QString keptAsideMessage(const CopyOutcome& copy);
 
     // Deletes a folder and everything in it without ever following a
     // symbolic link: a link is removed itself, its target is left alone.
@@ -62,6 +70,8 @@ public:
 
 private:
     void removeRefusedOwnDirectory();
+    // Moves path into the working folder as "<name>.unreadable-<time>".
+    QString setAside(const QString& path, QString* why) const;
 
     QString m_workDir;
     qint64 m_pid;

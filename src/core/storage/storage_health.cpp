@@ -40,3 +40,9 @@ void StorageHealth::setNotice(const QString& text) {
     m_notice = text;
     Q_EMIT changed();
 }
+
+void StorageHealth::addNotice(const QString& text) {
+    if (text.isEmpty() || m_notice.contains(text))
+        return;
+    setNotice(m_notice.isEmpty() ? text : m_notice + u'\n' + text);
+}

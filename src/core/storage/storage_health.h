@@ -28,6 +28,8 @@ public:
     // A problem found at start that the cashier must read (an incomplete
     // copy of the earlier run's data); shown until dismissed.
     void setNotice(const QString& text);
+    // Adds a line to the notice (nothing when it says that already).
+    void addNotice(const QString& text);
     void dismissNotice() { setNotice({}); }
     QString notice() const { return m_notice; }
 

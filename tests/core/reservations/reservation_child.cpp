@@ -2,10 +2,12 @@
 //   save <folder>   prepare the box folder as the program does, save one
 //                   booking, print "saved <box folder>"
 //   load <folder>   prepare the box folder, load, print "loaded <json array>"
-//                   or "failed <error>"
+//                   or "failed <error>", then "notice <text>" with what the
+//                   cashier is told (lines joined by " | "), when anything
 #include "core/reservations/reservation_store.h"
 #include "core/storage/box/box_store.h"
 #include "core/storage/program_storage.h"
+#include "core/storage/storage_health.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -33,8 +35,11 @@ int main(int argc, char* argv[]) {
     if (!QDir().mkpath(folder) || !QDir::setCurrent(folder))
         return 3;
     QString error;
-    if (!prepareProgramStorage(&error))
+    QString notice;
+    if (!prepareProgramStorage(&error, {}, nullptr, nullptr, &notice))
         return 4;
+    // As the program does with the start's notice.
+    StorageHealth::instance().setNotice(notice);
     ReservationStore store(BoxStore::instance());
     if (mode == u"save"_s) {
         Reservation r;
@@ -53,10 +58,11 @@ int main(int argc, char* argv[]) {
         return 0;
     }
     const auto loaded = store.load();
-    if (loaded.status == ReservationStore::LoadStatus::Failed) {
+    if (loaded.status == ReservationStore::LoadStatus::Failed)
         say(u"failed "_s + loaded.error);
-        return 0;
-    }
-    say(u"loaded "_s + reservationsToJsonText(loaded.list));
+    else
+        say(u"loaded "_s + reservationsToJsonText(loaded.list));
+    if (!StorageHealth::instance().notice().isEmpty())
+        say(u"notice "_s + StorageHealth::instance().notice().replace(u'\n', u" | "_s));
     return 0;
 }

@@ -1,4 +1,6 @@
 #include "core/reservations/reservation.h"
+#include "core/reservations/reservation_store.h"
+#include "core/storage/box/box_store.h"
 
 #include <QDir>
 #include <QProcess>
@@ -48,6 +50,113 @@ private Q_SLOTS:
         // And once more: the second run's folder is carried to a third.
         const QString again = run(u"load"_s, work.path());
         QCOMPARE(again, loaded);
+    }
+
+    // An earlier run's reservations box as damage or another program left
+    // it, through the program's own start and load in a process of its own:
+    // what is shown, what is kept aside as it was, what the cashier reads.
+    void damagedBoxAtStart_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<QString>("aside"); // the name the box is kept under
+        QTest::newRow("zero-length box") << u"empty"_s << 0 << u"reservationsbox.box.unreadable-"_s;
+        QTest::newRow("a folder in its place")
+            << u"folder"_s << 0 << u"reservationsbox.box.unreadable-"_s;
+        QTest::newRow("flipped byte in the newest save")
+            << u"flipped"_s << 2 << u"reservationsbox.box.damaged-"_s;
+        QTest::newRow("newest save cut short")
+            << u"truncated"_s << 2 << u"reservationsbox.box.damaged-"_s;
+        QTest::newRow("newest save of the wrong type")
+            << u"wrong type"_s << 2 << u"reservationsbox.box.unreadable-"_s;
+    }
+    void damagedBoxAtStart() {
+        QFETCH(QString, fault);
+        QFETCH(int, shown);
+        QFETCH(QString, aside);
+        QTemporaryDir work;
+        QVERIFY(work.isValid());
+        // A process that has ended.
+        QProcess gone;
+        gone.start(u"/bin/true"_s, {});
+        QVERIFY(gone.waitForStarted());
+        const qint64 pid = gone.processId();
+        QVERIFY(gone.waitForFinished());
+        const QString old = work.filePath(u"safe_data_"_s + QString::number(pid));
+        QVERIFY(QDir().mkpath(old));
+        Reservation r;
+        r.name = u"أبو علي"_s;
+        r.phone = u"0770 123 4567"_s;
+        r.time = LocalDateTime(2030, 1, 2, 20, 15);
+        r.duration = 90;
+        r.count = 4;
+        Reservation s = r;
+        s.name = u"سارة"_s;
+        s.time = LocalDateTime(2030, 1, 3, 18, 0);
+        Reservation third = r;
+        third.name = u"فريق النسور"_s;
+        {
+            BoxStore boxes;
+            boxes.init(old);
+            auto box = boxes.openBox(ReservationStore::boxName);
+            box->put(ReservationStore::key, BoxValue::fromText(reservationsToJsonText({r, s})));
+            box->put(ReservationStore::key,
+                     fault == u"wrong type"_s
+                         ? BoxValue::fromInt(3)
+                         : BoxValue::fromText(reservationsToJsonText({r, s, third})));
+        }
+        const QString boxPath = old + u"/reservationsbox.box"_s;
+        QFile file(boxPath);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QByteArray log = file.readAll();
+        if (fault == u"empty") {
+            log.clear();
+        } else if (fault == u"flipped") {
+            log[log.size() - 10] = char(log[log.size() - 10] ^ 0x20);
+        } else if (fault == u"truncated") {
+            log.chop(3);
+        }
+        QVERIFY(file.resize(0));
+        QVERIFY(file.seek(0));
+        QCOMPARE(file.write(log), log.size());
+        file.close();
+        if (fault == u"folder") {
+            QVERIFY(QFile::remove(boxPath));
+            QVERIFY(QDir().mkpath(boxPath));
+        }
+        QFile check(old + u"/test_init.txt"_s);
+        QVERIFY(check.open(QIODevice::WriteOnly));
+        check.write("Box store initialized at: x");
+        check.close();
+
+        const QStringList lines = run(u"load"_s, work.path()).split(u'\n');
+        QVERIFY2(lines.first().startsWith(u"loaded "_s), qPrintable(lines.join(u'\n')));
+        const QList<Reservation> list = reservationsFromJsonText(lines.first().mid(7));
+        QCOMPARE(list.size(), shown);
+        if (shown == 2) {
+            QCOMPARE(list.at(0).name, r.name);
+            QCOMPARE(list.at(1).name, s.name);
+        }
+        // Kept under its name, as it was, and that name is what the cashier reads.
+        const QStringList kept =
+            QDir(work.path())
+                .entryList({aside + u'*'}, QDir::AllEntries | QDir::System | QDir::Hidden);
+        QCOMPARE(kept.size(), 1);
+        const QString keptPath = work.filePath(kept.first());
+        if (fault == u"folder") {
+            QVERIFY(QFileInfo(keptPath).isDir());
+        } else {
+            QFile k(keptPath);
+            QVERIFY(k.open(QIODevice::ReadOnly));
+            QCOMPARE(k.readAll(), log);
+        }
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines.at(1).startsWith(u"notice "_s), qPrintable(lines.join(u'\n')));
+        QVERIFY2(lines.at(1).contains(keptPath), qPrintable(lines.at(1)));
+
+        // The next start shows the same, without a word, from one folder.
+        const QStringList next = run(u"load"_s, work.path()).split(u'\n');
+        QCOMPARE(next, QStringList{lines.first()});
+        QCOMPARE(QDir(work.path()).entryList({u"safe_data_*"_s}, QDir::Dirs).size(), 1);
     }
 
     // The start flushes the files it copied and their folder, never the whole

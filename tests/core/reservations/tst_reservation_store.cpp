@@ -1,5 +1,6 @@
 #include "core/reservations/reservation_store.h"
 #include "core/storage/box/box_store.h"
+#include "core/storage/storage_health.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,6 +66,9 @@ private Q_SLOTS:
         m_home = m_tmp.filePath(u"safe_data_4242"_s);
         QDir(m_home).removeRecursively();
         for (const QString& f : asideFiles(m_tmp.path()))
+            QFile::remove(m_tmp.filePath(f));
+        for (const QString& f :
+             QDir(m_tmp.path()).entryList({u"reservationsbox.box.unreadable-*"_s}, QDir::Files))
             QFile::remove(m_tmp.filePath(f));
         LocalDateTime::setNowSourceForTesting(
             [] { return LocalDateTime(2025, 3, 14, 18, 30, 5, 250); });
@@ -213,6 +217,85 @@ private Q_SLOTS:
         QCOMPARE(store.load().status, ReservationStore::LoadStatus::Failed);
         QVERIFY(store.keptAsidePath().endsWith(u".frame"_s));
         QVERIFY(QFileInfo(store.keptAsidePath()).size() > 0);
+    }
+
+    // The newest save of the list does not read, an earlier one in the box
+    // does: the earlier one is shown and saved again, the newest and the
+    // whole box are kept aside, and the cashier is told.
+    void newestReadableSaveIsShown_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("a number, not text") << u"number"_s;
+        QTest::newRow("a list of texts") << u"text list"_s;
+        QTest::newRow("33 MB of text") << u"huge"_s;
+        QTest::newRow("nested 100000 deep") << u"deep"_s;
+        QTest::newRow("an element with status 7") << u"status"_s;
+    }
+    void newestReadableSaveIsShown() {
+        QFETCH(QString, fault);
+        const QList<Reservation> good{booking(u"أبو علي"_s, LocalDateTime(2025, 3, 15, 20, 0)),
+                                      booking(u"سارة"_s, LocalDateTime(2025, 3, 16, 18, 0))};
+        {
+            BoxStore boxes;
+            boxes.init(m_home);
+            auto box = boxes.openBox(ReservationStore::boxName);
+            box->put(ReservationStore::key, BoxValue::fromText(reservationsToJsonText(good)));
+            BoxValue bad;
+            if (fault == u"number")
+                bad = BoxValue::fromInt(3);
+            else if (fault == u"text list")
+                bad = BoxValue::fromTextList({u"a"_s});
+            else if (fault == u"huge")
+                bad = BoxValue::fromText(u"["_s + QString(33 * 1024 * 1024, u' ') + u"]"_s);
+            else if (fault == u"deep")
+                bad = BoxValue::fromText(QString(100000, u'[') + QString(100000, u']'));
+            else
+                bad = BoxValue::fromText(
+                    reservationsToJsonText(good).replace(u"\"status\":1"_s, u"\"status\":7"_s));
+            box->put(ReservationStore::key, bad);
+        }
+        QFile log(m_home + u"/reservationsbox.box"_s);
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QByteArray before = log.readAll();
+        log.close();
+
+        StorageHealth health;
+        {
+            BoxStore boxes;
+            boxes.init(m_home);
+            ReservationStore store(boxes, &health);
+            const auto loaded = store.load();
+            QCOMPARE(loaded.status, ReservationStore::LoadStatus::Loaded);
+            QCOMPARE(loaded.list, good);
+            QVERIFY(!store.keptAsidePath().isEmpty());
+            const QStringList boxAside =
+                QDir(m_tmp.path()).entryList({u"reservationsbox.box.unreadable-*"_s});
+            QCOMPARE(boxAside.size(), 1);
+            QFile kept(m_tmp.filePath(boxAside.first()));
+            QVERIFY(kept.open(QIODevice::ReadOnly));
+            QCOMPARE(kept.readAll(), before);
+            QCOMPARE(loaded.notice, health.notice());
+            QVERIFY(health.notice().contains(store.keptAsidePath()));
+            QVERIFY(health.notice().contains(kept.fileName()));
+        }
+        // Told once: the next start finds the list it showed.
+        StorageHealth later;
+        BoxStore boxes;
+        boxes.init(m_home);
+        ReservationStore store(boxes, &later);
+        const auto again = store.load();
+        QCOMPARE(again.list, good);
+        QVERIFY(later.notice().isEmpty());
+    }
+
+    // Nothing a save wrote reads: the cashier is told, nothing is shown.
+    void unreadableWithoutEarlierSaveIsTold() {
+        storeText(u"[{\"name\": "_s);
+        StorageHealth health;
+        BoxStore boxes;
+        boxes.init(m_home);
+        ReservationStore store(boxes, &health);
+        QCOMPARE(store.load().status, ReservationStore::LoadStatus::Failed);
+        QVERIFY(health.notice().contains(store.keptAsidePath()));
     }
 
     void closedBoxIsOpenedAgain() {

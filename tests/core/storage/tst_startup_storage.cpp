@@ -227,19 +227,24 @@ private Q_SLOTS:
     }
 
     // An earlier run's reservations box, and what a start makes of it when
-    // it cannot be copied whole or is damaged.
+    // it cannot be copied whole or is damaged: a failure a later start may
+    // not meet (a full disk) leaves everything for that start; what no start
+    // could copy is moved aside, named, and this start goes on without it.
     void boxFolderStart_data() {
         QTest::addColumn<QString>("fault");
-        QTest::addColumn<bool>("copyComplete");
-        QTest::newRow("copy fails, disk nearly full") << u"full disk"_s << false;
-        QTest::newRow("box that is not a plain file") << u"unreadable"_s << false;
-        QTest::newRow("box that is a link") << u"symlink"_s << false;
-        QTest::newRow("damaged frame in the middle") << u"damaged frame"_s << true;
-        QTest::newRow("checksum holds, text not UTF-8") << u"invalid text"_s << true;
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("copy fails, disk nearly full") << u"full disk"_s << u"incomplete"_s;
+        QTest::newRow("box that is not a plain file") << u"unreadable"_s << u"set aside"_s;
+        QTest::newRow("box that is a link") << u"symlink"_s << u"set aside"_s;
+        QTest::newRow("zero-length box") << u"empty"_s << u"set aside"_s;
+        QTest::newRow("a folder in the box's place") << u"folder"_s << u"set aside"_s;
+        QTest::newRow("box of 200 MB") << u"huge"_s << u"set aside"_s;
+        QTest::newRow("damaged frame in the middle") << u"damaged frame"_s << u"recovered"_s;
+        QTest::newRow("checksum holds, text not UTF-8") << u"invalid text"_s << u"recovered"_s;
     }
     void boxFolderStart() {
         QFETCH(QString, fault);
-        QFETCH(bool, copyComplete);
+        QFETCH(QString, outcome);
         QTemporaryDir tmp;
         QString work = tmp.path();
         std::unique_ptr<SmallDisk> disk;
@@ -266,14 +271,24 @@ private Q_SLOTS:
         }
         if (fault == u"invalid text")
             log = a + frame(u"c"_s, "bad \xff\xfe text") + b;
+        if (fault == u"empty")
+            log.clear();
         const QString boxPath = old + u"/reservationsbox.box"_s;
         if (fault == u"symlink") {
             touch(tmp.filePath(u"elsewhere.box"_s), log);
             QVERIFY(QFile::link(tmp.filePath(u"elsewhere.box"_s), boxPath));
         } else if (fault == u"unreadable") {
             QCOMPARE(::mkfifo(QFile::encodeName(boxPath).constData(), 0600), 0);
+        } else if (fault == u"folder") {
+            QVERIFY(QDir().mkpath(boxPath));
+            touch(boxPath + u"/inside"_s, log);
         } else {
             touch(boxPath, log);
+        }
+        if (fault == u"huge") {
+            QFile f(boxPath);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.resize(200LL * 1024 * 1024)); // sparse: no disk needed
         }
         setFutureTime(old, -60);
 
@@ -282,20 +297,66 @@ private Q_SLOTS:
         QString error;
         QVERIFY(start.prepare([&] { boxes.closeAll(); }, [&](const QString& d) { boxes.init(d); },
                               &error));
-        QCOMPARE(start.lastCopy().complete(), copyComplete);
-        if (!copyComplete) {
+        QCOMPARE(start.lastCopy().complete(), outcome != u"incomplete"_s);
+        if (outcome == u"incomplete") {
             // Nothing deleted, no check file: the next start copies from the
             // same folder again, and the cashier is told.
             QVERIFY(QFileInfo::exists(old));
             QVERIFY(!QFileInfo::exists(start.processDirectory() + u"/test_init.txt"_s));
             QVERIFY(!QFileInfo::exists(start.processDirectory() + u"/reservationsbox.box"_s));
-            if (fault != u"unreadable")
-                QCOMPARE(readAll(boxPath), log);
+            QCOMPARE(readAll(boxPath), log);
             QVERIFY(StartupStorage::incompleteCopyMessage(start.lastCopy())
                         .contains(u"reservationsbox.box"_s));
             return;
         }
         QVERIFY(QFileInfo::exists(start.processDirectory() + u"/test_init.txt"_s));
+        QVERIFY(!QFileInfo::exists(old));
+        if (outcome == u"set aside") {
+            // Moved as it was, beside the box folders, and named to the cashier.
+            QCOMPARE(start.lastCopy().keptAside.size(), 1);
+            const QStringList aside =
+                QDir(work).entryList({u"reservationsbox.box.unreadable-*"_s},
+                                     QDir::AllEntries | QDir::System | QDir::Hidden);
+            QCOMPARE(aside.size(), 1);
+            const QString kept = QDir(work).filePath(aside.first());
+            const QFileInfo info(kept);
+            if (fault == u"symlink") {
+                QCOMPARE(info.symLinkTarget(), tmp.filePath(u"elsewhere.box"_s));
+                QCOMPARE(readAll(tmp.filePath(u"elsewhere.box"_s)), log);
+            } else if (fault == u"unreadable") {
+                struct stat st {};
+                QCOMPARE(::lstat(QFile::encodeName(kept).constData(), &st), 0);
+                QVERIFY(S_ISFIFO(st.st_mode));
+            } else if (fault == u"folder") {
+                QCOMPARE(readAll(kept + u"/inside"_s), log);
+            } else if (fault == u"huge") {
+                QCOMPARE(info.size(), 200LL * 1024 * 1024);
+            } else {
+                QVERIFY(info.isFile());
+                QCOMPARE(readAll(kept), log);
+            }
+            QVERIFY(StartupStorage::keptAsideMessage(start.lastCopy())
+                        .contains(QDir::toNativeSeparators(kept)));
+            QVERIFY(!QFileInfo::exists(start.processDirectory() + u"/reservationsbox.box"_s));
+
+            // Bookings made in this run are what the next start finds, and
+            // the folders do not pile up.
+            boxes.openBox(u"reservationsBox"_s)
+                ->put(u"reservations"_s, BoxValue::fromText(u"five bookings"_s));
+            boxes.closeAll();
+            setFutureTime(start.processDirectory(), -30);
+            StartupStorage next(work, 300, &alive);
+            QVERIFY(next.prepare([&] { boxes.closeAll(); },
+                                 [&](const QString& d) { boxes.init(d); }, &error));
+            QVERIFY(next.lastCopy().complete());
+            QVERIFY(next.lastCopy().keptAside.isEmpty());
+            QCOMPARE(boxes.openBox(u"reservationsBox"_s)->get(u"reservations"_s)->toText(),
+                     u"five bookings"_s);
+            QCOMPARE(QDir(work).entryList({u"safe_data_*"_s}, QDir::Dirs),
+                     QStringList{u"safe_data_300"_s});
+            boxes.closeAll();
+            return;
+        }
         // The damaged box opens with every readable value, and its bytes as
         // they were are kept beside the box folders.
         auto box = boxes.openBox(u"reservationsBox"_s);
@@ -305,6 +366,7 @@ private Q_SLOTS:
         const QStringList aside = QDir(work).entryList({u"reservationsbox.box.damaged-*"_s});
         QCOMPARE(aside.size(), 1);
         QCOMPARE(readAll(QDir(work).filePath(aside.first())), log);
+        QCOMPARE(box->damagedCopy(), QDir(work).filePath(aside.first()));
         boxes.closeAll();
     }
 

@@ -87,6 +87,9 @@ void Box::open() {
 
 void Box::load() {
     const qint64 size = m_reader.size();
+    if (size > maxLogBytes)
+        throw BoxError::corrupt(
+            u"Box log of %1 bytes is larger than any box may be: %2"_s.arg(size).arg(m_logPath));
     // The log is mapped rather than copied: opening is mostly checksumming,
     // and a copy of a large log would cost about as much again.
     QFile mapped(m_logPath);
@@ -189,6 +192,41 @@ void Box::keepAside(const char* bytes, qint64 size) {
                                          e.message()));
     }
     qCWarning(lcBox).noquote() << "Damaged box kept aside as" << aside;
+    m_damagedCopy = aside;
+}
+
+std::vector<BoxValue> Box::earlierValues(const BoxKey& key) const {
+    checkOpen();
+    const qint64 size = m_writeOffset;
+    std::unique_ptr<char[]> bytes =
+        std::make_unique_for_overwrite<char[]>(std::size_t(std::max<qint64>(size, 1)));
+    qint64 have = 0;
+    while (have < size) {
+        const std::size_t got = m_reader.readAt(have, bytes.get() + have, std::size_t(size - have));
+        if (got == 0)
+            break;
+        have += qint64(got);
+    }
+    const BoxFrameCodec::ScanResult scan = BoxFrameCodec::scanRecovering(bytes.get(), have);
+    std::vector<const BoxFrameCodec::Frame*> frames;
+    for (const BoxFrameCodec::Frame& f : scan.frames) {
+        if (!(f.key == key))
+            continue;
+        if (f.deleted)
+            frames.clear();
+        else
+            frames.push_back(&f);
+    }
+    // The newest is the live value.
+    if (!frames.empty())
+        frames.pop_back();
+    std::vector<BoxValue> values;
+    for (auto it = frames.rbegin(); it != frames.rend(); ++it) {
+        const BoxFrameCodec::Frame& f = **it;
+        values.push_back(BoxFrameCodec::decodeValue(bytes.get() + f.valueOffset,
+                                                    f.offset + f.length - 4 - f.valueOffset));
+    }
+    return values;
 }
 
 void Box::checkOpen() const {

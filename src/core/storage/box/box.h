@@ -48,6 +48,19 @@ public:
     // Releases the files and the lock. Closing a closed box does nothing.
     void close();
 
+    // A log larger than this is refused unread: no box the program writes
+    // comes near it (compaction keeps a log to its live values and about
+    // sixty older frames), and an opening holds the whole log in memory.
+    static constexpr qint64 maxLogBytes = 128LL * 1024 * 1024;
+
+    // Where this opening kept the log aside because damaged frames were
+    // skipped or a damaged tail cut; empty when it was whole.
+    const QString& damagedCopy() const { return m_damagedCopy; }
+    // The values the key held before its live one, newest first, as far as
+    // the log still holds them (back to its last deletion or compaction).
+    // Read from the file; for a caller that cannot use the live value.
+    std::vector<BoxValue> earlierValues(const BoxKey& key) const;
+
     // For inspection: frames in the log that no longer carry a live value,
     // and the log length.
     qint64 staleCount() const { return m_stale; }
@@ -83,6 +96,7 @@ private:
     QString m_directory;
     QString m_logPath;
     QString m_lockPath;
+    QString m_damagedCopy;
     bool m_open = false;
     bool m_compacting = false;
     std::map<BoxKey, Entry> m_entries;
