@@ -318,7 +318,12 @@ void DeviceCard::paintSession(QPainter& p, const Geometry& g) const {
         const QFont iconFont = IconFont::font(qRound(clockMetrics.height() * 0.8));
         const qreal iconW = QFontMetricsF(iconFont).horizontalAdvance(glyph);
         const qreal textW = clockMetrics.horizontalAdvance(m_clock);
-        const qreal left = g.session.center().x() - (iconW + 6 + textW) / 2;
+        QFont pausedFont = g.amountFont;
+        pausedFont.setPixelSize(qMax(9, qRound(clockMetrics.height() * 0.42)));
+        const QString pausedWord = u"متوقف"_s;
+        const qreal pausedW =
+            m_running ? 0.0 : QFontMetricsF(pausedFont).horizontalAdvance(pausedWord) + 6;
+        const qreal left = g.session.center().x() - (iconW + 6 + textW + pausedW) / 2;
         const QColor colour = m_running ? QColor(Qt::white) : QColor(0xcb, 0xd5, 0xe1);
         p.setPen(m_running ? QColor(0x4a, 0xde, 0x80) : colour);
         p.setFont(iconFont);
@@ -327,6 +332,13 @@ void DeviceCard::paintSession(QPainter& p, const Geometry& g) const {
         p.setFont(g.clockFont);
         p.drawText(QRectF(left + iconW + 6, clockRow.top(), textW + 2, clockRow.height()),
                    Qt::AlignLeft | Qt::AlignVCenter, m_clock);
+        if (!m_running) {
+            p.setFont(pausedFont);
+            p.setPen(QColor(0xfd, 0xba, 0x74));
+            p.drawText(
+                QRectF(left + iconW + 6 + textW + 6, clockRow.top(), pausedW, clockRow.height()),
+                Qt::AlignLeft | Qt::AlignVCenter, pausedWord);
+        }
     }
     if (!m_amount.isEmpty()) {
         p.setPen(QColor(0xfb, 0xbf, 0x24));

@@ -34,6 +34,8 @@ public:
     // clock is drawn paused. Repaints only that panel, only on a change.
     void setSession(const QString& clock, const QString& amount, bool running);
     QString sessionClock() const { return m_clock; }
+    // Played time on a stopped clock: the card says "متوقف" beside it.
+    bool isPaused() const { return m_busy && !m_running && !m_clock.isEmpty(); }
     QString sessionAmount() const { return m_amount; }
     // The name written at the top of the card, "" when the card's number
     // already says it (a default name "<kind> <number>").

@@ -46,8 +46,9 @@ DeviceGrid::DeviceGrid(const AppContext& ctx, DeviceType type, QWidget* parent)
 
 bool DeviceGrid::isBusy(const QString& name) const {
     AppState& s = *m_ctx.state;
-    return s.isRunning(name) || !s.getOrders(name).isEmpty() ||
-           !s.getNote(name).trimmed().isEmpty();
+    // A paused clock still owes its time: such a device is not free.
+    return s.isRunning(name) || s.getElapsedTime(name).count() > 0 ||
+           !s.getOrders(name).isEmpty() || !s.getNote(name).trimmed().isEmpty();
 }
 
 void DeviceGrid::showSession(DeviceCard* card) {

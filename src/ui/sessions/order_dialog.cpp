@@ -9,6 +9,7 @@
 #include "core/sound/sound_service.h"
 #include "core/state/app_state.h"
 #include "ui/common/barista_brown.h"
+#include "ui/common/confirm_dialog.h"
 #include "ui/common/icon_font.h"
 #include "ui/common/icons.h"
 #include "ui/common/message_bar.h"
@@ -89,7 +90,7 @@ QString amount(double value) {
 OrderDialog::OrderDialog(const AppContext& ctx, const std::optional<QList<OrderItem>>& orders,
                          bool isEdit, const QString& deviceName, QWidget* parent)
     : QDialog(parent), m_ctx(ctx), m_isEdit(isEdit), m_deviceName(deviceName),
-      m_basket(orders.value_or(QList<OrderItem>())) {
+      m_basket(orders.value_or(QList<OrderItem>())), m_opened(m_basket) {
     setObjectName(u"orderDialog"_s);
     setModal(true);
     setLayoutDirection(Qt::RightToLeft);
@@ -315,6 +316,21 @@ void OrderDialog::_safePop(const std::optional<QList<OrderItem>>& result) {
 }
 
 void OrderDialog::reject() {
+    // Escape (or the window's close) with a basket picked: ask first, as the
+    // category editor does; the dialog's own buttons close at once.
+    if (!m_closing && m_basket != m_opened) {
+        ConfirmDialog::Options question;
+        question.title = u"تغييرات غير محفوظة"_s;
+        question.message = u"لم يتم حفظ الطلبات المختارة.\n"
+                           u"هل تريد الخروج دون حفظ؟"_s;
+        question.icon = icons::Warning;
+        question.iconColor = Theme::warning();
+        question.cancelText = u"البقاء"_s;
+        question.confirmText = u"خروج دون حفظ"_s;
+        question.destructive = true;
+        if (!ConfirmDialog::ask(this, question))
+            return;
+    }
     _safePop(std::nullopt);
 }
 

@@ -70,6 +70,9 @@ private:
     bool m_isEdit = false;
     QString m_deviceName;
     QList<OrderItem> m_basket;
+    // The basket as the dialog opened with it: Escape asks before dropping
+    // anything picked since.
+    QList<OrderItem> m_opened;
     std::optional<QList<OrderItem>> m_result;
     bool m_closing = false;
     // Printers that did not print the basket, told once the dialog is closed.

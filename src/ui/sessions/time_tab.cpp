@@ -12,6 +12,7 @@
 #include "ui/sessions/people_card.h"
 #include "ui/sessions/price_card.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -23,6 +24,20 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// Eats the second press of a double click: on "بدء" it would start the clock
+// and stop it at once.
+class DoublePressGuard final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonDblClick)
+            return true;
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 QPushButton* sessionButton(const QString& name, QWidget* parent) {
     auto* b = new QPushButton(parent);
@@ -113,6 +128,7 @@ TimeTab::TimeTab(const AppContext& ctx, const QString& deviceName, DeviceDetails
         if (count > 0)
             m_ctx.state->setCustomerCount(m_name, count - 1);
     });
+    m_startStop->installEventFilter(new DoublePressGuard(m_startStop));
     connect(m_startStop, &QPushButton::clicked, this, &TimeTab::startStop);
     connect(m_finalStop, &QPushButton::clicked, this, &TimeTab::finalStop);
     if (m_modeSwitch)

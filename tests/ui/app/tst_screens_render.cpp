@@ -53,6 +53,11 @@ class TestScreensRender final : public QObject {
         }
         s.stopTimer(u"Pc 12"_s); // stopped with an order: its clock shows paused
         s.addOrders(u"Pc 12"_s, {cola});
+        // Paused with time alone: still owes it, so not free.
+        s.startTimer(u"Pc 2"_s);
+        for (int i = 0; i < 3 * 60 + 54; ++i)
+            s.tickSession(u"Pc 2"_s);
+        s.stopTimer(u"Pc 2"_s);
     }
 
     static void save(QWidget& w, const QString& name) { QVERIFY(testsupport::saveScreen(w, name)); }

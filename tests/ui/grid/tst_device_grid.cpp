@@ -36,6 +36,7 @@ private Q_SLOTS:
     void busyAndActiveCounts() {
         Page p(DeviceType::Pc);
         AppState& s = *p.f.state;
+        s.setSessionTimersEnabled(false); // no second is played unless ticked
         QCOMPARE(p.grid->cards().size(), 16);
         QCOMPARE(p.active(), u"0 Active"_s);
         s.startTimer(u"Pc 1"_s);
@@ -62,9 +63,37 @@ private Q_SLOTS:
         QCOMPARE(p.active(), u"4 Active"_s);
         QVERIFY(!p.card(u"Pc 5"_s)->isBusy());
 
-        s.stopTimer(u"Pc 1"_s); // stopped with time and nothing else: free again
+        s.stopTimer(u"Pc 1"_s); // stopped before a second was played: free again
         QVERIFY(!p.card(u"Pc 1"_s)->isBusy());
         QCOMPARE(p.active(), u"3 Active"_s);
+    }
+
+    // A paused session that still owes its time is no free device: busy,
+    // counted active, its clock and amount shown, and marked paused.
+    void pausedSessionStaysBusy() {
+        Page p(DeviceType::Pc);
+        AppState& s = *p.f.state;
+        s.setSessionTimersEnabled(false);
+        s.updatePcDevicePrice(u"Pc 2"_s, 2000.0);
+        s.startTimer(u"Pc 2"_s);
+        for (int i = 0; i < 3 * 60 + 54; ++i)
+            s.tickSession(u"Pc 2"_s);
+        DeviceCard* card = p.card(u"Pc 2"_s);
+        QVERIFY(!card->isPaused());
+        s.stopTimer(u"Pc 2"_s);
+        QVERIFY(card->isBusy());
+        QVERIFY(card->isPaused());
+        QCOMPARE(p.active(), u"1 Active"_s);
+        QCOMPARE(card->sessionClock(), u"03:54"_s);
+        QCOMPARE(card->sessionAmount(), u"130 د.ع"_s); // 234 / 3600 x 2000
+        QVERIFY(!card->sessionRect().isEmpty());
+        s.startTimer(u"Pc 2"_s);
+        QVERIFY(!card->isPaused());
+        s.stopTimer(u"Pc 2"_s);
+        s.resetDevice(u"Pc 2"_s);
+        QVERIFY(!card->isBusy());
+        QVERIFY(!card->isPaused());
+        QCOMPARE(p.active(), u"0 Active"_s);
     }
 
     void otherKindsAreNotCounted() {

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QWindow>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -144,6 +145,26 @@ private Q_SLOTS:
         QVERIFY(!s.isRunning(u"Arabia 1"_s));
         QCOMPARE(s.getElapsedTime(u"Arabia 1"_s), 3665s);
         QCOMPARE(sc.find<QPushButton>(u"startStopButton"_s)->text(), u"بدء"_s);
+    }
+
+    // A double click on "بدء" is one press: the clock runs.
+    void doubleClickOnStartStartsOnce() {
+        Screen sc(u"Pc 3"_s);
+        AppState& s = *sc.f.state;
+        auto* button = sc.find<QPushButton>(u"startStopButton"_s);
+        // Through the window, so that Qt itself makes the second press a
+        // double click, as the platform does for a person.
+        QWindow* window = button->window()->windowHandle();
+        QVERIFY(window);
+        const QPoint at = button->mapTo(button->window(), button->rect().center());
+        QTest::mouseDClick(window, Qt::LeftButton, {}, at);
+        QVERIFY(s.isRunning(u"Pc 3"_s));
+        QCOMPARE(sc.text(u"statusLabel"_s), u"يعمل"_s);
+        QCOMPARE(button->text(), u"إيقاف"_s);
+        // The same on "إيقاف": stopped once, not started again.
+        QTest::mouseDClick(window, Qt::LeftButton, {}, at);
+        QVERIFY(!s.isRunning(u"Pc 3"_s));
+        QCOMPARE(sc.text(u"statusLabel"_s), u"متوقف"_s);
     }
 
     void plusAndMinus() {

@@ -1,5 +1,7 @@
 #include "core/printing/pdf_probe.h"
 #include "core/printing/print_error.h"
+#include "support/modal_answer.h"
+#include "ui/common/confirm_dialog.h"
 #include "ui/common/message_bar.h"
 #include "ui/sessions/session_fixture.h"
 
@@ -241,6 +243,48 @@ private Q_SLOTS:
         clickIn(o.d.get(), button);
         QTRY_COMPARE(finished.count(), 1);
         QVERIFY(!o.d->result());
+    }
+
+    // Escape with a picked basket asks before it drops it; "البقاء" keeps
+    // the dialog and its basket, "خروج دون حفظ" closes without a result.
+    void escapeAsksBeforeDroppingTheBasket() {
+        Open o;
+        QSignalSpy finished(o.d.get(), &QDialog::finished);
+        for (int i = 0; i < 4; ++i)
+            clickIn(o.d.get(), u"itemPlus_قهوة"_s);
+        clickIn(o.d.get(), u"itemPlus_شاي"_s);
+        const QString total = o.label(u"basketTotal"_s);
+        QString asked;
+        testsupport::onNextModal(u"confirmDialog"_s, [&asked](QWidget* d) {
+            asked = d->findChild<QLabel*>(u"confirmMessage"_s)->text();
+            QTest::mouseClick(d->findChild<QPushButton*>(u"confirmCancel"_s), Qt::LeftButton);
+        });
+        QTest::keyClick(o.d.get(), Qt::Key_Escape);
+        QVERIFY(asked.contains(u"هل تريد الخروج دون حفظ؟"_s));
+        QTest::qWait(20);
+        QVERIFY(o.d->isVisible());
+        QCOMPARE(finished.count(), 0);
+        QCOMPARE(o.d->basket().size(), 2);
+        QCOMPARE(o.label(u"basketTotal"_s), total);
+        testsupport::answerNextModal(u"confirmDialog"_s, u"confirmAccept"_s);
+        QTest::keyClick(o.d.get(), Qt::Key_Escape);
+        QTRY_COMPARE(finished.count(), 1);
+        QVERIFY(!o.d->result());
+    }
+
+    // Nothing picked, or an edit left as it opened: Escape closes at once.
+    void escapeWithNothingPickedClosesAtOnce() {
+        OrderItem tea{u"شاي"_s, 1000.0, 3, LocalDateTime::now(), LocalDateTime::now(), {}};
+        for (const auto& orders :
+             {std::optional<QList<OrderItem>>{}, std::optional<QList<OrderItem>>{{tea}}}) {
+            Open o(orders, orders.has_value());
+            QSignalSpy finished(o.d.get(), &QDialog::finished);
+            ConfirmDialog::setNextAnswer(false); // a question asked would keep it open
+            QTest::keyClick(o.d.get(), Qt::Key_Escape);
+            QTRY_COMPARE(finished.count(), 1);
+            QVERIFY(!o.d->result());
+            ConfirmDialog::setNextAnswer(std::nullopt);
+        }
     }
 
     void editCopiesTheOrders() {
