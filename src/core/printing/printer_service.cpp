@@ -395,7 +395,7 @@ QFuture<void> PrinterService::printCashierBill(const QList<OrderItem>& items,
                                                const std::optional<QImage>& logo,
                                                const QString& deviceName, bool settling,
                                                const std::optional<BillTotals>& bill) {
-    return _printOnCashier(items, logo, deviceName, u"حساب الطاولة"_s, true,
+    return _printOnCashier(items, logo, deviceName, ReceiptLayout::billTitle(deviceName), true,
                            QString(u"حساب الكاشير - "_s + deviceName),
                            settling && m_settings.drawerOnBill, false, bill);
 }

@@ -235,7 +235,7 @@ ReceiptLayout ReceiptLayout::build(const Content& content) {
         b.centred(u"phone"_s, u"هاتف: "_s + content.phone, ReceiptFont::Medium, 11, 0x424242);
     b.space(2);
     if (!content.deviceName.isEmpty())
-        b.centred(u"device"_s, u"الطاولة: "_s + content.deviceName, ReceiptFont::Medium, 13,
+        b.centred(u"device"_s, deviceLineText(content.deviceName), ReceiptFont::Medium, 13,
                   0xD84315);
     b.space(2);
     b.centred(u"date"_s, u"التاريخ: "_s + dateText(content.now), ReceiptFont::Regular, 11,

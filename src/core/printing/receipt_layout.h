@@ -72,6 +72,11 @@ public:
     // adjustment of a bill.
     static QString signedAmountText(double amount);
     static QString dateText(const QDateTime& now);
+    // The device line and the bill's title name the device's kind: "الحاسوب: Pc 1",
+    // "حساب البلايستيشن"; tables, and anything not a PC or a console (the
+    // walk-in sale), keep "الطاولة".
+    static QString deviceLineText(const QString& deviceName);
+    static QString billTitle(const QString& deviceName);
     static QString clockText(const QDateTime& now);
 
 private:

@@ -22,6 +22,44 @@ QString ReceiptLayout::signedAmountText(double amount) {
     return text.startsWith(u'-') || text == u"0"_s ? text : u"+"_s + text;
 }
 
+namespace {
+
+enum class PaperKind { Pc, Console, Table };
+
+PaperKind paperKind(const QString& deviceName) {
+    if (deviceName.startsWith(u"pc"_s, Qt::CaseInsensitive))
+        return PaperKind::Pc;
+    if (deviceName.startsWith(u"arabia"_s, Qt::CaseInsensitive))
+        return PaperKind::Console;
+    return PaperKind::Table;
+}
+
+} // namespace
+
+QString ReceiptLayout::deviceLineText(const QString& deviceName) {
+    switch (paperKind(deviceName)) {
+    case PaperKind::Pc:
+        return u"الحاسوب: "_s + deviceName;
+    case PaperKind::Console:
+        return u"البلايستيشن: "_s + deviceName;
+    case PaperKind::Table:
+        break;
+    }
+    return u"الطاولة: "_s + deviceName;
+}
+
+QString ReceiptLayout::billTitle(const QString& deviceName) {
+    switch (paperKind(deviceName)) {
+    case PaperKind::Pc:
+        return u"حساب الحاسوب"_s;
+    case PaperKind::Console:
+        return u"حساب البلايستيشن"_s;
+    case PaperKind::Table:
+        break;
+    }
+    return u"حساب الطاولة"_s;
+}
+
 QString ReceiptLayout::dateText(const QDateTime& now) {
     return QLocale(u"ar"_s).toString(now, u"yyyy/MM/dd - HH:mm"_s);
 }

@@ -428,6 +428,11 @@ void DayCloseScreen::_closeDay() {
         return;
     }
     m_counted->clear();
+    // The walk-in list begins the new day empty; what it held is in the
+    // closed day's journal, so emptying it records nothing.
+    if (const DeviceData* walkIn = m_ctx.state->data().devices.find(AppState::directSaleName());
+        walkIn && !walkIn->orders.isEmpty())
+        m_ctx.state->resetDevice(AppState::directSaleName());
     PrinterService& printer = m_ctx.printer ? *m_ctx.printer : PrinterService::instance();
     const QString title = DayCloseReport::title(close->dayStart, close->time, false);
     QPointer<QWidget> window = this->window();

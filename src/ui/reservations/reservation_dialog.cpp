@@ -1,6 +1,7 @@
 #include "ui/reservations/reservation_dialog.h"
 
 #include "core/common/number_text.h"
+#include "core/common/typed_number.h"
 #include "ui/common/icon_font.h"
 #include "ui/common/icons.h"
 #include "ui/common/theme.h"
@@ -228,6 +229,26 @@ QWidget* ReservationDialog::buildForm() {
     _priceController = addField(form, layout, u"السعر المتوقع (دينار)"_s, u"reservationPrice"_s,
                                 r ? shortestNumberText(r->expectedPrice) : u"0"_s,
                                 Qt::ImhFormattedNumbersOnly, {});
+    // Like every other amount: only a number can be typed (an Arabic
+    // keyboard's digits become 0-9).
+    connect(_priceController, &QLineEdit::textEdited, this,
+            [edit = _priceController](const QString& typed) {
+                QString kept;
+                int cursor = edit->cursorPosition();
+                const int typedCursor = cursor;
+                const QString latin = typednumber::latinDigits(typed);
+                for (qsizetype i = 0; i < latin.size(); ++i) {
+                    const QChar c = latin.at(i);
+                    if ((c >= u'0' && c <= u'9') || c == u'.')
+                        kept.append(c);
+                    else if (i < typedCursor)
+                        --cursor;
+                }
+                if (kept == typed)
+                    return;
+                edit->setText(kept);
+                edit->setCursorPosition(cursor);
+            });
 
     layout->addWidget(fieldLabel(form, u"وقت الحجز"_s));
     auto* timeBox = new QPushButton(form);
@@ -344,12 +365,15 @@ void ReservationDialog::_submit() {
         return;
     bool durationOk = false;
     bool countOk = false;
-    const qint64 duration = _durationController->text().toLongLong(&durationOk, 10);
-    const qint64 count = _countController->text().toLongLong(&countOk, 10);
+    // Digits as an Arabic keyboard types them read as digits.
+    const qint64 duration =
+        typednumber::latinDigits(_durationController->text()).toLongLong(&durationOk, 10);
+    const qint64 count =
+        typednumber::latinDigits(_countController->text()).toLongLong(&countOk, 10);
     if (!durationOk || !countOk)
         return;
     bool priceOk = false;
-    double price = _priceController->text().toDouble(&priceOk);
+    double price = typednumber::latinDigits(_priceController->text()).toDouble(&priceOk);
     // A price that cannot be stored as a JSON number counts as not given.
     if (!priceOk || !std::isfinite(price))
         price = 0;

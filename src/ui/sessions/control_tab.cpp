@@ -6,6 +6,7 @@
 #include "core/journal/journal_recorder.h"
 #include "core/printing/print_error.h"
 #include "core/printing/printer_service.h"
+#include "core/printing/receipt_layout.h"
 #include "core/state/app_state.h"
 #include "core/state/note_pricing.h"
 #include "core/storage/preferences.h"
@@ -197,7 +198,8 @@ void ControlTab::_reprintLastBill() {
     if (!last)
         return;
     PrinterService& service = printer();
-    const QString title = u"حساب الطاولة (نسخة)\n"_s + DayCloseReport::timeText(last->time);
+    const QString title = ReceiptLayout::billTitle(m_deviceName) + u" (نسخة)\n"_s +
+                          DayCloseReport::timeText(last->time);
     QPointer<QWidget> window = this->window();
     service
         .printCashierCopy(billItems(*last), service.loadLogoFromAssets(), m_deviceName, title,

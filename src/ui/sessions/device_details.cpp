@@ -29,6 +29,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// PCs and consoles are devices, not tables: the emptying says so. Anything
+// else keeps the table's words.
+bool namesATable(const QString& name) {
+    return !name.startsWith(u"pc"_s, Qt::CaseInsensitive) &&
+           !name.startsWith(u"arabia"_s, Qt::CaseInsensitive);
+}
+
 QPushButton* headerButton(char16_t glyph, const QColor& color, const QString& name,
                           QWidget* parent) {
     auto* b = new QPushButton(IconFont::text(glyph), parent);
@@ -86,7 +93,7 @@ DeviceDetails::DeviceDetails(const AppContext& ctx, const QString& deviceName, Q
     header->addWidget(title, 1);
     auto* empty =
         headerButton(icons::DeleteSweep, Theme::danger(), u"emptyDeviceButton"_s, headerBox);
-    empty->setToolTip(u"تفريغ الطاولة"_s);
+    empty->setToolTip(namesATable(deviceName) ? u"تفريغ الطاولة"_s : u"تفريغ الجهاز"_s);
     header->addWidget(empty);
     layout->addWidget(headerBox);
 
@@ -143,7 +150,9 @@ void DeviceDetails::refresh() {
 
 void DeviceDetails::emptyDevice() {
     const QString question =
-        u"هل أنت متأكد من تفريغ بيانات الطاولة؟\nسيتم إعادة تعيين الطاولة إلى حالتها الأصلية."_s;
+        namesATable(m_name)
+            ? u"هل أنت متأكد من تفريغ بيانات الطاولة؟\nسيتم إعادة تعيين الطاولة إلى حالتها الأصلية."_s
+            : u"هل أنت متأكد من تفريغ بيانات الجهاز؟\nسيتم إعادة تعيين الجهاز إلى حالته الأصلية."_s;
     // What the bill's panel settled: a discount, the owner's rounding, a debtor.
     BillTerms terms = ControlTab::ownersTerms();
     QString debtor;

@@ -243,12 +243,28 @@ QWidget* DirectSaleTab::_buildDirectSaleOrdersList() {
             const QList<OrderItem>& live = m_ctx.state->getOrders(AppState::directSaleName());
             if (i >= live.size())
                 return;
-            if (const Recorded r = m_ctx.state->removeOrder(live.at(i)); !r)
+            const QString name = live.at(i).name;
+            if (const Recorded r = m_ctx.state->removeOrder(live.at(i)); !r) {
                 MessageBar::show(this, r.message(), MessageBar::Kind::Error, 8000);
+                return;
+            }
+            // Said, so that a line gone by a stray click is noticed.
+            MessageBar::show(this, u"🗑️ تم حذف الطلب: "_s + name,
+                             MessageBar::Kind::Error);
         });
         row->addWidget(remove);
         layout->addWidget(line);
     }
+    // What the list comes to, as its lines show it (each rounded).
+    double sum = 0.0;
+    for (const OrderItem& o : orders)
+        sum += o.price * static_cast<double>(o.quantity);
+    auto* total = new QLabel(u"المجموع: "_s + rounded(sum) + u" د.ع"_s, content);
+    total->setObjectName(u"directSaleTotal"_s);
+    total->setStyleSheet(
+        QString(u"font-size: 18px; font-weight: 700; color: %1; padding: 6px 4px;"_s)
+            .arg(Theme::success().name()));
+    layout->addWidget(total, 0, Qt::AlignLeft);
     layout->addStretch(1);
     return content;
 }

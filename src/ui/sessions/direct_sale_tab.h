@@ -18,7 +18,9 @@ class QScrollArea;
 //
 // Controls for tests: "directSaleTile", "directSaleEmpty", "reprintSaleButton"
 // (shown once a sale was journalled); per line i
-// "saleLine_<i>" with "saleDetails" and "saleDelete_<i>".
+// "saleLine_<i>" with "saleDetails" and "saleDelete_<i>"; under the lines
+// "directSaleTotal". A day close empties the list (its lines are in the
+// closed day's journal).
 class DirectSaleTab final : public QWidget {
     Q_OBJECT
 public:

@@ -14,8 +14,10 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QTextDocument>
 #include <QTextOption>
@@ -113,6 +115,15 @@ TimeTab::TimeTab(const AppContext& ctx, const QString& deviceName, DeviceDetails
     rtl.setAlignment(Qt::AlignRight);
     m_notes->document()->setDefaultTextOption(rtl);
     notesCard->body()->addWidget(m_notes, 1);
+    m_digitsHint = new QLabel(
+        u"⚠️ الأرقام العربية (٢*٥٠٠) لا تُحسب في الحساب، اكتبها هكذا: 2*500"_s,
+        notesCard);
+    m_digitsHint->setObjectName(u"notesDigitsHint"_s);
+    m_digitsHint->setWordWrap(true);
+    m_digitsHint->setStyleSheet(
+        QString(u"color: %1; font-size: 13px; font-weight: 700;"_s).arg(Theme::warning().name()));
+    m_digitsHint->hide();
+    notesCard->body()->addWidget(m_digitsHint);
     band3->addLayout(buttons, 3);
     band3->addWidget(notesCard, 2);
 
@@ -179,8 +190,29 @@ void TimeTab::attachNotes() {
     m_notesAttached = true;
     m_notes->setPlainText(m_ctx.state->getNote(m_name));
     m_notes->moveCursor(QTextCursor::End);
-    connect(m_notes, &QPlainTextEdit::textChanged, this,
-            [this] { m_ctx.state->setNote(m_name, m_notes->toPlainText()); });
+    showDigitsHint();
+    connect(m_notes, &QPlainTextEdit::textChanged, this, [this] {
+        m_ctx.state->setNote(m_name, m_notes->toPlainText());
+        showDigitsHint();
+    });
+}
+
+bool TimeTab::hasUnpricedDigits(const QString& note) {
+    // A product the bill does not count: "٢*٥٠٠", "۳ * 1000", "2*٥٠٠".
+    static const QRegularExpression product(
+        u"[0-9\u0660-\u0669\u06f0-\u06f9]+\\s*\\*\\s*[0-9\u0660-\u0669\u06f0-\u06f9]+"_s);
+    auto it = product.globalMatch(note);
+    while (it.hasNext()) {
+        const QString m = it.next().captured(0);
+        for (const QChar c : m)
+            if (c.unicode() >= 0x0660)
+                return true;
+    }
+    return false;
+}
+
+void TimeTab::showDigitsHint() {
+    m_digitsHint->setVisible(hasUnpricedDigits(m_notes->toPlainText()));
 }
 
 void TimeTab::startStop() {

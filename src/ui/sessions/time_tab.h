@@ -9,6 +9,7 @@ class DeviceDetails;
 class ModeCard;
 class PeopleCard;
 class PriceCard;
+class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -28,11 +29,15 @@ public:
     void refreshClock();
     // Fills the note field from the state, then stores every change of it.
     void attachNotes();
+    // The note holds a product written with Arabic-Indic or Persian digits,
+    // which the bill prices at 0: the note card says so under the field.
+    static bool hasUnpricedDigits(const QString& note);
 
 private:
     void startStop();
     void finalStop();
     void switchMode();
+    void showDigitsHint();
 
     AppContext m_ctx;
     QString m_name;
@@ -45,5 +50,6 @@ private:
     QPushButton* m_finalStop = nullptr;
     QPushButton* m_modeSwitch = nullptr;
     QPlainTextEdit* m_notes = nullptr;
+    QLabel* m_digitsHint = nullptr;
     bool m_notesAttached = false;
 };

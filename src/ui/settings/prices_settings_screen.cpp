@@ -160,7 +160,7 @@ void PricesSettingsScreen::applyKindPrice(Kind kind) {
     KindPage& page = m_pages[kind];
     const QList<QLineEdit*> prices = page.all->fields();
     for (const QLineEdit* field : prices)
-        if (!isValidPrice(field->text())) {
+        if (!isValidPrice(field->text()) || field->text().toDouble() > kMaxHourlyPrice) {
             ResultDialog::showError(this, kind == Consoles
                                               ? u"يرجى إدخال سعرين صحيحين لكل أجهزة PS4"_s
                                               : u"يرجى إدخال سعر صحيح لكل الأجهزة"_s);
@@ -320,9 +320,13 @@ std::optional<QString> PricesSettingsScreen::firstInvalid() const {
             // nothing left to price.
             if (!page.shown.contains(name))
                 continue;
-            for (const QLineEdit* field : page.fields.value(name))
+            for (const QLineEdit* field : page.fields.value(name)) {
                 if (!isValidPrice(field->text()))
                     return messages[static_cast<size_t>(k)] + name;
+                // A mistyped run of digits would bill every minute at it.
+                if (field->text().toDouble() > kMaxHourlyPrice)
+                    return u"السعر أكبر من الحد المسموح (1,000,000 دينار لكل ساعة) لـ "_s + name;
+            }
         }
     }
     return std::nullopt;

@@ -38,6 +38,8 @@ public:
 
     // Removes every character that is not 0-9 from a price field's text.
     static QString digitsOnly(const QString& text);
+    // The highest hourly price the form takes, in dinars.
+    static constexpr double kMaxHourlyPrice = 1'000'000.0;
     // A price field's text is a price: a finite decimal number above 0.
     static bool isValidPrice(const QString& text);
 

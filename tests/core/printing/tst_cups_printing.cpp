@@ -116,7 +116,7 @@ private Q_SLOTS:
         const QString info = pdfprobe::run(u"pdfinfo"_s, pdf);
         QVERIFY2(info.contains(QRegularExpression(u"Page size:\\s+226\\.772 x 841\\.89 pts"_s)),
                  qPrintable(info));
-        checkReceipt(pdfPath, u"حساب الكاشير - Pc 4"_s, u"حسابالطاولة"_s);
+        checkReceipt(pdfPath, u"حساب الكاشير - Pc 4"_s, u"حسابالحاسوب"_s);
 
         // The scheduler's own record of the job carries the same title.
         cups_job_t* jobs = nullptr;
@@ -175,7 +175,7 @@ private Q_SLOTS:
         QVERIFY2(failureText(f).isEmpty(), qPrintable(failureText(f) + m_network->errorLogTail()));
         QVERIFY2(m_network->waitForPrinted(u"cashier"_s, 1), qPrintable(m_network->errorLogTail()));
         checkReceipt(m_network->printed(u"cashier"_s).last(), CupsPrintSink::defaultJobName(),
-                     u"حسابالطاولة"_s);
+                     u"حسابالبلايستيشن"_s);
         QCOMPARE(m_lounge->printed(u"receipts"_s).size(), defaultBefore);
     }
 

@@ -383,6 +383,31 @@ private Q_SLOTS:
         }
     }
 
+    // The device line and the bill's title name the kind; tables, and the
+    // walk-in sale, keep the table's words.
+    void kindWords_data() {
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("PC") << u"Pc 1"_s << u"الحاسوب: Pc 1"_s << u"حساب الحاسوب"_s;
+        QTest::newRow("PC, upper case") << u"PC 7"_s << u"الحاسوب: PC 7"_s << u"حساب الحاسوب"_s;
+        QTest::newRow("console") << u"Arabia 2"_s << u"البلايستيشن: Arabia 2"_s
+                                 << u"حساب البلايستيشن"_s;
+        QTest::newRow("table") << u"Table 3"_s << u"الطاولة: Table 3"_s << u"حساب الطاولة"_s;
+        QTest::newRow("walk-in") << u"البيع المباشر"_s << u"الطاولة: البيع المباشر"_s
+                                 << u"حساب الطاولة"_s;
+    }
+    void kindWords() {
+        QFETCH(QString, device);
+        QFETCH(QString, line);
+        QFETCH(QString, title);
+        QCOMPARE(ReceiptLayout::deviceLineText(device), line);
+        QCOMPARE(ReceiptLayout::billTitle(device), title);
+        ReceiptLayout::Content c = sampleBill();
+        c.deviceName = device;
+        QCOMPARE(one(ReceiptLayout::build(c), u"device"_s).text, line);
+    }
+
     void fixedTexts() {
         const ReceiptLayout layout = ReceiptLayout::build(sampleBill());
         QCOMPARE(one(layout, u"brand"_s).text, u"VELTRA GAME"_s);

@@ -565,9 +565,10 @@ private Q_SLOTS:
         checkFrame(c, true);
         savePicture(c.picture, u"long-bill"_s);
         QString why;
-        QVERIFY2(testsupport::samePicture(
-                     c.picture, expected(bill, u"Arabia 4"_s, u"حساب الطاولة"_s, true, 576), &why),
-                 qPrintable(why));
+        QVERIFY2(
+            testsupport::samePicture(
+                c.picture, expected(bill, u"Arabia 4"_s, u"حساب البلايستيشن"_s, true, 576), &why),
+            qPrintable(why));
         // A long bill keeps its size on the roll: far taller than a page.
         QVERIFY(c.picture.height() > 2 * 576);
     }

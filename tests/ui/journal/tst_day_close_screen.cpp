@@ -168,6 +168,11 @@ private Q_SLOTS:
         QTest::mouseClick(close, Qt::LeftButton);
         QCOMPARE(w.f.journal->closes().size(), 1);
         const JournalEntry recorded = w.f.journal->closes().first();
+        // The walk-in list starts the new day empty, and emptying it
+        // recorded nothing after the close.
+        const DeviceData* walkIn = w.f.state().data().devices.find(AppState::directSaleName());
+        QVERIFY(walkIn && walkIn->orders.isEmpty());
+        QCOMPARE(w.f.journal->lastNumber(), recorded.number);
         QCOMPARE(recorded.expectedCash, 22500.0);
         QCOMPARE(recorded.countedCash, 22000.0);
         QCOMPARE(recorded.expenses, 1500.0);

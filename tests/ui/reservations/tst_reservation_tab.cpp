@@ -162,6 +162,8 @@ private Q_SLOTS:
         QTest::newRow("-30") << u"-30"_s << true << qint64(-30);
         QTest::newRow("0") << u"0"_s << true << qint64(0);
         QTest::newRow("huge") << u"99999999999999999999"_s << false << qint64(0);
+        QTest::newRow("Arabic-Indic 90") << u"٩٠"_s << true << qint64(90);
+        QTest::newRow("Persian 45") << u"۴۵"_s << true << qint64(45);
     }
     void wholeNumbers() {
         QFETCH(QString, duration);
@@ -188,6 +190,34 @@ private Q_SLOTS:
         }
         QTRY_VERIFY(!s.dialog());
         QCOMPARE(tab->reservations().first().duration, minutes);
+    }
+
+    // The expected price takes only a number, as every amount does.
+    void expectedPriceTakesOnlyANumber_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<double>("saved");
+        QTest::newRow("letters") << u"abc"_s << QString() << 0.0;
+        QTest::newRow("Arabic letters and digits") << u"سعر ٢٥٠٠٠"_s << u"25000"_s << 25000.0;
+        QTest::newRow("grouped") << u"15,000"_s << u"15000"_s << 15000.0;
+        QTest::newRow("fraction") << u"12.5 د"_s << u"12.5"_s << 12.5;
+        QTest::newRow("zero") << u"0"_s << u"0"_s << 0.0;
+    }
+    void expectedPriceTakesOnlyANumber() {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(double, saved);
+        testsupport::ReservationScreen s;
+        ReservationTab* tab = s.open();
+        click(tab, u"newReservation"_s);
+        ReservationDialog* d = s.dialog();
+        type(d, u"reservationName"_s, u"زينب"_s);
+        type(d, u"reservationPhone"_s, u"0770"_s);
+        type(d, u"reservationPrice"_s, typed);
+        QCOMPARE(d->findChild<QLineEdit*>(u"reservationPrice"_s)->text(), shown);
+        click(d, u"reservationSave"_s);
+        QTRY_VERIFY(!s.dialog());
+        QCOMPARE(tab->reservations().first().expectedPrice, saved);
     }
 
     void editMovesTheCardInTimeOrder() {

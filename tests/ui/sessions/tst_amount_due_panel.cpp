@@ -67,6 +67,8 @@ class TestAmountDuePanel final : public QObject {
     }
 
     static const inline QString emptyQuestion =
+        u"هل أنت متأكد من تفريغ بيانات الجهاز؟\nسيتم إعادة تعيين الجهاز إلى حالته الأصلية."_s;
+    static const inline QString tableQuestion =
         u"هل أنت متأكد من تفريغ بيانات الطاولة؟\nسيتم إعادة تعيين الطاولة إلى حالتها الأصلية."_s;
 
 private Q_SLOTS:
@@ -236,7 +238,7 @@ private Q_SLOTS:
         });
         clickIn(sc.details, u"emptyDeviceButton"_s);
 
-        QCOMPARE(seen[u"confirmMessage"_s], emptyQuestion);
+        QCOMPARE(seen[u"confirmMessage"_s], tableQuestion);
         QVERIFY(seen.panel);
         QCOMPARE(seen[u"dueAmountOrders"_s], ordersAmount);
         QCOMPARE(seen[u"dueAmountNote"_s], noteAmount);

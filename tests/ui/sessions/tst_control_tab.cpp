@@ -112,7 +112,7 @@ private Q_SLOTS:
         const auto& job = sc.f.recorder->jobs().first();
         QCOMPARE(job.jobName, std::optional<QString>(u"حساب الكاشير - Pc 1"_s));
         const QString text = pdfprobe::text(job.pdf);
-        QVERIFY2(text.contains(u"حسابالطاولة"_s), qPrintable(text));
+        QVERIFY2(text.contains(u"حسابالحاسوب"_s), qPrintable(text));
         for (const QString& amount : {u"3000"_s, u"2000"_s, u"5000"_s})
             QVERIFY2(text.contains(amount + u"د.ع"_s) || text.contains(u"د.ع"_s + amount),
                      qPrintable(amount + u": "_s + text));

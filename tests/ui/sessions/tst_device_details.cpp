@@ -1,3 +1,4 @@
+#include "support/screen_checks.h"
 #include "support/typing.h"
 #include "support/ui_fixture.h"
 #include "ui/common/confirm_dialog.h"
@@ -5,6 +6,7 @@
 #include "ui/sessions/control_tab.h"
 #include "ui/sessions/device_details.h"
 #include "ui/sessions/price_card.h"
+#include "ui/sessions/time_tab.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -242,6 +244,71 @@ private Q_SLOTS:
         Q_UNUSED(fixture);
     }
 
+    // A product typed with an Iraqi keyboard's digits is not priced by the
+    // bill; the note card says so, under the field, while it is there.
+    void arabicDigitsInTheNoteAreFlagged_data() {
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<bool>("flagged");
+        QTest::newRow("Arabic-Indic") << u"٢*٥٠٠ ماء"_s << true;
+        QTest::newRow("Persian, blanks") << u"۳ * ۱۰۰۰ چای"_s << true;
+        QTest::newRow("mixed") << u"2*٥٠٠"_s << true;
+        QTest::newRow("Latin") << u"2*500 ماء"_s << false;
+        QTest::newRow("digits, no product") << u"طاولة ٣"_s << false;
+        QTest::newRow("empty") << QString() << false;
+    }
+    void arabicDigitsInTheNoteAreFlagged() {
+        QFETCH(QString, note);
+        QFETCH(bool, flagged);
+        QCOMPARE(TimeTab::hasUnpricedDigits(note), flagged);
+        Screen sc(u"Pc 2"_s);
+        auto* notes = sc.find<QPlainTextEdit>(u"notesField"_s);
+        auto* hint = sc.find<QLabel>(u"notesDigitsHint"_s);
+        QVERIFY(hint);
+        QTest::mouseClick(notes->viewport(), Qt::LeftButton);
+        QTRY_VERIFY(notes->hasFocus());
+        testsupport::typeKeys(notes, note);
+        QCOMPARE(sc.f.state->getNote(u"Pc 2"_s), note); // kept as typed
+        QCOMPARE(hint->isVisible(), flagged);
+        if (!flagged)
+            return;
+        if (QByteArray(QTest::currentDataTag()) == "Arabic-Indic") {
+            sc.stack.resize(1366, 768);
+            QVERIFY(testsupport::saveScreen(sc.stack, u"device-note-digits-hint-1366"_s));
+        }
+        // Corrected to Latin digits, the hint goes and the bill counts it.
+        notes->selectAll();
+        QTest::keyClick(notes, Qt::Key_Backspace);
+        testsupport::typeKeys(notes, u"2*500"_s);
+        QVERIFY(!hint->isVisible());
+    }
+
+    // Emptying names the device's kind; tables keep their words.
+    void emptyingNamesTheKind_data() {
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<QString>("tip");
+        QTest::addColumn<QString>("question");
+        const QString device =
+            u"هل أنت متأكد من تفريغ بيانات الجهاز؟\nسيتم إعادة تعيين الجهاز إلى حالته الأصلية."_s;
+        const QString table =
+            u"هل أنت متأكد من تفريغ بيانات الطاولة؟\nسيتم إعادة تعيين الطاولة إلى حالتها الأصلية."_s;
+        QTest::newRow("PC") << u"Pc 1"_s << u"تفريغ الجهاز"_s << device;
+        QTest::newRow("renamed PC") << u"Pc كبار الزوار"_s << u"تفريغ الجهاز"_s << device;
+        QTest::newRow("console") << u"Arabia 2"_s << u"تفريغ الجهاز"_s << device;
+        QTest::newRow("table") << u"Table 3"_s << u"تفريغ الطاولة"_s << table;
+    }
+    void emptyingNamesTheKind() {
+        QFETCH(QString, device);
+        QFETCH(QString, tip);
+        QFETCH(QString, question);
+        Screen sc(device);
+        QCOMPARE(sc.find<QPushButton>(u"emptyDeviceButton"_s)->toolTip(), tip);
+        sc.f.state->setNote(device, u"٢*٥٠٠ ماء"_s);
+        ConfirmDialog::setNextAnswer(false);
+        sc.click(u"emptyDeviceButton"_s);
+        QCOMPARE(ConfirmDialog::lastMessage(), question);
+        ConfirmDialog::setNextAnswer(std::nullopt);
+    }
+
     void emptyDeviceAsksFirst() {
         Screen sc(u"Arabia 4"_s);
         AppState& s = *sc.f.state;
@@ -253,7 +320,7 @@ private Q_SLOTS:
         sc.click(u"emptyDeviceButton"_s);
         QCOMPARE(
             ConfirmDialog::lastMessage(),
-            u"هل أنت متأكد من تفريغ بيانات الطاولة؟\nسيتم إعادة تعيين الطاولة إلى حالتها الأصلية."_s);
+            u"هل أنت متأكد من تفريغ بيانات الجهاز؟\nسيتم إعادة تعيين الجهاز إلى حالته الأصلية."_s);
         QVERIFY(s.isRunning(u"Arabia 4"_s));
         QCOMPARE(sc.stack.top(), sc.details);
 

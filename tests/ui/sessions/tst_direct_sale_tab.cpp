@@ -1,4 +1,5 @@
 #include "core/printing/pdf_probe.h"
+#include "support/screen_checks.h"
 #include "ui/common/message_bar.h"
 #include "ui/sessions/direct_sale_tab.h"
 #include "ui/sessions/session_fixture.h"
@@ -113,6 +114,24 @@ private Q_SLOTS:
         QCOMPARE(p.sales().first().name, u"قهوة"_s);
         QCOMPARE(p.details(0), u"الكمية: 1 × 2500 = 2500 د.ع"_s);
         QCOMPARE(p.tab->findChild<QPushButton*>(u"saleDelete_0"_s)->toolTip(), u"حذف الطلب"_s);
+        // Said, so a stray click is noticed.
+        auto* bar = p.window.findChild<MessageBar*>(u"messageBar"_s);
+        QVERIFY(bar);
+        QCOMPARE(bar->text(), u"🗑️ تم حذف الطلب: شاي"_s);
+    }
+
+    // The page adds its lines up as they show (each rounded).
+    void pageShowsTheTotal() {
+        Page p;
+        QVERIFY(!p.tab->findChild<QLabel*>(u"directSaleTotal"_s));
+        p.sell(u"شاي"_s, 2);
+        p.sell(u"بطاطا"_s, 3, u"orderSave"_s, u"مأكولات"_s);
+        QTRY_COMPARE(p.tab->findChild<QLabel*>(u"directSaleTotal"_s)->text(),
+                     u"المجموع: 3008 د.ع"_s); // 2 x 1500 + 3 x 2.5 = 3007.5
+        clickIn(p.tab, u"saleDelete_0"_s);
+        QTRY_COMPARE(p.tab->findChild<QLabel*>(u"directSaleTotal"_s)->text(), u"المجموع: 8 د.ع"_s);
+        p.window.resize(1366, 768);
+        QVERIFY(testsupport::saveScreen(p.window, u"direct-sale-total-1366"_s));
     }
 
     void saveAndPrintNamesTheDirectSale() {

@@ -321,7 +321,7 @@ private Q_SLOTS:
         QCOMPARE(jobs.at(0).jobName, std::optional<QString>(u"طلب الباريستا - Pc 1"_s));
         QCOMPARE(jobs.at(1).jobName, std::optional<QString>(u"طلب المطبخ - Pc 1"_s));
         const QString barista = pdfprobe::text(jobs.at(0).pdf);
-        QVERIFY2(barista.contains(u"الطاولةPc1:"_s) || barista.contains(u"الطاولة:Pc1"_s),
+        QVERIFY2(barista.contains(u"الحاسوبPc1:"_s) || barista.contains(u"الحاسوب:Pc1"_s),
                  qPrintable(barista));
         QVERIFY2(barista.contains(u"شاي"_s) && barista.contains(u"قهوة"_s), qPrintable(barista));
         QVERIFY2(barista.contains(u"3000د.ع"_s) || barista.contains(u"د.ع3000"_s),

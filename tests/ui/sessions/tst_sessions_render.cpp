@@ -71,7 +71,14 @@ private Q_SLOTS:
         QTest::qWait(30);
         checkNothingClipped(*edit, u"order dialog"_s);
         save(*edit, u"sessions-order-dialog-edit-"_s + look);
+        // A changed basket asks before it is dropped; seen, then left.
+        bool leaveSaved = false;
+        testsupport::onNextModal(u"confirmDialog"_s, [&](QWidget* d) {
+            leaveSaved = testsupport::saveScreen(*d, u"sessions-order-dialog-leave-"_s + look);
+            QTest::mouseClick(d->findChild<QPushButton*>(u"confirmAccept"_s), Qt::LeftButton);
+        });
         edit->reject();
+        QVERIFY(leaveSaved);
         QTRY_VERIFY(!testsupport::openedDialog(details->ordersTab()));
 
         clickIn(details->ordersTab(), u"addOrderButton"_s);

@@ -1,3 +1,4 @@
+#include "core/common/typed_number.h"
 #include "support/catalogue_fixture.h"
 #include "support/page_fixture.h"
 #include "support/typing.h"
@@ -203,27 +204,34 @@ private Q_SLOTS:
 
     void smallestPrices_data() {
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<bool>("accepted");
-        QTest::newRow("0") << u"0"_s << false;
-        QTest::newRow("000") << u"000"_s << false;
-        QTest::newRow("1") << u"1"_s << true;
-        QTest::newRow("leading zero") << u"0750"_s << true;
-        QTest::newRow("huge") << u"99999999999999999999"_s << true;
+        QTest::addColumn<QString>("refusal"); // empty: saved
+        const QString invalid = u"يرجى إدخال سعر صحيح لجهاز Pc 1"_s;
+        const QString tooHigh = u"السعر أكبر من الحد المسموح (1,000,000 دينار لكل ساعة) لـ Pc 1"_s;
+        QTest::newRow("0") << u"0"_s << invalid;
+        QTest::newRow("000") << u"000"_s << invalid;
+        QTest::newRow("1") << u"1"_s << QString();
+        QTest::newRow("leading zero") << u"0750"_s << QString();
+        QTest::newRow("Arabic-Indic digits") << u"٢٥٠٠"_s << QString();
+        QTest::newRow("the bound") << u"1000000"_s << QString();
+        QTest::newRow("above the bound") << u"1000001"_s << tooHigh;
+        QTest::newRow("16 digits") << u"1234567890123456"_s << tooHigh;
+        QTest::newRow("huge") << u"99999999999999999999"_s << tooHigh;
     }
     void smallestPrices() {
         QFETCH(QString, typed);
-        QFETCH(bool, accepted);
+        QFETCH(QString, refusal);
         Prices p;
         p.openScreen();
         p.type(u"pcPrice_Pc 1"_s, typed);
         p.save();
-        if (!accepted) {
-            checkRefused(p, u"يرجى إدخال سعر صحيح لجهاز Pc 1"_s);
+        if (!refusal.isEmpty()) {
+            checkRefused(p, refusal);
             QCOMPARE(p.state().getPcPrice(u"Pc 1"_s), 1500.0);
             return;
         }
+        QTRY_VERIFY(p.dialog());
         QCOMPARE(p.dialog()->kind(), ResultDialog::Kind::Success);
-        QCOMPARE(p.state().getPcPrice(u"Pc 1"_s), typed.toDouble());
+        QCOMPARE(p.state().getPcPrice(u"Pc 1"_s), typednumber::latinDigits(typed).toDouble());
     }
 
     void onlyDigitsStay_data() {
