@@ -3,6 +3,8 @@
 #include "core/state/device_registry.h"
 #include "core/state/whole_dinars.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -194,6 +196,7 @@ qint64 JournalTotals::walkInSoldInDay(const QList<JournalEntry>& entries, const 
 DayTotals JournalTotals::summarize(const QList<JournalEntry>& entries) {
     using Type = JournalEntry::Type;
     DayTotals d;
+    QSet<QString> closedTimeDevices;
     for (const QString& k : {u"Pc"_s, u"Arabia"_s, u"Table"_s, QString()})
         d.sessionsByKind.append({k, SessionTotals{}});
     for (const JournalEntry& raw : entries) {
@@ -285,12 +288,16 @@ DayTotals JournalTotals::summarize(const QList<JournalEntry>& entries) {
             break;
         case Type::ClosedTime:
             // No money: the time added is charged with the session's bill.
-            ++d.closedTimeCount;
-            if (e.closedTimeAdded)
+            // Counted are the devices that got time, not the answers: a "no"
+            // added nothing, and two restarts are still one device.
+            if (e.closedTimeAdded) {
+                closedTimeDevices.insert(e.device);
                 d.closedTimeAddedSeconds += e.closedSeconds;
+            }
             break;
         }
     }
+    d.closedTimeCount = closedTimeDevices.size();
     return d;
 }
 

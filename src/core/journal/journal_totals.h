@@ -94,7 +94,8 @@ struct DayTotals {
     qint64 debtsRepaidCount = 0;
     double debtsRepaid = 0.0;
     qint64 monthCloseCount = 0;
-    // Clocks that ran while the program was closed: answers, and the time added.
+    // Clocks that ran while the program was closed: the devices whose time
+    // was added (each once), and the time added.
     qint64 closedTimeCount = 0;
     qint64 closedTimeAddedSeconds = 0;
 

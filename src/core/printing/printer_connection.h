@@ -3,8 +3,9 @@
 #include <QString>
 
 // How one printer's receipts travel. The address and the network switch keep
-// their meaning: the address-based kinds use the address only while network
-// printing is on, and go to the printer's system queue otherwise.
+// their meaning for the IPP kind: the address while network printing is on,
+// the printer's system queue otherwise. A thermal printer on the network is
+// always reached at its address: the queue cannot print its picture.
 struct PrinterConnection {
     enum class Kind {
         Queue,         // a PDF to the system queue, never to the address

@@ -40,8 +40,11 @@ std::optional<PrintTarget> thermalTarget(const PrinterSettings& s, const QString
     }
     if (c.kind != PrinterConnection::Kind::EscPosNetwork)
         return std::nullopt;
+    // The card says where the printer is: the network switch, which picks
+    // between an IPP address and the system queue, has no say here (the
+    // queue cannot print the picture).
     const QString address = addressOf(s, key);
-    if (!s.useNetworkPrinters || address.isEmpty())
+    if (address.isEmpty())
         return std::nullopt;
     if (const auto hostPort = thermalAddress(address)) {
         target.host = hostPort->first;

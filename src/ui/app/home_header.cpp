@@ -91,6 +91,17 @@ HomeHeader::HomeHeader(QWidget* parent) : QWidget(parent) {
     drawer->setFocusPolicy(Qt::NoFocus);
     row->addWidget(drawer, 0, Qt::AlignVCenter);
 
+    // Full screen inside, settings at the far end: that corner is where the
+    // pages opened from here have their back arrow, and one click too many
+    // there must not take the window full screen.
+    m_fullScreen = new QPushButton(this);
+    m_fullScreen->setObjectName(u"fullScreenButton"_s);
+    m_fullScreen->setIconSize(QSize(kIconSize, kIconSize));
+    m_fullScreen->setCursor(Qt::PointingHandCursor);
+    m_fullScreen->setFocusPolicy(Qt::NoFocus);
+    row->addWidget(m_fullScreen, 0, Qt::AlignVCenter);
+    setFullScreen(false);
+
     auto* settings =
         new QPushButton(IconFont::icon(icons::Settings, t.primary, kIconSize), u"إعدادات"_s, this);
     settings->setObjectName(u"settingsButton"_s);
@@ -99,14 +110,6 @@ HomeHeader::HomeHeader(QWidget* parent) : QWidget(parent) {
     settings->setCursor(Qt::PointingHandCursor);
     settings->setFocusPolicy(Qt::NoFocus);
     row->addWidget(settings, 0, Qt::AlignVCenter);
-
-    m_fullScreen = new QPushButton(this);
-    m_fullScreen->setObjectName(u"fullScreenButton"_s);
-    m_fullScreen->setIconSize(QSize(kIconSize, kIconSize));
-    m_fullScreen->setCursor(Qt::PointingHandCursor);
-    m_fullScreen->setFocusPolicy(Qt::NoFocus);
-    row->addWidget(m_fullScreen, 0, Qt::AlignVCenter);
-    setFullScreen(false);
 
     connect(settings, &QPushButton::clicked, this, &HomeHeader::settingsClicked);
     connect(drawer, &QPushButton::clicked, this, &HomeHeader::cashDrawerClicked);

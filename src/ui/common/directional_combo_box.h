@@ -10,6 +10,10 @@ class DirectionalComboBox : public QComboBox {
 public:
     using QComboBox::QComboBox;
 
+    // The open list reads in the box's direction too: it is a window of its
+    // own and would otherwise take the application's, left to right.
+    void showPopup() override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 };

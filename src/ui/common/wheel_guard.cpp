@@ -35,26 +35,30 @@ bool WheelGuard::eventFilter(QObject* watched, QEvent* event) {
     QWidget* control = guardedControl(widget);
     if (!control)
         return false;
-    const QWidget* focus = QApplication::focusWidget();
-    if (focus && (focus == control || control->isAncestorOf(focus)))
-        return false;
-    auto* wheel = static_cast<QWheelEvent*>(event);
     // The scroll area the control sits in takes the turn, as if the control
-    // were not there.
-    for (QWidget* w = control->parentWidget(); w; w = w->parentWidget()) {
+    // were not there: on a page that scrolls, the wheel is for the page even
+    // over a focused field (a port typed, then the page scrolled, lost 3).
+    QAbstractScrollArea* scrolling = nullptr;
+    for (QWidget* w = control->parentWidget(); w && !scrolling; w = w->parentWidget()) {
         auto* area = qobject_cast<QAbstractScrollArea*>(w);
         if (!area || !area->verticalScrollBar() || !area->isAncestorOf(control))
             continue;
         if (area->verticalScrollBar()->maximum() <= 0 &&
             area->horizontalScrollBar()->maximum() <= 0)
             continue;
+        scrolling = area;
+    }
+    const QWidget* focus = QApplication::focusWidget();
+    if (!scrolling && focus && (focus == control || control->isAncestorOf(focus)))
+        return false;
+    auto* wheel = static_cast<QWheelEvent*>(event);
+    if (QAbstractScrollArea* area = scrolling) {
         QWidget* viewport = area->viewport();
         const QPointF at = viewport->mapFromGlobal(wheel->globalPosition());
         QWheelEvent moved(at, wheel->globalPosition(), wheel->pixelDelta(), wheel->angleDelta(),
                           wheel->buttons(), wheel->modifiers(), wheel->phase(), wheel->inverted(),
                           wheel->source());
         QCoreApplication::sendEvent(viewport, &moved);
-        break;
     }
     wheel->accept();
     return true;

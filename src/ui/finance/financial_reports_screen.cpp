@@ -86,8 +86,15 @@ FinancialReportsScreen::FinancialReportsScreen(const AppContext& ctx, QWidget* p
     title->setAlignment(Qt::AlignCenter);
     title->setStyleSheet(u"font-size: 22px; font-weight: 700;"_s);
     header->addWidget(title, 1);
-    auto* add =
-        headerButton(icons::Add, Qt::white, Theme::success(), u"addMonthButton"_s, headerBox);
+    // Worded, not a bare "+": it closes the month, which a "+" on a page of
+    // expenses does not say.
+    auto* add = new QPushButton(IconFont::icon(icons::Event, Qt::white, 22), u"إضافة شهر جديد"_s,
+                                headerBox);
+    add->setObjectName(u"addMonthButton"_s);
+    add->setLayoutDirection(Qt::RightToLeft);
+    add->setProperty("variant", u"success"_s);
+    add->setMinimumHeight(44);
+    add->setCursor(Qt::PointingHandCursor);
     add->setToolTip(u"إضافة شهر جديد"_s);
     header->addWidget(add);
     layout->addWidget(headerBox);

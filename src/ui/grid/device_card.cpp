@@ -94,6 +94,13 @@ void DeviceCard::setSession(const QString& clock, const QString& amount, bool ru
     update(r);
 }
 
+void DeviceCard::setModeWord(const QString& word) {
+    if (word == m_modeWord)
+        return;
+    m_modeWord = word;
+    update();
+}
+
 QRect DeviceCard::sessionRect() const {
     if (!m_busy || (m_clock.isEmpty() && m_amount.isEmpty()))
         return {};
@@ -344,9 +351,11 @@ void DeviceCard::paintSession(QPainter& p, const Geometry& g) const {
         p.setPen(QColor(0xfb, 0xbf, 0x24));
         p.setFont(g.amountFont);
         const QRectF row = m_clock.isEmpty() ? g.session : amountRow;
-        p.drawText(
-            row, Qt::AlignCenter,
-            QFontMetricsF(g.amountFont).elidedText(m_amount, Qt::ElideLeft, row.width() - 8));
+        // A console says its mode beside what it owes.
+        const QString text =
+            m_modeWord.isEmpty() ? m_amount : QString(m_modeWord + u" · "_s + m_amount);
+        p.drawText(row, Qt::AlignCenter,
+                   QFontMetricsF(g.amountFont).elidedText(text, Qt::ElideLeft, row.width() - 8));
     }
     p.restore();
 }

@@ -37,6 +37,10 @@ public:
     // Played time on a stopped clock: the card says "متوقف" beside it.
     bool isPaused() const { return m_busy && !m_running && !m_clock.isEmpty(); }
     QString sessionAmount() const { return m_amount; }
+    // A console's play mode as the bill words it ("فردي", "زوجي"), shown
+    // beside the amount on a busy card; "" for other kinds.
+    void setModeWord(const QString& word);
+    QString sessionMode() const { return m_busy ? m_modeWord : QString(); }
     // The name written at the top of the card, "" when the card's number
     // already says it (a default name "<kind> <number>").
     QString shownName() const { return m_showName ? m_name : QString(); }
@@ -109,6 +113,7 @@ private:
     int m_pulseLevel = -1; // the last step drawn
     QWidget* m_mark = nullptr;
     QString m_clock;
+    QString m_modeWord;
     QString m_amount;
     bool m_running = false;
     bool m_showName = false;

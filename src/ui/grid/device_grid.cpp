@@ -63,6 +63,10 @@ void DeviceGrid::showSession(DeviceCard* card) {
     // What the bill would ask now: the owner's rounding applies as it does there.
     const double pays =
         BillTotals::of(due.total, std::nullopt, BillRounding::from(Preferences::instance())).total;
+    if (m_type == DeviceType::Arabia) {
+        const QString mode = s.getMode(name);
+        card->setModeWord(mode == u"single"_s ? u"فردي"_s : mode == u"multi"_s ? u"زوجي"_s : mode);
+    }
     card->setSession(due.hasPlayTime ? DeviceDetails::_formatElapsedTime(elapsed) : QString(),
                      due.anything() ? AmountDuePanel::amountText(pays) : QString(),
                      s.isRunning(name));

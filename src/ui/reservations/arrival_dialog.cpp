@@ -60,7 +60,9 @@ ArrivalDialog::ArrivalDialog(AppState& state, const Reservation& reservation, QW
     int free = 0;
     for (qsizetype i = 0; i < names.size(); ++i) {
         const QString& name = names.at(i);
-        const bool busy = state.isRunning(name) || !state.getOrders(name).isEmpty() ||
+        // A paused clock still owes its time: not free either.
+        const bool busy = state.isRunning(name) || state.getElapsedTime(name).count() > 0 ||
+                          !state.getOrders(name).isEmpty() ||
                           !state.getNote(name).trimmed().isEmpty();
         auto* b = new QPushButton(busy ? QString(name + u" - مشغول"_s) : name, box);
         b->setObjectName(u"arrivalDevice:"_s + name);

@@ -267,14 +267,24 @@ void ControlTab::_showTransferDialog() {
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(4);
     const Theme& t = Theme::current();
+    AppState& state = *m_ctx.state;
     for (const QString& name : m_candidates) {
-        auto* row = new QPushButton(name, list);
+        // A target with a session of its own takes this one merged into it:
+        // the list says which, as the arrival picker does.
+        const bool busy = state.isRunning(name) || state.getElapsedTime(name).count() > 0 ||
+                          !state.getOrders(name).isEmpty() ||
+                          !state.getNote(name).trimmed().isEmpty();
+        auto* row = new QPushButton(busy ? QString(name + u" - مشغول"_s) : name, list);
+        row->setProperty("busy", busy);
         row->setObjectName(u"transferTarget_"_s + name);
         row->setProperty("variant", u"flat"_s);
         row->setIcon(IconFont::icon(icons::Devices, t.primary));
         row->setMinimumHeight(40);
         row->setCursor(Qt::PointingHandCursor);
-        row->setStyleSheet(u"text-align: right; padding-right: 12px; font-size: 16px;"_s);
+        row->setStyleSheet(
+            busy ? QString(u"text-align: right; padding-right: 12px; font-size: 16px; color: %1;"_s)
+                       .arg(Theme::warning().name())
+                 : u"text-align: right; padding-right: 12px; font-size: 16px;"_s);
         connect(row, &QPushButton::clicked, this, [this, dialog, name] {
             dialog->accept();
             dialog->deleteLater();

@@ -222,13 +222,13 @@ private Q_SLOTS:
                  PrinterConnection::dots80mm);
     }
 
-    // Network printing off: the thermal kind on the network goes to the queue
-    // as a PDF, as an address does; the queue kind never uses the address.
+    // The network switch decides for the IPP kind (the address while on, the
+    // queue otherwise); the queue kind never uses the address. The thermal
+    // kind has no queue to fall back on: see the test below.
     void addressKindsFollowTheNetworkSwitch_data() {
         QTest::addColumn<int>("kind");
         QTest::addColumn<bool>("network");
         QTest::addColumn<QString>("uri");
-        QTest::newRow("thermal, network off") << int(Kind::EscPosNetwork) << false << QString();
         QTest::newRow("queue, network on") << int(Kind::Queue) << true << QString();
         QTest::newRow("ipp, network on")
             << int(Kind::Ipp) << true << u"ipp://192.168.1.60/ipp/print"_s;
@@ -254,6 +254,30 @@ private Q_SLOTS:
         QVERIFY(recorded->jobs().first().pdf.startsWith("%PDF"));
         QCOMPARE(recorded->jobs().first().target.uri, uri);
         QVERIFY(!recorded->jobs().first().target.isThermal());
+    }
+
+    // A card set to a thermal printer on the network prints there whatever
+    // the network switch says: the system queue cannot take its picture.
+    void thermalCardPrintsAtItsAddressWithTheSwitchOff() {
+        FakeEscPosPrinter kitchen;
+        QVERIFY(kitchen.listening());
+        PrinterSettings s = thermalOnNetwork();
+        s.useNetworkPrinters = false;
+        s.of(PrinterKey::Kitchen).address = kitchen.address();
+        s.of(PrinterKey::Kitchen).queue = u"Kitchen"_s;
+        apply(s, {{u"وجبات"_s, u"kitchen"_s}});
+        const OrderItem burger = item(u"برغر لحم (كبير)"_s, 7500, 2, u"بدون بصل"_s);
+        QCOMPARE(finish(service().printOrdersByCategory({burger}, {{burger.name, u"وجبات"_s}},
+                                                        std::nullopt, u"Pc 3"_s)),
+                 QString());
+        QVERIFY(kitchen.waitForClosed(1));
+        const EscPosCapture c = EscPosCapture::decode(kitchen.received());
+        QCOMPARE(c.unknownBytes, 0);
+        QVERIFY(c.endsWithCut());
+        QString why;
+        QVERIFY2(testsupport::samePicture(
+                     c.picture, expected({burger}, u"Pc 3"_s, u"طلب المطبخ"_s, false, 576), &why),
+                 qPrintable(why));
     }
 
     // A kitchen and a barista printer on two ports each get their own
@@ -543,9 +567,10 @@ private Q_SLOTS:
         QCOMPARE(c.unknownBytes, 0);
         QVERIFY(c.endsWithCut());
         QString why;
-        QVERIFY2(testsupport::samePicture(
-                     c.picture, expected(bill, u"Arabia 4"_s, u"حساب الطاولة"_s, true, 576), &why),
-                 qPrintable(why));
+        QVERIFY2(
+            testsupport::samePicture(
+                c.picture, expected(bill, u"Arabia 4"_s, u"حساب البلايستيشن"_s, true, 576), &why),
+            qPrintable(why));
     }
 
     // A USB printer: the bytes go into its port (a pseudo-terminal standing

@@ -2,6 +2,7 @@
 #include "ui/app/home_screen.h"
 #include "ui/app/window_manager.h"
 #include "ui/common/message_bar.h"
+#include "ui/common/page_stack.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -222,6 +223,49 @@ private Q_SLOTS:
         QTest::keyClick(home, Qt::Key_F11);
         QTRY_VERIFY(!window.isFullScreen());
         QVERIFY(window.isMaximized());
+    }
+
+    // Back from a device screen, then one click too many in the same corner:
+    // that corner of the home header is not the full-screen button.
+    void oneBackTooManyDoesNotGoFullScreen_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1366x768") << QSize(1366, 768);
+        QTest::newRow("1920x1080") << QSize(1920, 1080);
+    }
+    void oneBackTooManyDoesNotGoFullScreen() {
+        QFETCH(QSize, size);
+        testsupport::UiFixture f;
+        RecordingWindowManager wm;
+        QWidget window;
+        window.setLayoutDirection(Qt::RightToLeft);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* stack = new PageStack(&window);
+        layout->addWidget(stack);
+        auto* home = new HomeScreen(f.ctx());
+        home->setWindowManager(&wm);
+        stack->push(home);
+        window.resize(size);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* card = home->findChild<QWidget*>(u"deviceCard:Pc 1"_s);
+        QTRY_VERIFY(card && card->isVisible());
+        QTest::mouseClick(card, Qt::LeftButton);
+        QTRY_VERIFY(stack->top() != home);
+        auto* back = stack->top()->findChild<QPushButton*>(u"backButton"_s);
+        QVERIFY(back);
+        const QPoint at = back->mapTo(&window, back->rect().center());
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, at);
+        QTRY_COMPARE(stack->top(), home);
+        QTest::qWait(20);
+        QWidget* under = window.childAt(at);
+        for (QWidget* w = under; w; w = w->parentWidget())
+            QVERIFY2(w->objectName() != u"fullScreenButton"_s, "full screen under the back arrow");
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, at);
+        QTest::qWait(100);
+        QVERIFY(wm.calls.isEmpty());
+        QVERIFY(!home->isFullScreen());
     }
 
     void headerTexts() {

@@ -134,22 +134,55 @@ private Q_SLOTS:
         QVERIFY2(form.scroll() > before, qPrintable(QString::number(form.scroll())));
     }
 
-    void aFocusedControlTakesTheWheel() {
+    // On a page that scrolls the wheel is for the page, even over a control
+    // that has the focus: a port typed, then the page scrolled over it, must
+    // keep its number.
+    void aFocusedControlOnAScrollingPageKeepsItsValue() {
         Form form;
         form.reveal(form.combo);
         // The cashier tabs into the drop-down.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QTRY_VERIFY(form.combo->hasFocus());
-        const int before = form.scroll();
+        int before = form.scroll();
         wheelAt(&form.window, centreOf(form.combo, &form.window), 1);
-        QCOMPARE(form.combo->currentIndex(), 1);
-        QCOMPARE(form.scroll(), before);
+        QCOMPARE(form.combo->currentIndex(), 0);
+        QVERIFY(form.scroll() > before);
 
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QTRY_VERIFY(form.spin->hasFocus());
         form.reveal(form.spin);
-        wheelAt(&form.window, centreOf(form.spin, &form.window), -1);
-        QCOMPARE(form.spin->value(), 4);
+        before = form.scroll();
+        wheelAt(&form.window, centreOf(form.spin, &form.window), 1);
+        QCOMPARE(form.spin->value(), 3);
+        QVERIFY(form.scroll() > before);
+    }
+
+    // Where nothing scrolls, a control with the focus takes the wheel.
+    void aFocusedControlTakesTheWheelWhereNothingScrolls() {
+        testsupport::UiFixture f;
+        QWidget window;
+        window.setLayoutDirection(Qt::RightToLeft);
+        auto* layout = new QVBoxLayout(&window);
+        auto* combo = new QComboBox(&window);
+        combo->addItems({u"قيد الانتظار"_s, u"مؤكد"_s, u"جاري"_s});
+        auto* spin = new QSpinBox(&window);
+        spin->setRange(0, 65535);
+        spin->setValue(55432);
+        layout->addWidget(combo);
+        layout->addWidget(spin);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        combo->setFocus();
+        QTRY_VERIFY(combo->hasFocus());
+        wheelAt(&window, centreOf(combo, &window), 1);
+        QCOMPARE(combo->currentIndex(), 1);
+        // Without the focus, the wheel over it changes nothing.
+        wheelAt(&window, centreOf(spin, &window), 1);
+        QCOMPARE(spin->value(), 55432);
+        spin->setFocus();
+        QTRY_VERIFY(spin->hasFocus());
+        wheelAt(&window, centreOf(spin, &window), -1);
+        QCOMPARE(spin->value(), 55433);
     }
 
     void timePickerWithoutFocusKeepsItsTime() {

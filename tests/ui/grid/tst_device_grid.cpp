@@ -96,6 +96,24 @@ private Q_SLOTS:
         QCOMPARE(p.active(), u"0 Active"_s);
     }
 
+    // A busy console card says its play mode, as the bill words it.
+    void consoleCardShowsItsMode() {
+        Page p(DeviceType::Arabia);
+        AppState& s = *p.f.state;
+        s.setSessionTimersEnabled(false);
+        DeviceCard* card = p.card(u"Arabia 3"_s);
+        QCOMPARE(card->sessionMode(), QString()); // free: says nothing
+        s.startTimer(u"Arabia 3"_s);
+        s.tickSession(u"Arabia 3"_s);
+        QCOMPARE(card->sessionMode(), u"فردي"_s);
+        s.setMode(u"Arabia 3"_s, u"multi"_s);
+        QCOMPARE(card->sessionMode(), u"زوجي"_s);
+        Page pcs(DeviceType::Pc);
+        pcs.f.state->setSessionTimersEnabled(false);
+        pcs.f.state->startTimer(u"Pc 1"_s);
+        QCOMPARE(pcs.card(u"Pc 1"_s)->sessionMode(), QString());
+    }
+
     void otherKindsAreNotCounted() {
         Page p(DeviceType::Arabia);
         p.f.state->startTimer(u"Pc 1"_s);

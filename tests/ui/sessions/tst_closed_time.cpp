@@ -1,9 +1,10 @@
 #include "core/journal/day_close.h"
 #include "core/journal/journal.h"
+#include "core/journal/journal_totals.h"
 #include "core/state/closed_time.h"
 #include "support/modal_answer.h"
-#include "ui/journal/journal_fixture.h"
 #include "ui/journal/day_close_screen.h"
+#include "ui/journal/journal_fixture.h"
 #include "ui/sessions/closed_time_dialog.h"
 
 #include <QCheckBox>
@@ -126,7 +127,7 @@ private Q_SLOTS:
         // Billed once: the session carries the 15 minutes, the answer no money.
         QVERIFY(s.resetDevice(u"Pc 1"_s));
         const DayCloseFigures day = DayClose::openDay(*f.journal);
-        QCOMPARE(day.totals.closedTimeCount, 2);
+        QCOMPARE(day.totals.closedTimeCount, 1); // the "no" for Arabia 2 added nothing
         QCOMPARE(day.totals.closedTimeAddedSeconds, 300);
         QCOMPARE(day.totals.sessions.seconds, 900);
         QCOMPARE(day.totals.takings(), 375.0);
@@ -136,7 +137,27 @@ private Q_SLOTS:
         auto* added = page.findChild<QLabel*>(u"closedTimeValue"_s);
         QVERIFY(added);
         QCOMPARE(added->text(), u"0:05 ساعة"_s);
+        QCOMPARE(added->parentWidget()->findChild<QLabel*>(u"rowDetail"_s)->text(), u"1 جهاز"_s);
         QVERIFY(page.findChild<QLabel*>(u"takingsValue"_s));
+    }
+
+    // The day counts the devices that got time: a "no" is none, and one
+    // device answered "yes" after two restarts is one.
+    void devicesGivenTimeAreCountedOnce() {
+        const auto answer = [](const QString& device, bool added, qint64 seconds) {
+            JournalEntry e;
+            e.type = JournalEntry::Type::ClosedTime;
+            e.device = device;
+            e.closedTimeAdded = added;
+            e.closedSeconds = seconds;
+            return e;
+        };
+        const DayTotals d = JournalTotals::summarize(
+            {answer(u"Pc 1"_s, true, 300), answer(u"Arabia 2"_s, false, 300),
+             answer(u"Pc 1"_s, true, 120), answer(u"Table 3"_s, false, 60)});
+        QCOMPARE(d.closedTimeCount, 1);
+        QCOMPARE(d.closedTimeAddedSeconds, 420);
+        QCOMPARE(JournalTotals::summarize({answer(u"Pc 1"_s, false, 300)}).closedTimeCount, 0);
     }
 
     // Closed without an answer (Escape): nothing added, both answers recorded.

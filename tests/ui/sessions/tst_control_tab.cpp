@@ -1,4 +1,5 @@
 #include "core/printing/pdf_probe.h"
+#include "support/screen_checks.h"
 #include "ui/common/confirm_dialog.h"
 #include "ui/common/message_bar.h"
 #include "ui/common/page_stack.h"
@@ -163,6 +164,35 @@ private Q_SLOTS:
         QCOMPARE(bar->text(), u"تعذرت الطباعة على طابعة الكاشير: نفد الورق"_s);
         QVERIFY(sc.f.recorder->jobs().isEmpty());
         QVERIFY(s.isRunning(u"Pc 1"_s));
+    }
+
+    // The list says which targets have a session of their own (running,
+    // paused with time, orders or a note), as the arrival picker does.
+    void transferListMarksBusyTargets() {
+        Screen sc(u"Pc 1"_s);
+        AppState& s = sc.f.state();
+        play(s, u"Pc 1"_s, 65);
+        play(s, u"Pc 3"_s, 30);
+        s.stopTimer(u"Pc 3"_s); // paused, still owes its time
+        s.addOrders(u"Arabia 2"_s, {{u"شاي"_s, 1500, 1, {}, {}, {}}});
+        s.setNote(u"Table 4"_s, u"٢*٥٠٠ ماء"_s);
+        s.setNote(u"Table 5"_s, u"   "_s); // blanks: free
+        clickIn(sc.tab(), u"transferButton"_s);
+        auto* dialog = sc.tab()->findChild<QDialog*>(u"transferDialog"_s);
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->isVisible());
+        const auto row = [dialog](const QString& name) {
+            return dialog->findChild<QPushButton*>(u"transferTarget_"_s + name);
+        };
+        for (const QString& busy : {u"Pc 3"_s, u"Arabia 2"_s, u"Table 4"_s}) {
+            QCOMPARE(row(busy)->text(), QString(busy + u" - مشغول"_s));
+            QVERIFY(row(busy)->isEnabled()); // merging into it is allowed
+        }
+        for (const QString& free : {u"Pc 2"_s, u"Table 5"_s})
+            QCOMPARE(row(free)->text(), free);
+        sc.stack.resize(1366, 768);
+        QVERIFY(testsupport::saveScreen(*dialog, u"transfer-list-busy"_s));
+        clickIn(dialog, u"transferCancel"_s);
     }
 
     void transferMovesTheSession() {
