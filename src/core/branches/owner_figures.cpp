@@ -33,6 +33,28 @@ std::pair<QDate, QDate> OwnerFigures::spanOf(Span span, const QDate& date) {
     return {date, date};
 }
 
+namespace {
+
+// A server that answers with other columns than asked (another version, or
+// not the head office at all) is refused, not read past its rows' ends.
+bool answersInShape(const QList<PgRow>& rows, qsizetype columns, PgError* error) {
+    for (const PgRow& r : rows) {
+        if (r.size() != columns) {
+            if (error)
+                *error =
+                    PgError{PgError::Kind::Schema,
+                            QStringLiteral("the server answered %1 columns where %2 were asked")
+                                .arg(r.size())
+                                .arg(columns),
+                            {}};
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 std::optional<OwnerFigures> OwnerFigures::load(PgSession& owner, const QDate& from, const QDate& to,
                                                PgError* error) {
     OwnerFigures f;
@@ -47,7 +69,7 @@ std::optional<OwnerFigures> OwnerFigures::load(PgSession& owner, const QDate& fr
                    u" GROUP BY GROUPING SETS ((branch, dim, key), (branch, dim, key, day))"
                    u" ORDER BY branch, dim, key, day"_s,
                    span, error);
-    if (!sums)
+    if (!sums || !answersInShape(*sums, 6, error))
         return std::nullopt;
     for (const PgRow& r : *sums) {
         const QString& branch = r.at(0);
@@ -77,7 +99,7 @@ std::optional<OwnerFigures> OwnerFigures::load(PgSession& owner, const QDate& fr
         u" WHERE type = 'close' AND day BETWEEN $1::date AND $2::date"
         u" ORDER BY day, branch, number"_s,
         span, error);
-    if (!closes)
+    if (!closes || !answersInShape(*closes, 8, error))
         return std::nullopt;
     for (const PgRow& r : *closes) {
         Close c;
