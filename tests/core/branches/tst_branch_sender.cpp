@@ -473,8 +473,9 @@ private Q_SLOTS:
                             [](QString*) { return std::make_unique<PqSession>(); });
             QSignalSpy sent(&link, &BranchLink::sent);
             QSignalSpy failed(&link, &BranchLink::failed);
-            link.send(BranchRows::batch(j.journal().entriesAfter(0, std::numeric_limits<int>::max())),
-                      j.journal().lastNumber());
+            link.send(
+                BranchRows::batch(j.journal().entriesAfter(0, std::numeric_limits<int>::max())),
+                j.journal().lastNumber());
             QCOMPARE(failed.count(), 0);
             QCOMPARE(sent.count(), 1);
         }

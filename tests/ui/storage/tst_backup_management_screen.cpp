@@ -42,8 +42,7 @@ class TestBackupManagementScreen final : public QObject {
         }
         // The copies, without the save order kept beside them.
         QStringList files() const {
-            QStringList names =
-                QDir(dir.path()).entryList({u"*.json"_s}, QDir::Files, QDir::Name);
+            QStringList names = QDir(dir.path()).entryList({u"*.json"_s}, QDir::Files, QDir::Name);
             names.removeAll(DataPersistenceManager::orderFileName);
             return names;
         }
