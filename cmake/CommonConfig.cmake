@@ -4,11 +4,17 @@ add_library(veltra_options INTERFACE)
 target_compile_features(veltra_options INTERFACE cxx_std_20)
 target_compile_definitions(veltra_options INTERFACE
     QT_NO_CAST_FROM_ASCII
+    QT_NO_CAST_TO_ASCII
+    QT_NO_CAST_FROM_BYTEARRAY
     QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
+    QT_STRICT_ITERATORS
     QT_USE_QSTRINGBUILDER
-    QT_NO_KEYWORDS)
+    QT_NO_KEYWORDS
+    # Nothing Qt deprecated up to the oldest Qt the project builds with.
+    QT_DISABLE_DEPRECATED_UP_TO=0x060400)
 target_compile_options(veltra_options INTERFACE
-    -Wall -Wextra -Wpedantic -Wold-style-cast)
+    -Wall -Wextra -Wpedantic -Wold-style-cast
+    -Wnon-virtual-dtor -Woverloaded-virtual -Wcast-qual -Wcast-align)
 # Each test executable carries the whole core's debug information: compressed
 # at link time it takes half the room on disk, and the compiled objects (and
 # so the compiler cache) stay as they are.
