@@ -30,9 +30,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
-#ifdef VELTRA_HAVE_SQLITE
 #include <sqlite3.h>
-#endif
 #ifdef VELTRA_HAVE_LIBDEFLATE
 #include <libdeflate.h>
 #endif
@@ -164,7 +162,6 @@ void BM_RawAppend(benchmark::State& state) {
 }
 BENCHMARK(BM_RawAppend)->Arg(10)->Arg(200)->Iterations(kAppendPuts);
 
-#ifdef VELTRA_HAVE_SQLITE
 void BM_SqlitePut(benchmark::State& state) {
     QTemporaryDir dir;
     sqlite3* db = nullptr;
@@ -191,7 +188,6 @@ void BM_SqlitePut(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * json.toUtf8().size());
 }
 BENCHMARK(BM_SqlitePut)->Arg(10)->Arg(200);
-#endif
 
 // A 20 MB log of the eleven state keys written over and over, as a day of saves leaves it.
 struct BigLog {

@@ -10,8 +10,4 @@ QString artifactsDir(const QString& sub) {
     return path;
 }
 
-QString fixturePath(const QString& name) {
-    return QDir(QStringLiteral(VELTRA_FIXTURES_DIR)).filePath(name);
-}
-
 } // namespace testsupport

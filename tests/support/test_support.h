@@ -8,7 +8,4 @@ namespace testsupport {
 // (screenshots, receipts). Created on demand.
 QString artifactsDir(const QString& sub);
 
-// Path of a file under tests/fixtures.
-QString fixturePath(const QString& name);
-
 } // namespace testsupport

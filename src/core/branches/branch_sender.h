@@ -18,7 +18,7 @@ class QThread;
 // here touches it, and nothing the cashier does waits for the network.
 //
 // After a failure the sender asks the server what it holds and goes on from
-// there, retrying by itself at growing intervals (retryInterval() doubled up
+// there, retrying by itself at growing intervals (the retry interval doubled up
 // to a minute).
 //
 //   BranchSender sender(source);
@@ -52,10 +52,6 @@ public:
 
     void setBatchSize(int entries) { m_batchSize = std::max(1, entries); }
     void setRetryInterval(int ms) { m_retryInterval = std::max(1, ms); }
-    int retryInterval() const { return m_retryInterval; }
-    // Tests and benches make sessions of their own; the program opens the
-    // client library.
-    void setSessionFactory(BranchLink::SessionFactory factory) { m_factory = std::move(factory); }
 
 Q_SIGNALS:
     void statusChanged();

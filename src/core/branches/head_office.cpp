@@ -60,7 +60,6 @@ bool HeadOffice::save(const HeadOfficeSettings& settings, const std::optional<QS
     qCInfo(lcBranches).noquote() << u"head office settings saved (server %1, branch %2)"_s.arg(
         m_settings.server.host, m_settings.branch);
     start();
-    Q_EMIT settingsChanged();
     return true;
 }
 

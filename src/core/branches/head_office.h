@@ -40,9 +40,6 @@ public:
     void start();
     BranchSender* sender() { return m_sender.get(); }
 
-Q_SIGNALS:
-    void settingsChanged();
-
 private:
     Preferences& m_prefs;
     HeadOfficePassword m_password;

@@ -50,7 +50,6 @@ public:
     QDateTime toQDateTime() const;
     qint64 toMSecsSinceEpoch() const;
 
-    TimePoint timePoint() const { return m_time; }
     QDate date() const;
     int year() const;
     int month() const;

@@ -147,12 +147,6 @@ SqliteDb::Statement& SqliteDb::Statement::bind(int index, const QString& value) 
     return *this;
 }
 
-SqliteDb::Statement& SqliteDb::Statement::bindNull(int index) {
-    if (const int rc = sqlite3_bind_null(m_stmt, index); rc != SQLITE_OK)
-        m_db.fail(rc);
-    return *this;
-}
-
 bool SqliteDb::Statement::step() {
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW)

@@ -72,7 +72,6 @@ public:
 
         Statement& bind(int index, qint64 value);
         Statement& bind(int index, const QString& value);
-        Statement& bindNull(int index);
         // True while a row is ready; false when done.
         bool step();
         void reset();

@@ -28,7 +28,6 @@ public:
     static constexpr std::chrono::milliseconds defaultStatusLimit{1000};
 
     void setTimeLimit(std::chrono::milliseconds limit) { m_limit = limit; }
-    void setStatusLimit(std::chrono::milliseconds limit) { m_statusLimit = limit; }
 
     QFuture<void> print(const QByteArray& document, const std::optional<QString>& jobName,
                         const PrintTarget& target) override;
