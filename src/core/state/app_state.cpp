@@ -4,7 +4,6 @@
 #include "core/common/number_text.h"
 #include "core/state/amount_check.h"
 #include "core/state/amount_due.h"
-#include "core/state/awake_clock.h"
 #include "core/state/memory_state_storage.h"
 
 #include <QDebug>
@@ -29,8 +28,7 @@ void logInfo(const QString& line) {
 
 AppState::AppState(std::unique_ptr<StateStorage> storage, QObject* parent)
     : QObject(parent),
-      m_storage(storage ? std::move(storage) : std::make_unique<MemoryStateStorage>()),
-      m_monotonicNow(awakeclock::nowMs) {
+      m_storage(storage ? std::move(storage) : std::make_unique<MemoryStateStorage>()) {
     logInfo(u"🚀 بدء تحميل البيانات من النظام المحسن..."_s);
     m_storage->attach(*this);
     m_storage->_loadFromPrefs();
@@ -40,11 +38,7 @@ AppState::AppState(std::unique_ptr<StateStorage> storage, QObject* parent)
     });
 }
 
-AppState::~AppState() {
-    for (auto& [name, clock] : m_clocks)
-        delete clock.timer;
-    m_clocks.clear();
-}
+AppState::~AppState() = default;
 
 // ---- devices ---------------------------------------------------------------
 
@@ -83,18 +77,7 @@ QFuture<void> AppState::addDevice(const QString& name, const QString& kind) {
 QFuture<void> AppState::renameDevice(const QString& oldName, const QString& newName) {
     if (auto error = m_registry.renameDevice(oldName, newName))
         return failedFuture(*error);
-    auto node = m_clocks.extract(oldName);
-    if (!node.empty()) {
-        node.key() = newName;
-        m_clocks.insert(std::move(node));
-        // The timer's slot looks its clock up by name.
-        RunningClock& moved = m_clocks.at(newName);
-        if (moved.timer) {
-            moved.timer->disconnect(this);
-            connect(moved.timer, &QTimer::timeout, this,
-                    [this, newName] { catchUpSession(newName); });
-        }
-    }
+    m_clocks.rename(oldName, newName);
     notifyChanged();
     return saveAfter(100);
 }
@@ -104,7 +87,7 @@ QFuture<void> AppState::removeDevice(const QString& name) {
         return failedFuture(m_registry.removeDevice(name).value_or(QString()));
     if (Recorded r = recordWipe(name, MoneyRecorder::Wipe::DeviceDeleted, QString()); !r)
         return failedFuture(r.message());
-    cancelClock(name);
+    m_clocks.cancel(name);
     m_registry.removeDevice(name);
     notifyChanged();
     return saveAfter(100);
@@ -126,21 +109,12 @@ int AppState::_naturalSort(const QString& a, const QString& b) {
 // ---- sessions ----------------------------------------------------------------
 
 void AppState::startTimer(const QString& name) {
-    if (m_clocks.count(name))
+    if (m_clocks.has(name))
         return;
     DeviceData& device = getDeviceData(name);
     device.isRunning = true;
     logInfo(QString(u"⏰ بدء المؤقت للجهاز: "_s + name));
-    RunningClock& clock = m_clocks[name];
-    clock.clock = SessionClock(m_monotonicNow());
-    if (m_timersEnabled) {
-        // A precise timer: the default coarse one may drift by several percent.
-        clock.timer = new QTimer(this);
-        clock.timer->setTimerType(Qt::PreciseTimer);
-        clock.timer->setInterval(1000);
-        connect(clock.timer, &QTimer::timeout, this, [this, name] { catchUpSession(name); });
-        clock.timer->start();
-    }
+    m_clocks.start(name);
     notifyChanged();
     requestSave();
     logInfo(QString(u"✅ تم بدء وحفظ المؤقت: "_s + name));
@@ -151,13 +125,13 @@ bool AppState::tickSession(const QString& name) {
 }
 
 bool AppState::payTicks(const QString& name, int seconds) {
-    auto it = m_clocks.find(name);
-    if (it == m_clocks.end())
+    SessionClock* clock = m_clocks.find(name);
+    if (!clock)
         return false;
     DeviceData& device = getDeviceData(name);
     bool save = false;
     for (int i = 0; i < seconds; ++i)
-        save = it->second.clock.tick(device) || save;
+        save = clock->tick(device) || save;
     if (!m_disposed) {
         const QString outer = std::exchange(m_tickingDevice, name);
         Q_EMIT changed();
@@ -172,10 +146,7 @@ bool AppState::payTicks(const QString& name, int seconds) {
 }
 
 void AppState::catchUpSession(const QString& name) {
-    auto it = m_clocks.find(name);
-    if (it == m_clocks.end())
-        return;
-    const int due = it->second.clock.takeDueTicks(m_monotonicNow());
+    const int due = m_clocks.takeDueTicks(name).value_or(0);
     if (due <= 0)
         return;
     if (due > kMaxCatchUpSeconds) {
@@ -187,36 +158,10 @@ void AppState::catchUpSession(const QString& name) {
     payTicks(name, due);
 }
 
-void AppState::setMonotonicClock(std::function<qint64()> nowMs) {
-    m_monotonicNow = nowMs ? std::move(nowMs) : std::function<qint64()>(awakeclock::nowMs);
-}
-
-bool AppState::hasSessionTimer(const QString& name) const {
-    return m_clocks.count(name) > 0;
-}
-
-QStringList AppState::runningClocks() const {
-    QStringList names;
-    for (const auto& [name, clock] : m_clocks)
-        names.append(name);
-    return names;
-}
-
-void AppState::cancelClock(const QString& name) {
-    auto it = m_clocks.find(name);
-    if (it == m_clocks.end())
-        return;
-    if (it->second.timer) {
-        it->second.timer->stop();
-        it->second.timer->deleteLater();
-    }
-    m_clocks.erase(it);
-}
-
 void AppState::stopTimer(const QString& name) {
     DeviceData& device = getDeviceData(name);
     device.isRunning = false;
-    cancelClock(name);
+    m_clocks.cancel(name);
     logInfo(QString(u"⏸️ إيقاف المؤقت للجهاز: "_s + name +
                     u" - إجمالي الوقت: "_s + SessionClock::shortDurationText(device.elapsedTime)));
     notifyChanged();
@@ -284,7 +229,7 @@ Recorded AppState::resetTimerOnly(const QString& name) {
     device.elapsedTime = Micros{0};
     device.modeSegments.clear();
     device.isRunning = false;
-    cancelClock(name);
+    m_clocks.cancel(name);
     notifyChanged();
     requestSave();
     return {};
@@ -344,7 +289,7 @@ Recorded AppState::emptyDevice(const QString& name, const BillTotals& bill,
         }
     }
     Q_EMIT deviceEmptying(name);
-    cancelClock(name);
+    m_clocks.cancel(name);
     DeviceData& device = getDeviceData(name);
     DeviceRegistry::resetSession(device);
     logInfo(QString(u"resetDevice: "_s + name + u" -> orders: "_s +
@@ -382,13 +327,13 @@ Recorded AppState::transferDeviceData(const QString& from, const QString& to) {
     }
     if (!m_registry.transferSession(from, to, LocalDateTime::now()))
         return {};
-    cancelClock(from);
+    m_clocks.cancel(from);
     const bool running = m_data.devices.find(to)->isRunning;
     if (running) {
-        if (!m_clocks.count(to))
+        if (!m_clocks.has(to))
             startTimer(to);
     } else {
-        cancelClock(to);
+        m_clocks.cancel(to);
     }
     Q_EMIT sessionTransferred(from, to);
     notifyChanged();
@@ -737,17 +682,18 @@ void AppState::replaceData(LoungeData data) {
 
 void AppState::restartRunningClocks() {
     QStringList stale;
-    for (const auto& [name, clock] : m_clocks) {
+    const QStringList running = m_clocks.names();
+    for (const QString& name : running) {
         const DeviceData* d = m_data.devices.find(name);
         if (!d || !d->isRunning)
             stale.append(name);
     }
     for (const QString& name : stale)
-        cancelClock(name);
+        m_clocks.cancel(name);
     const QStringList names = m_data.devices.keys();
     for (const QString& name : names) {
         const DeviceData* d = m_data.devices.find(name);
-        if (d && d->isRunning && !m_clocks.count(name))
+        if (d && d->isRunning && !m_clocks.has(name))
             startTimer(name);
     }
 }
@@ -765,9 +711,7 @@ void AppState::dispose() {
     if (m_disposed)
         return;
     m_storage->dispose();
-    const QStringList names = runningClocks();
-    for (const QString& name : names)
-        cancelClock(name);
+    m_clocks.cancelAll();
     m_disposed = true;
 }
 

@@ -9,6 +9,7 @@
 #include "core/state/money_recorder.h"
 #include "core/state/price_book.h"
 #include "core/state/session_clock.h"
+#include "core/state/session_clocks.h"
 #include "core/state/state_error.h"
 #include "core/state/state_storage.h"
 
@@ -227,8 +228,10 @@ public:
     // ---- session clock seams -------------------------------------------------
     // Off: startTimer creates no QTimer; ticks come only from tickSession /
     // catchUpSession. Set before starting clocks.
-    void setSessionTimersEnabled(bool enabled) { m_timersEnabled = enabled; }
-    void setMonotonicClock(std::function<qint64()> nowMs);
+    void setSessionTimersEnabled(bool enabled) { m_clocks.setTimersEnabled(enabled); }
+    void setMonotonicClock(std::function<qint64()> nowMs) {
+        m_clocks.setMonotonicClock(std::move(nowMs));
+    }
     // One second of play on a running clock, exactly as its timer does it.
     // False when the device has no clock.
     bool tickSession(const QString& name);
@@ -236,8 +239,8 @@ public:
     // one notification. A gap longer than a minute (a suspended machine, a
     // blocked loop) is logged and not billed.
     void catchUpSession(const QString& name);
-    bool hasSessionTimer(const QString& name) const;
-    QStringList runningClocks() const;
+    bool hasSessionTimer(const QString& name) const { return m_clocks.has(name); }
+    QStringList runningClocks() const { return m_clocks.names(); }
 
 Q_SIGNALS:
     void changed();
@@ -254,11 +257,6 @@ Q_SIGNALS:
     void sessionTransferred(const QString& from, const QString& to);
 
 private:
-    struct RunningClock {
-        QTimer* timer = nullptr;
-        SessionClock clock;
-    };
-
     void requestSave();
     Recorded recordWipe(const QString& name, MoneyRecorder::Wipe why, const QString& source);
     Recorded emptyDevice(const QString& name, const BillTotals& bill,
@@ -267,7 +265,6 @@ private:
                           const std::optional<LedgerEntry>& after);
     // Pays seconds of play on a running clock with one notification.
     bool payTicks(const QString& name, int seconds);
-    void cancelClock(const QString& name);
     QFuture<void> saveAfter(int delayMs);
     static QFuture<void> failedFuture(const QString& message);
 
@@ -277,10 +274,8 @@ private:
     PriceBook m_prices{m_data};
     Catalogue m_catalogue{m_data};
     LedgerBook m_ledgers{m_data};
-    std::map<QString, RunningClock> m_clocks;
+    SessionClocks m_clocks{*this, [this](const QString& name) { catchUpSession(name); }};
     MoneyRecorder* m_moneyRecorder = nullptr;
-    std::function<qint64()> m_monotonicNow;
-    bool m_timersEnabled = true;
     bool m_spareReleaseQueued = false;
     bool m_disposed = false;
     ModeChangePricing m_modeChangePricing;
