@@ -2,6 +2,7 @@
 
 #include "core/state/device_data.h"
 #include "ui/common/icon_badge.h"
+#include "ui/common/icon_button.h"
 #include "ui/common/icon_font.h"
 #include "ui/common/icons.h"
 #include "ui/common/theme.h"
@@ -18,22 +19,14 @@ namespace {
 
 QPushButton* iconButton(char16_t glyph, const QColor& color, const QString& name,
                         const QString& tip, QWidget* parent) {
-    auto* b = new QPushButton(IconFont::text(glyph), parent);
-    b->setObjectName(name);
-    b->setToolTip(tip);
-    b->setFont(IconFont::font(22));
-    b->setFixedSize(42, 42);
-    b->setCursor(Qt::PointingHandCursor);
-    QColor tint = color;
-    tint.setAlpha(34);
-    b->setStyleSheet(QString(u"QPushButton { color: %1; background: rgba(%2,%3,%4,%5);"
-                             u" border: none; border-radius: 12px; padding: 0; }"_s)
-                         .arg(color.name())
-                         .arg(tint.red())
-                         .arg(tint.green())
-                         .arg(tint.blue())
-                         .arg(tint.alpha()));
-    return b;
+    IconButtonLook look;
+    look.size = 42;
+    look.glyphPixels = 22;
+    look.color = color;
+    look.background = color;
+    look.background.setAlpha(34);
+    look.radius = 12;
+    return makeIconButton(glyph, name, look, parent, tip);
 }
 
 } // namespace

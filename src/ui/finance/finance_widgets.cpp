@@ -1,5 +1,6 @@
 #include "ui/finance/finance_widgets.h"
 
+#include "ui/common/icon_button.h"
 #include "ui/common/icon_font.h"
 #include "ui/common/icons.h"
 #include "ui/common/theme.h"
@@ -23,25 +24,15 @@ QLabel* toned(QLabel* label, const QColor& color) {
 
 QPushButton* iconButton(char16_t glyph, const QColor& color, const QString& objectName,
                         const QString& toolTip, int size, QWidget* parent) {
-    auto* b = new QPushButton(IconFont::text(glyph), parent);
-    b->setObjectName(objectName);
-    b->setToolTip(toolTip);
-    b->setFixedSize(size, size);
-    b->setCursor(Qt::PointingHandCursor);
+    IconButtonLook look;
+    look.size = size;
+    look.color = color;
+    look.background = Qt::transparent;
+    look.hover = QColor(color.red(), color.green(), color.blue(), 40);
+    look.fontInStyle = true;
     // Enter in a dialog's field must not press a close or delete button.
-    b->setAutoDefault(false);
-    // The theme's button font would otherwise shrink the glyph.
-    b->setStyleSheet(
-        QString(u"QPushButton { font-family: '%1'; font-size: %2px; color: %3;"
-                u" background: transparent; border: none; border-radius: %4px;"
-                u" padding: 0; }"
-                u"QPushButton:hover { background: %5; }"_s)
-            .arg(IconFont::family())
-            .arg(size * 3 / 5)
-            .arg(color.name())
-            .arg(size / 2)
-            .arg(QColor(color.red(), color.green(), color.blue(), 40).name(QColor::HexArgb)));
-    return b;
+    look.autoDefault = false;
+    return makeIconButton(glyph, objectName, look, parent, toolTip);
 }
 
 QPushButton* actionButton(const QString& text, const QString& variant, const QString& objectName,

@@ -4,6 +4,7 @@
 #include "core/state/app_state.h"
 #include "core/state/monthly_figures.h"
 #include "ui/common/confirm_dialog.h"
+#include "ui/common/icon_button.h"
 #include "ui/common/icon_font.h"
 #include "ui/common/icons.h"
 #include "ui/common/message_bar.h"
@@ -33,18 +34,14 @@ namespace {
 
 QPushButton* headerButton(char16_t glyph, const QColor& color, const QColor& background,
                           const QString& name, QWidget* parent) {
-    auto* b = new QPushButton(IconFont::text(glyph), parent);
-    b->setObjectName(name);
-    b->setFixedSize(46, 46);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QString(u"QPushButton { font-family: '%1'; font-size: 26px; color: %2;"
-                             u" background: %3; border: none; border-radius: 23px; padding: 0; }"
-                             u"QPushButton:hover { background: %4; }"_s)
-                         .arg(IconFont::family(), color.name(QColor::HexArgb),
-                              background.name(QColor::HexArgb),
-                              background.alpha() ? background.lighter(112).name()
-                                                 : Theme::current().surfaceAlt.name()));
-    return b;
+    IconButtonLook look;
+    look.size = 46;
+    look.glyphPixels = 26;
+    look.color = color;
+    look.background = background;
+    look.hover = background.alpha() ? background.lighter(112) : Theme::current().surfaceAlt;
+    look.fontInStyle = true;
+    return makeIconButton(glyph, name, look, parent);
 }
 
 ConfirmDialog::Options deleteOptions(const QString& message) {

@@ -3,6 +3,7 @@
 #include "core/state/amount_due.h"
 #include "core/state/app_state.h"
 #include "ui/common/confirm_dialog.h"
+#include "ui/common/icon_button.h"
 #include "ui/common/icon_font.h"
 #include "ui/common/icon_tab_bar.h"
 #include "ui/common/icons.h"
@@ -38,14 +39,12 @@ bool namesATable(const QString& name) {
 
 QPushButton* headerButton(char16_t glyph, const QColor& color, const QString& name,
                           QWidget* parent) {
-    auto* b = new QPushButton(IconFont::text(glyph), parent);
-    b->setObjectName(name);
-    b->setFont(IconFont::font(24));
-    b->setFixedSize(46, 46);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QString(u"QPushButton { color: %1; border-radius: 23px; padding: 0; }"_s)
-                         .arg(color.name()));
-    return b;
+    IconButtonLook look;
+    look.size = 46;
+    look.glyphPixels = 24;
+    look.color = color;
+    look.borderless = false;
+    return makeIconButton(glyph, name, look, parent);
 }
 
 // Compares two runs of decimal digits as whole numbers, of any length.

@@ -1,4 +1,5 @@
 #include "ui/sessions/order_dialog.h"
+#include "ui/common/icon_button.h"
 #include "ui/common/widget_helpers.h"
 
 #include "core/common/log.h"
@@ -54,18 +55,12 @@ PrinterBadge badgeFor(const std::optional<QString>& printer) {
 
 QPushButton* roundButton(char16_t glyph, const QColor& color, const QString& name, int size,
                          QWidget* parent) {
-    auto* b = new QPushButton(IconFont::text(glyph), parent);
-    b->setObjectName(name);
-    b->setFont(IconFont::font(size * 3 / 5));
-    b->setFixedSize(size, size);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QString(u"QPushButton { color: white; background: %1; border: none;"
-                             u" border-radius: %2px; padding: 0; }"
-                             u"QPushButton:hover { background: %3; }"_s)
-                         .arg(color.name())
-                         .arg(size / 2)
-                         .arg(color.lighter(115).name()));
-    return b;
+    IconButtonLook look;
+    look.size = size;
+    look.color = Qt::white;
+    look.background = color;
+    look.hover = color.lighter(115);
+    return makeIconButton(glyph, name, look, parent);
 }
 
 QPushButton* footerButton(const QString& text, char16_t glyph, const QString& variant,

@@ -1,4 +1,5 @@
 #include "ui/sessions/orders_tab.h"
+#include "ui/common/icon_button.h"
 #include "ui/common/widget_helpers.h"
 
 #include "core/printing/receipt_layout.h"
@@ -39,22 +40,13 @@ protected:
 
 QPushButton* iconButton(char16_t glyph, const QColor& color, const QString& name,
                         const QString& tip, QWidget* parent) {
-    auto* b = new QPushButton(IconFont::text(glyph), parent);
-    b->setObjectName(name);
-    b->setToolTip(tip);
-    b->setFont(IconFont::font(22));
-    b->setFixedSize(40, 40);
-    b->setCursor(Qt::PointingHandCursor);
-    QColor bg = color;
-    bg.setAlpha(38);
-    b->setStyleSheet(QString(u"QPushButton { color: %1; background: rgba(%2,%3,%4,%5);"
-                             u" border: none; border-radius: 20px; padding: 0; }"_s)
-                         .arg(color.name())
-                         .arg(bg.red())
-                         .arg(bg.green())
-                         .arg(bg.blue())
-                         .arg(bg.alpha()));
-    return b;
+    IconButtonLook look;
+    look.size = 40;
+    look.glyphPixels = 22;
+    look.color = color;
+    look.background = color;
+    look.background.setAlpha(38);
+    return makeIconButton(glyph, name, look, parent, tip);
 }
 
 QString amount(double value) {

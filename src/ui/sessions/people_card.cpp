@@ -1,5 +1,6 @@
 #include "ui/sessions/people_card.h"
 
+#include "ui/common/icon_button.h"
 #include "ui/common/icon_font.h"
 #include "ui/common/icons.h"
 #include "ui/common/theme.h"
@@ -14,13 +15,13 @@ namespace {
 
 QPushButton* roundButton(char16_t glyph, const QString& name, const QString& variant,
                          QWidget* parent) {
-    auto* b = new QPushButton(IconFont::text(glyph), parent);
-    b->setObjectName(name);
+    IconButtonLook look;
+    look.size = 52;
+    look.glyphPixels = 26;
+    look.borderless = false;
+    // The theme's variant gives the colours.
+    QPushButton* b = makeIconButton(glyph, name, look, parent);
     b->setProperty("variant", variant);
-    b->setFont(IconFont::font(26));
-    b->setFixedSize(52, 52);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(u"QPushButton { border-radius: 26px; padding: 0; }"_s);
     return b;
 }
 
