@@ -98,9 +98,9 @@ int main(int argc, char* argv[]) {
     QGuiApplication::setDesktopFileName(u"com.veltra.Cashier"_s);
     QApplication::setWindowIcon(QIcon::fromTheme(u"veltra-cashier"_s));
 
+    if (const Result<void> folder = DataFolder::prepare(options.dataDir); !folder)
+        return refuseUnusableFolder(options.dataDir, folder.error());
     QString folderError;
-    if (!DataFolder::prepare(options.dataDir, &folderError))
-        return refuseUnusableFolder(options.dataDir, folderError);
     SingleInstance instance(options.dataDir);
     switch (instance.claim(&folderError)) {
     case SingleInstance::Outcome::First:

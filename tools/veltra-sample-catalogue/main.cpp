@@ -63,11 +63,11 @@ int main(int argc, char* argv[]) {
         out << options.text;
         return 0;
     }
-    QString error;
-    if (!DataFolder::prepare(options.dataDir, &error)) {
-        QTextStream(stderr) << options.dataDir << ": " << error << Qt::endl;
+    if (const Result<void> prepared = DataFolder::prepare(options.dataDir); !prepared) {
+        QTextStream(stderr) << options.dataDir << ": " << prepared.error() << Qt::endl;
         return 1;
     }
+    QString error;
     SingleInstance folder(options.dataDir);
     const SingleInstance::Outcome claimed = folder.claim(&error, false);
     if (claimed == SingleInstance::Outcome::Failed) {

@@ -42,25 +42,23 @@ QString HeadOffice::password() const {
     return p.value_or(QString());
 }
 
-bool HeadOffice::save(const HeadOfficeSettings& settings, const std::optional<QString>& newPassword,
-                      QString* error) {
+Result<void> HeadOffice::save(const HeadOfficeSettings& settings,
+                              const std::optional<QString>& newPassword) {
     if (newPassword) {
+        QString error;
         const bool ok =
-            newPassword->isEmpty() ? m_password.remove() : m_password.write(*newPassword, error);
+            newPassword->isEmpty() ? m_password.remove() : m_password.write(*newPassword, &error);
         if (!ok)
-            return false;
+            return Result<void>::failure(error);
     }
     settings.save(m_prefs);
-    if (!m_prefs.commit()) {
-        if (error)
-            *error = u"تعذر حفظ الإعدادات"_s;
-        return false;
-    }
+    if (!m_prefs.commit())
+        return Result<void>::failure(u"تعذر حفظ الإعدادات"_s);
     m_settings = HeadOfficeSettings::load(m_prefs);
     qCInfo(lcBranches).noquote() << u"head office settings saved (server %1, branch %2)"_s.arg(
         m_settings.server.host, m_settings.branch);
     start();
-    return true;
+    return {};
 }
 
 void HeadOffice::start() {

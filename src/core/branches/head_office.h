@@ -2,6 +2,7 @@
 
 #include "core/branches/branch_sender.h"
 #include "core/branches/head_office_settings.h"
+#include "core/common/result.h"
 
 #include <QObject>
 
@@ -28,8 +29,8 @@ public:
 
     // Stores the settings; `newPassword` replaces the stored password when
     // given (an empty one removes it). The sender starts again with them.
-    bool save(const HeadOfficeSettings& settings, const std::optional<QString>& newPassword,
-              QString* error = nullptr);
+    Result<void> save(const HeadOfficeSettings& settings,
+                      const std::optional<QString>& newPassword);
 
     // The program's one head office (set by main), null where none is kept:
     // the settings hub offers its cards only then. Tests set their own.

@@ -7,24 +7,14 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-bool failWith(QString* error, const QString& why) {
-    if (error)
-        *error = why;
-    return false;
-}
-
-} // namespace
-
-bool DataFolder::prepare(const QString& path, QString* error) {
+Result<void> DataFolder::prepare(const QString& path) {
     const QFileInfo info(path);
     if (info.exists() && !info.isDir())
-        return failWith(error, u"it is a file, not a folder"_s);
+        return Result<void>::failure(u"it is a file, not a folder"_s);
     if (!info.exists()) {
         // A folder made for the lounge's data is its owner's alone.
         if (!privatefolder::make(path))
-            return failWith(error, u"the folder cannot be created"_s);
+            return Result<void>::failure(u"the folder cannot be created"_s);
     }
 
     // Permission bits do not tell the whole story (read-only mounts, ACLs,
@@ -34,17 +24,17 @@ bool DataFolder::prepare(const QString& path, QString* error) {
     if (probe.exists() || QFileInfo(probe.fileName()).isSymLink())
         probe.remove();
     if (!probe.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return failWith(error, probe.errorString());
+        return Result<void>::failure(probe.errorString());
     const bool written = probe.write("ok\n") == 3 && probe.flush();
     const QString writeError = probe.errorString();
     probe.close();
     if (!written) {
         probe.remove();
-        return failWith(error, writeError);
+        return Result<void>::failure(writeError);
     }
     if (!probe.remove())
-        return failWith(error, probe.errorString());
-    return true;
+        return Result<void>::failure(probe.errorString());
+    return {};
 }
 
 QString DataFolder::unusableMessage(const QString& path, const QString& reason) {

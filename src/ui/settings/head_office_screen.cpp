@@ -218,9 +218,8 @@ void HeadOfficeScreen::_save() {
         password = QString();
     else if (!m_password->text().isEmpty())
         password = m_password->text();
-    QString error;
-    if (!m_office.save(s, password, &error)) {
-        fail(u"تعذر الحفظ: "_s + error);
+    if (const Result<void> saved = m_office.save(s, password); !saved) {
+        fail(u"تعذر الحفظ: "_s + saved.error());
         return;
     }
     m_message->setStyleSheet(

@@ -16,8 +16,8 @@ private Q_SLOTS:
     void makesMissingFoldersAndLeavesNothingBehind() {
         QTemporaryDir root;
         const QString dir = root.filePath(u"صالة الألعاب (الفرع 2)/بيانات الكاشير"_s);
-        QString error;
-        QVERIFY2(DataFolder::prepare(dir, &error), qPrintable(error));
+        const Result<void> prepared = DataFolder::prepare(dir);
+        QVERIFY2(prepared, qPrintable(prepared.error()));
         QVERIFY(QFileInfo(dir).isDir());
         QCOMPARE(QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{});
@@ -29,8 +29,8 @@ private Q_SLOTS:
         QVERIFY(kept.open(QIODevice::WriteOnly));
         kept.write("{}");
         kept.close();
-        QString error;
-        QVERIFY2(DataFolder::prepare(root.path(), &error), qPrintable(error));
+        const Result<void> prepared = DataFolder::prepare(root.path());
+        QVERIFY2(prepared, qPrintable(prepared.error()));
         QCOMPARE(
             QDir(root.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
             QStringList{u"veltra_gaming_backup.json"_s});
@@ -63,8 +63,9 @@ private Q_SLOTS:
             f.close();
             dir = kind == u"file"_s ? file : file + u"/data"_s;
         }
-        QString error;
-        QVERIFY(!DataFolder::prepare(dir, &error));
+        const Result<void> prepared = DataFolder::prepare(dir);
+        QVERIFY(!prepared);
+        const QString error = prepared.error();
         QVERIFY(!error.isEmpty());
         const QString message = DataFolder::unusableMessage(dir, error);
         QVERIFY(message.contains(dir));

@@ -54,7 +54,7 @@ private Q_SLOTS:
         m_umask = ::umask(0);
         const QString work = m_tmp.filePath(u"lounge"_s);
         QString error;
-        QVERIFY(DataFolder::prepare(work, &error));
+        QVERIFY(DataFolder::prepare(work));
         NothingRuns alive;
         BoxStore boxes;
         StartupStorage start(work, 4812, &alive);
@@ -145,8 +145,7 @@ private Q_SLOTS:
             QString error;
             QCOMPARE(instance.claim(&error, false), SingleInstance::Outcome::First);
         } else if (which == u"write check") {
-            QString error;
-            QVERIFY(DataFolder::prepare(work, &error));
+            QVERIFY(DataFolder::prepare(work));
         } else if (which == u"check file") {
             NothingRuns alive;
             StartupStorage start(work, 77, &alive);
