@@ -25,6 +25,7 @@ qsizetype EscPosCapture::commandLength(const QByteArray& b, qsizetype i) {
         case 0x70:
             return need(5);
         case 0x64:
+        case 0x4A:
             return need(3);
         default:
             return 1;
@@ -39,6 +40,8 @@ qsizetype EscPosCapture::commandLength(const QByteArray& b, qsizetype i) {
             const uchar m = at(b, i + 2);
             return m == 0x41 || m == 0x42 || m == 65 || m == 66 ? need(4) : 3;
         }
+        if (at(b, i + 1) == 0x50)
+            return need(4);
         if (at(b, i + 1) == 0x76) {
             if (left < 8)
                 return 0;
@@ -58,7 +61,8 @@ qsizetype EscPosCapture::commandLength(const QByteArray& b, qsizetype i) {
 
 EscPosCapture EscPosCapture::decode(const QByteArray& b) {
     EscPosCapture out;
-    QList<QByteArray> bands;
+    // Each band's rows, or the white rows fed (an empty array).
+    QList<std::pair<int, QByteArray>> bands;
     int widthBytes = 0;
     qsizetype i = 0;
     while (i < b.size()) {
@@ -73,8 +77,16 @@ EscPosCapture EscPosCapture::decode(const QByteArray& b) {
             cmd = Command::Reset;
         else if (n == 5 && c == 0x1B)
             cmd = Command::DrawerPulse;
-        else if (n == 3 && c == 0x1B)
+        else if (n == 3 && c == 0x1B && at(b, i + 1) == 0x4A) {
+            cmd = Command::FeedDots;
+            out.fedDots.append(at(b, i + 2));
+            bands.append({at(b, i + 2), QByteArray()});
+        } else if (n == 3 && c == 0x1B)
             cmd = Command::Feed;
+        else if (n == 4 && c == 0x1D && at(b, i + 1) == 0x50)
+            cmd = Command::MotionUnit;
+        else if (c == 0x00)
+            ++out.nulBytes;
         else if (c == 0x1D && at(b, i + 1) == 0x56)
             cmd = Command::Cut;
         else if (c == 0x1D && at(b, i + 1) == 0x76 && n >= 8) {
@@ -85,7 +97,7 @@ EscPosCapture EscPosCapture::decode(const QByteArray& b) {
                 out.unknownBytes += int(n); // bands of another width cannot stack
             widthBytes = x;
             out.bandRows.append(y);
-            bands.append(b.mid(i + 8, qsizetype(x) * y));
+            bands.append({y, b.mid(i + 8, qsizetype(x) * y)});
         } else if (c == 0x10 && n == 3) {
             cmd = Command::StatusQuery;
             out.statusQueries.append(at(b, i + 2));
@@ -97,15 +109,21 @@ EscPosCapture EscPosCapture::decode(const QByteArray& b) {
         i += n;
     }
     int rows = 0;
-    for (int r : std::as_const(out.bandRows))
-        rows += r;
+    for (const auto& band : std::as_const(bands))
+        rows += band.first;
     if (widthBytes > 0 && rows > 0) {
         QImage picture(widthBytes * 8, rows, QImage::Format_Mono);
         picture.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+        picture.fill(0);
         int y = 0;
-        for (const QByteArray& band : std::as_const(bands))
+        for (const auto& [bandRows, band] : std::as_const(bands)) {
+            if (band.isEmpty()) {
+                y += bandRows; // fed: white
+                continue;
+            }
             for (qsizetype r = 0; r * widthBytes < band.size(); ++r, ++y)
                 memcpy(picture.scanLine(y), band.constData() + r * widthBytes, size_t(widthBytes));
+        }
         out.picture = picture;
     }
     return out;

@@ -44,7 +44,8 @@ int listenOn(int rcvbuf, int* port) {
 } // namespace
 
 FakeEscPosPrinter::FakeEscPosPrinter(Script script) : m_script(script) {
-    m_listen = listenOn(m_script.silent || m_script.readChunk > 0 ? 1024 : 0, &m_port);
+    m_listen = listenOn(
+        m_script.silent || m_script.readChunk > 0 || m_script.dropFirstAfter ? 1024 : 0, &m_port);
     if (m_listen < 0 || ::pipe(m_wake) != 0) {
         m_port = 0;
         return;
@@ -104,7 +105,7 @@ void FakeEscPosPrinter::run() {
             silentClients.push_back(client); // kept open, never read
             continue;
         }
-        serve(client);
+        serve(client, m_connections.load() == 1 ? m_script.dropFirstAfter : std::nullopt);
     }
     for (int fd : silentClients)
         ::close(fd);
@@ -131,10 +132,12 @@ QByteArray FakeEscPosPrinter::answers(QByteArray& pending, const Script& script)
     return out;
 }
 
-// One connection until the client closes it (or the printer is stopped):
-// keeps the bytes, answers each status query as it arrives.
-void FakeEscPosPrinter::serve(int client) {
+// One connection until the client closes it (or the printer is stopped, or
+// it has read `dropAfter` bytes): keeps the bytes, answers each status query
+// as it arrives.
+void FakeEscPosPrinter::serve(int client, std::optional<qsizetype> dropAfter) {
     QByteArray pending;
+    qsizetype taken = 0;
     char buffer[16384];
     const size_t chunk = m_script.readChunk > 0
                              ? std::min(sizeof buffer, size_t(m_script.readChunk))
@@ -145,9 +148,11 @@ void FakeEscPosPrinter::serve(int client) {
             continue;
         if (p[1].revents)
             break;
-        const ssize_t n = ::read(client, buffer, chunk);
+        const ssize_t n =
+            ::read(client, buffer, dropAfter ? std::min(chunk, size_t(*dropAfter - taken)) : chunk);
         if (n <= 0)
             break;
+        taken += n;
         {
             std::lock_guard lock(m_mutex);
             m_received.append(buffer, n);
@@ -162,6 +167,8 @@ void FakeEscPosPrinter::serve(int client) {
             if (::poll(&wake, 1, m_script.readPauseMs) > 0)
                 break;
         }
+        if (dropAfter && taken >= *dropAfter)
+            break;
     }
     ::close(client);
     ++m_closed;

@@ -27,6 +27,10 @@ public:
         // window is as small as a silent one's.
         int readChunk = 0;
         int readPauseMs = 0;
+        // The first connection is closed by the printer once it has read
+        // this many bytes (a cable pulled mid-job); later ones are served.
+        // Its receive window is as small as a silent one's.
+        std::optional<qsizetype> dropFirstAfter = std::nullopt;
     };
     static constexpr unsigned char kPaperOut = 0x72;     // sensor: paper end
     static constexpr unsigned char kCoverOpen = 0x16;    // cause: cover open
@@ -59,7 +63,7 @@ public:
 
 private:
     void run();
-    void serve(int client);
+    void serve(int client, std::optional<qsizetype> dropAfter);
 
     Script m_script;
     int m_listen = -1;

@@ -34,12 +34,12 @@ void EscPosDeviceTransport::open(const QDeadlineTimer&) {
     if (m_path.isEmpty())
         throw PrintError(u"لم يُختر منفذ USB للطابعة"_s);
     const QByteArray path = QFile::encodeName(m_path);
-    const QString notAPort = u"ليس منفذ طابعة: "_s + m_path;
+    const QString notAPort = u"ليس منفذ طابعة: "_s + leftToRight(m_path);
     // Only a printer port is written to: a stored path that names an
     // ordinary file, a folder or a link (even to a port) gets nothing.
     struct stat st {};
     if (::lstat(path.constData(), &st) != 0)
-        throw PrintError(u"الطابعة غير موصولة ("_s + m_path + u")"_s);
+        throw PrintError(u"الطابعة غير موصولة ("_s + leftToRight(m_path) + u")"_s);
     if (!S_ISCHR(st.st_mode))
         throw PrintError(notAPort);
     // Read and write, for the status; never created, never truncated, and
@@ -50,11 +50,11 @@ void EscPosDeviceTransport::open(const QDeadlineTimer&) {
         if (error == ELOOP)
             throw PrintError(notAPort);
         if (error == EACCES)
-            throw PrintError(u"لا يملك البرنامج إذن الكتابة على منفذ الطابعة ("_s + m_path +
-                             u")"_s);
+            throw PrintError(u"لا يملك البرنامج إذن الكتابة على منفذ الطابعة ("_s +
+                             leftToRight(m_path) + u")"_s);
         if (error == ENOENT)
-            throw PrintError(u"الطابعة غير موصولة ("_s + m_path + u")"_s);
-        throw PrintError(u"تعذر فتح منفذ الطابعة ("_s + m_path + u")"_s);
+            throw PrintError(u"الطابعة غير موصولة ("_s + leftToRight(m_path) + u")"_s);
+        throw PrintError(u"تعذر فتح منفذ الطابعة ("_s + leftToRight(m_path) + u")"_s);
     }
     // What was opened is what was checked.
     if (::fstat(m_fd, &st) != 0 || !S_ISCHR(st.st_mode)) {

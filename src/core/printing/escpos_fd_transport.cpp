@@ -7,6 +7,7 @@
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 #endif
 
@@ -27,11 +28,26 @@ int msecLeft(const QDeadlineTimer& deadline) {
     return int(std::clamp<qint64>(deadline.remainingTime(), 0, 60'000));
 }
 
-// Waits for `events` on fd; false when the deadline passed first.
+#ifdef POLLRDHUP
+constexpr short kHungUp = POLLRDHUP;
+#else
+constexpr short kHungUp = 0;
+#endif
+
+// Whether poll's answer says the connection has gone: an error, a hang-up, or
+// the peer closing its side (a printer never does that while it prints).
+bool gone(const pollfd& p) {
+    return p.revents & (POLLERR | POLLHUP | POLLNVAL | kHungUp);
+}
+
+// Waits for `events` on fd; false when the deadline passed first. A
+// connection that broke meanwhile throws at once rather than at the deadline.
 bool waitFor(int fd, short events, const QDeadlineTimer& deadline) {
     for (;;) {
-        pollfd p{fd, events, 0};
+        pollfd p{fd, short(events | kHungUp), 0};
         const int n = ::poll(&p, 1, msecLeft(deadline));
+        if (n > 0 && gone(p) && !(p.revents & events & POLLIN))
+            throw PrintError(kBroken);
         if (n > 0)
             return true;
         if (n == 0)
@@ -39,6 +55,27 @@ bool waitFor(int fd, short events, const QDeadlineTimer& deadline) {
         if (errno != EINTR)
             return true; // the call that follows reports the error
     }
+}
+
+// Waits up to `ms` for the connection to break; true when it did.
+bool brokeWithin(int fd, int ms) {
+    pollfd p{fd, kHungUp, 0};
+    int n = 0;
+    do {
+        n = ::poll(&p, 1, ms);
+    } while (n < 0 && errno == EINTR);
+    return n > 0 && gone(p);
+}
+
+// One write; on a socket without SIGPIPE, which would end the program when
+// the printer has gone.
+ssize_t put(int fd, const char* data, size_t size) {
+#ifdef MSG_NOSIGNAL
+    const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
+    if (n >= 0 || errno != ENOTSOCK)
+        return n;
+#endif
+    return ::write(fd, data, size);
 }
 
 // Writes the whole of data as the printer takes it; with `renew`, the
@@ -49,7 +86,7 @@ void writeAll(int fd, const QByteArray& data, QDeadlineTimer& deadline,
     while (done < data.size()) {
         if (!waitFor(fd, POLLOUT, deadline))
             throw PrintError(kTimedOut);
-        const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
+        const ssize_t n = put(fd, data.constData() + done, size_t(data.size() - done));
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
             continue;
         if (n <= 0)
@@ -82,7 +119,8 @@ void EscPosFdTransport::sendAll(const QByteArray& data, std::chrono::millisecond
     while (left > 0) {
         if (stall.hasExpired())
             throw PrintError(kTimedOut);
-        ::usleep(5000);
+        if (brokeWithin(m_fd, 5))
+            throw PrintError(kBroken);
         const qint64 now = unsent();
         if (now < left)
             stall.setRemainingTime(stallLimit);

@@ -17,7 +17,9 @@
 //
 // Each hand-over runs on a worker thread within the same time limit as the
 // system's sink: connecting and asking must finish within it, and while
-// sending it is counted from the last byte the printer took.
+// sending it is counted from the last byte the printer took. A connection
+// that breaks fails at once. A printer whose job failed may be left inside a
+// picture band, so its next job starts with what ends one, then a reset.
 class EscPosPrintSink final : public PrintSink {
 public:
     EscPosPrintSink();
@@ -31,6 +33,10 @@ public:
 
     QFuture<void> print(const QByteArray& document, const std::optional<QString>& jobName,
                         const PrintTarget& target) override;
+    // The document drawn on the worker, before the printer is connected.
+    QFuture<void> printMade(const std::function<QByteArray()>& make,
+                            const std::optional<QString>& jobName,
+                            const PrintTarget& target) override;
     // Thermal printers are not system queues.
     QFuture<QStringList> queues() override;
 
@@ -38,6 +44,9 @@ public:
     static std::unique_ptr<EscPosTransport> transportFor(const PrintTarget& target);
 
 private:
+    // The printers (by PrintTarget::describe()) whose last job failed.
+    struct Unfinished;
+    std::shared_ptr<Unfinished> m_unfinished;
     QThreadPool m_pool;
     std::chrono::milliseconds m_limit = defaultTimeLimit;
     std::chrono::milliseconds m_statusLimit = defaultStatusLimit;

@@ -32,3 +32,9 @@ private:
 
 // A hand-over that has already failed with `message`.
 QFuture<void> failedPrint(const QString& message);
+
+// A path or address inside an Arabic message, isolated as left-to-right text
+// so that its slashes and colons stay where they are written.
+inline QString leftToRight(const QString& text) {
+    return QChar(0x2066) + text + QChar(0x2069);
+}

@@ -97,7 +97,8 @@ void PrintRun::attempt() {
     ++m_tries;
     QFuture<void> handed;
     try {
-        handed = m_sink->print(job.pdf, job.jobName, job.target);
+        handed = job.make ? m_sink->printMade(job.make, job.jobName, job.target)
+                          : m_sink->print(job.pdf, job.jobName, job.target);
     } catch (const PrintError& e) {
         fail(e.message(), e.detail(), e.kind());
         return;

@@ -21,6 +21,9 @@ struct PrintJob {
     bool retryOnce = false;
     // Set when the receipt cannot be sent at all (a bad stored address).
     QString refusal;
+    // When set, the document is drawn by this where it is handed over (the
+    // thermal picture, on the print worker) instead of being given in `pdf`.
+    std::function<QByteArray()> make;
 };
 
 // Hands a list of receipts over one after another, each finished before the

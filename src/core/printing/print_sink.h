@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/printing/print_error.h"
 #include "core/printing/print_target.h"
 
 #include <QByteArray>
@@ -7,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // Where finished receipts go: the system printing service in the program, a
@@ -20,6 +22,18 @@ public:
     // uses its own default name.
     virtual QFuture<void> print(const QByteArray& pdf, const std::optional<QString>& jobName,
                                 const PrintTarget& target) = 0;
+
+    // The same for a document `make` draws (it throws PrintError when it
+    // cannot), made where the hand-over runs: by default here and now.
+    virtual QFuture<void> printMade(const std::function<QByteArray()>& make,
+                                    const std::optional<QString>& jobName,
+                                    const PrintTarget& target) {
+        try {
+            return print(make(), jobName, target);
+        } catch (const PrintError& e) {
+            return failedPrint(e.message());
+        }
+    }
 
     // The queues the printing service knows, by name.
     virtual QFuture<QStringList> queues() = 0;

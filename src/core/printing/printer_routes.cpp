@@ -50,7 +50,7 @@ std::optional<PrintTarget> thermalTarget(const PrinterSettings& s, const QString
         target.host = hostPort->first;
         target.port = hostPort->second;
     } else {
-        *refusal = u"عنوان الطابعة غير صالح: "_s + address;
+        *refusal = u"عنوان الطابعة غير صالح: "_s + leftToRight(address);
         target.host = address;
     }
     return target;
@@ -68,9 +68,11 @@ std::optional<PrintJob> thermalJob(const PrinterSettings& s, const QString& key,
     job.jobName = content.deviceName.isEmpty()
                       ? content.title
                       : QString(content.title + u" - "_s + content.deviceName);
+    // Drawn where it is sent, off the UI thread.
     if (job.refusal.isEmpty())
-        job.pdf = EscPos::receipt(PrintingStack::receiptRaster(content, s.of(key).connection.dots),
-                                  openDrawer);
+        job.make = [content, dots = s.of(key).connection.dots, openDrawer] {
+            return EscPos::receipt(PrintingStack::receiptRaster(content, dots), openDrawer);
+        };
     return job;
 }
 

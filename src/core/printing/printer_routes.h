@@ -27,8 +27,8 @@ std::optional<PrintTarget> thermalTarget(const PrinterSettings& s, const QString
 std::optional<std::pair<QString, int>> thermalAddress(const QString& address);
 
 // The receipt as ESC/POS for printer `key` when it is thermal: reset, the
-// drawer pulse when asked, the picture at the printer's dots, feed and cut.
-// Throws PrintError when the receipt cannot be drawn.
+// drawer pulse when asked, the picture at the printer's dots, feed and cut,
+// drawn by the job's `make` where it is handed over.
 std::optional<PrintJob> thermalJob(const PrinterSettings& s, const QString& key,
                                    const QString& printerWord,
                                    const ReceiptLayout::Content& content, bool openDrawer);

@@ -473,7 +473,7 @@ void PrinterService::_printToNetworkPrinter(const QByteArray& document, const QS
     if (const std::optional<QString> uri = PrinterAddress::toUri(address))
         job.target.uri = *uri;
     else
-        job.refusal = u"عنوان الطابعة غير صالح: "_s + address;
+        job.refusal = u"عنوان الطابعة غير صالح: "_s + leftToRight(address);
     jobs.append(job);
 }
 

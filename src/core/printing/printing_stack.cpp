@@ -79,6 +79,14 @@ QFuture<void> SystemPrintSink::print(const QByteArray& pdf, const std::optional<
     return failedPrint(error);
 }
 
+QFuture<void> SystemPrintSink::printMade(const std::function<QByteArray()>& make,
+                                         const std::optional<QString>& jobName,
+                                         const PrintTarget& target) {
+    if (target.isThermal())
+        return m_thermal->printMade(make, jobName, target);
+    return PrintSink::printMade(make, jobName, target);
+}
+
 QFuture<QStringList> SystemPrintSink::queues() {
     QString error;
     if (PrintSink* sink = _sink(&error))

@@ -49,6 +49,9 @@ public:
 
     QFuture<void> print(const QByteArray& pdf, const std::optional<QString>& jobName,
                         const PrintTarget& target) override;
+    QFuture<void> printMade(const std::function<QByteArray()>& make,
+                            const std::optional<QString>& jobName,
+                            const PrintTarget& target) override;
     QFuture<QStringList> queues() override;
 
 private:

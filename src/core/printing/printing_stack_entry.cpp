@@ -6,13 +6,23 @@
 #include "core/printing/receipt_painter.h"
 #include "core/printing/receipt_raster.h"
 
+#include <mutex>
+
 namespace {
+
+// The receipt fonts' one Pango context serves the UI thread's PDFs and the
+// print worker's pictures, one drawing at a time.
+std::mutex& drawing() {
+    static std::mutex mutex;
+    return mutex;
+}
 
 PrintSink* makeSystemSink() {
     return new CupsPrintSink();
 }
 
 bool receiptPdf(const ReceiptLayout::Content& content, QByteArray* pdf, QString* error) {
+    const std::lock_guard lock(drawing());
     try {
         *pdf = ReceiptPainter(ReceiptLayout::build(content)).pdf();
         return true;
@@ -24,6 +34,7 @@ bool receiptPdf(const ReceiptLayout::Content& content, QByteArray* pdf, QString*
 
 bool receiptRaster(const ReceiptLayout::Content& content, int dots, QImage* picture,
                    QString* error) {
+    const std::lock_guard lock(drawing());
     try {
         *picture = ReceiptRaster::render(ReceiptLayout::build(content), dots);
         return true;

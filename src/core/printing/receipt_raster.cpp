@@ -107,7 +107,8 @@ QImage blackAndWhite(const quint32* pixels, int width, int height, int pixelsPer
 }
 
 QImage page(const ReceiptLayout& layout, int dots, ReceiptPainter::Target target) {
-    const double scale = double(dots) / ReceiptLayout::pageWidth;
+    const int margin = dots > 4 * edgeDots ? edgeDots : 0;
+    const double scale = double(dots - 2 * margin) / ReceiptLayout::pageWidth;
     const double points =
         layout.contentHeight() > 0 ? layout.contentHeight() : ReceiptLayout::pageHeight;
     const int height = std::max(1, int(std::ceil(points * scale)));
@@ -122,6 +123,7 @@ QImage page(const ReceiptLayout& layout, int dots, ReceiptPainter::Target target
     colour.fill(0xFFFFFFFFu);
     CairoCanvas canvas =
         CairoCanvas::pixels(colour.bits(), dots, height, int(colour.bytesPerLine()));
+    cairo_translate(canvas.cr(), margin, 0.0);
     cairo_scale(canvas.cr(), scale, scale);
     ReceiptPainter(layout).paint(canvas.cr(), target);
     canvas.finish();

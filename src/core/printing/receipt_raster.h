@@ -5,10 +5,15 @@
 #include <QImage>
 
 // The receipt as a thermal printer prints it: the layout drawn by the same
-// code as the PDF, scaled so the roll's width spans `dots` dots, turned to
-// black and white and trimmed to its content. The roll has no page, so a long
-// receipt keeps its size rather than being shrunk onto one page.
+// code as the PDF, scaled so the roll's width spans `dots` dots less
+// edgeDots at each side, turned to black and white and trimmed to its
+// content. The roll has no page, so a long receipt keeps its size rather
+// than being shrunk onto one page.
 namespace ReceiptRaster {
+
+// Dots left white at each edge of the head: the outermost ones may fall
+// past the paper or print faintly.
+inline constexpr int edgeDots = 8;
 
 // Light fills (table headers, the total's box) print white; rules, borders
 // and text print black.
@@ -19,7 +24,8 @@ inline constexpr int blackBelow = 200;
 QImage render(const ReceiptLayout& layout, int dots);
 
 // The page before black and white: 32-bit colour, white where nothing is
-// drawn, as tall as the content at that width.
+// drawn, the page's width spanning the dots between the edges, as tall as
+// the content at that width.
 QImage page(const ReceiptLayout& layout, int dots, ReceiptPainter::Target target);
 
 // The one-bit picture of 32-bit pixels (0xXXRRGGBB, rows pixelsPerRow

@@ -635,8 +635,8 @@ private Q_SLOTS:
                              QRegularExpression(u"^❌ تعذرت الطباعة على طابعة المطبخ"_s));
         auto f = service().printOrdersByCategory({item(u"Burger"_s)}, {{u"Burger"_s, u"food"_s}},
                                                  std::nullopt, u"Pc 1"_s);
-        QCOMPARE(failureText(f),
-                 u"تعذرت الطباعة على طابعة المطبخ: عنوان الطابعة غير صالح: 192.168.1"_s);
+        QCOMPARE(failureText(f), u"تعذرت الطباعة على طابعة المطبخ: عنوان الطابعة غير صالح: "_s +
+                                     QChar(0x2066) + u"192.168.1"_s + QChar(0x2069));
         QCOMPARE(m_sink->attempts(), 0);
     }
 

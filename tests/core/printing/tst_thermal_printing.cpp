@@ -1,9 +1,11 @@
 #include "core/printing/escpos.h"
 #include "core/printing/escpos_print_sink.h"
 #include "core/printing/print_error.h"
+#include "core/printing/printer_routes.h"
 #include "core/printing/printer_service.h"
 #include "core/printing/printer_status.h"
 #include "core/printing/printing_stack.h"
+#include "core/printing/receipt_raster.h"
 #include "core/printing/recording_print_sink.h"
 #include "core/state/order_item.h"
 #include "core/storage/preferences.h"
@@ -14,12 +16,14 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <QtTest>
 
 #include <sys/stat.h>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 using testsupport::EscPosCapture;
@@ -160,6 +164,49 @@ private Q_SLOTS:
                 QCOMPARE(c.picture.pixelIndex(x, y), 0);
         QCOMPARE(c.commands.first(), Command::Reset);
         QVERIFY(c.endsWithCut());
+    }
+
+    // White runs between the dots are fed, not sent: the bands leave them out
+    // and the printed picture is the same. Short runs stay in their band.
+    void whiteRowsAreFed_data() {
+        QTest::addColumn<int>("gapAt");
+        QTest::addColumn<int>("gapRows");
+        QTest::addColumn<QList<int>>("bands");
+        QTest::addColumn<QList<int>>("fed");
+        QTest::newRow("a line's gap") << 50 << 20 << QList<int>{50, 128, 2} << QList<int>{20};
+        QTest::newRow("too short to feed")
+            << 50 << EscPos::feedRowsFrom - 1 << QList<int>{128, 72} << QList<int>{};
+        QTest::newRow("just long enough") << 50 << EscPos::feedRowsFrom << QList<int>{50, 128, 14}
+                                          << QList<int>{EscPos::feedRowsFrom};
+        QTest::newRow("longer than one feed")
+            << 10 << 300 << QList<int>{10, 128, 62} << QList<int>{255, 45};
+    }
+    void whiteRowsAreFed() {
+        QFETCH(int, gapAt);
+        QFETCH(int, gapRows);
+        QFETCH(QList<int>, bands);
+        QFETCH(QList<int>, fed);
+        const int height = 200 + (gapRows > 100 ? gapRows : 0);
+        QImage picture(576, height, QImage::Format_Mono);
+        picture.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+        QRandomGenerator random(quint32(gapAt * 1000 + gapRows));
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < 576; ++x)
+                picture.setPixel(x, y, y >= gapAt && y < gapAt + gapRows ? 0 : random.bounded(2));
+        const QByteArray sent = EscPos::receipt(picture, false);
+        const EscPosCapture c = EscPosCapture::decode(sent);
+        QCOMPARE(c.unknownBytes, 0);
+        QCOMPARE(c.bandRows, bands);
+        QCOMPARE(c.fedDots, fed);
+        // Feeding counts in dots of the head.
+        QCOMPARE(c.count(Command::MotionUnit), fed.isEmpty() ? 0 : 1);
+        if (!fed.isEmpty())
+            QVERIFY(c.commands.indexOf(Command::MotionUnit) <
+                    c.commands.indexOf(Command::FeedDots));
+        QString why;
+        QVERIFY2(testsupport::samePicture(c.picture, picture, &why), qPrintable(why));
+        if (!fed.isEmpty())
+            QVERIFY(sent.size() < 72 * (height - gapRows) + 100);
     }
 
     void statusAnswers_data() {
@@ -337,6 +384,18 @@ private Q_SLOTS:
             QCOMPARE(drawn.width(), c.dots);
             QString why;
             QVERIFY2(testsupport::samePicture(capture.picture, drawn, &why), qPrintable(why));
+            // The table's borders stand a few dots in from the head's edges,
+            // which stay white.
+            QVERIFY(!capture.fedDots.isEmpty());
+            int leftmost = c.dots, rightmost = -1;
+            for (int y = 0; y < capture.picture.height(); ++y)
+                for (int x = 0; x < c.dots; ++x)
+                    if (capture.picture.pixelIndex(x, y)) {
+                        leftmost = std::min(leftmost, x);
+                        rightmost = std::max(rightmost, x);
+                    }
+            QCOMPARE(leftmost, ReceiptRaster::edgeDots);
+            QCOMPARE(rightmost, c.dots - 1 - ReceiptRaster::edgeDots);
         }
     }
 
@@ -573,6 +632,71 @@ private Q_SLOTS:
             qPrintable(why));
     }
 
+    // A printer that drops the connection mid-job fails as a broken
+    // connection, not as one that stopped taking bytes; its next job first
+    // ends the band left open, then resets, so the printer reads that job
+    // whole: its status queries as queries, its picture as drawn, one cut.
+    void droppedMidJob() {
+        FakeEscPosPrinter::Script script;
+        script.dropFirstAfter = 3000;
+        FakeEscPosPrinter kitchen(script);
+        QVERIFY(kitchen.listening());
+        PrinterSettings s = thermalOnNetwork();
+        s.of(PrinterKey::Kitchen).address = kitchen.address();
+        apply(s, {{u"وجبات"_s, u"kitchen"_s}});
+        const QList<OrderItem> items = longBill();
+        QHash<QString, QString> categories;
+        for (const OrderItem& i : items)
+            categories.insert(i.name, u"وجبات"_s);
+        QCOMPARE(
+            finish(service().printOrdersByCategory(items, categories, std::nullopt, u"Pc 1"_s)),
+            u"تعذرت الطباعة على طابعة المطبخ: انقطع الاتصال بالطابعة أثناء الطباعة"_s);
+        QVERIFY(kitchen.waitForClosed(1));
+
+        const OrderItem tea = item(u"شاي عراقي"_s, 1000, 2, u"سكر قليل"_s);
+        QCOMPARE(finish(service().printOrdersByCategory({tea}, {{tea.name, u"وجبات"_s}},
+                                                        std::nullopt, u"Pc 2"_s)),
+                 QString());
+        QVERIFY(kitchen.waitForClosed(2));
+        QCOMPARE(kitchen.connections(), 2);
+
+        // The two connections as one stream, the way the printer reads them.
+        const EscPosCapture c = EscPosCapture::decode(kitchen.received());
+        QCOMPARE(c.unknownBytes, 0);
+        QCOMPARE(c.statusQueries, QList<int>({2, 4, 2, 4}));
+        QCOMPARE(c.count(Command::Cut), 1);
+        QVERIFY(c.endsWithCut());
+        QVERIFY(c.nulBytes > 0);
+        const QImage drawn = expected({tea}, u"Pc 2"_s, u"طلب المطبخ"_s, false, 576);
+        QVERIFY(c.picture.height() > drawn.height());
+        QString why;
+        QVERIFY2(testsupport::samePicture(
+                     c.picture.copy(0, c.picture.height() - drawn.height(), 576, drawn.height()),
+                     drawn, &why),
+                 qPrintable(why));
+    }
+
+    // The thermal picture is drawn where the job is handed over, on the
+    // print worker: making the job draws nothing.
+    void pictureDrawnWhereSent() {
+        PrinterSettings s = thermalOnNetwork();
+        s.of(PrinterKey::Kitchen).address = u"127.0.0.1:9100"_s;
+        const ReceiptLayout::Content content =
+            service()._receiptContent(longBill(), std::nullopt, u"Pc 1"_s, u"طلب"_s, false);
+        const std::optional<PrintJob> job =
+            PrinterRoutes::thermalJob(s, u"kitchen"_s, u"المطبخ"_s, content, false);
+        QVERIFY(job && job->make);
+        QVERIFY(job->pdf.isEmpty());
+        QByteArray made;
+        std::thread worker([&] { made = job->make(); });
+        worker.join();
+        const EscPosCapture c = EscPosCapture::decode(made);
+        QString why;
+        QVERIFY2(
+            testsupport::samePicture(c.picture, PrintingStack::receiptRaster(content, 576), &why),
+            qPrintable(why));
+    }
+
     // A USB printer: the bytes go into its port (a pseudo-terminal standing
     // in), which is asked its state first like a printer on the network.
     void usbPort() {
@@ -637,7 +761,8 @@ private Q_SLOTS:
                                                 PrinterConnection::dots80mm};
         apply(s);
         QCOMPARE(finish(service().printCashierBill(longBill(), std::nullopt, u"Arabia 4"_s, true)),
-                 u"تعذرت الطباعة على طابعة الكاشير: ليس منفذ طابعة: "_s + device);
+                 u"تعذرت الطباعة على طابعة الكاشير: ليس منفذ طابعة: "_s + QChar(0x2066) + device +
+                     QChar(0x2069));
         QFile f(file);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), content);
@@ -658,7 +783,8 @@ private Q_SLOTS:
                                                 PrinterConnection::dots80mm};
         apply(s);
         QCOMPARE(finish(service().printCashierBill({item(u"كولا"_s)}, std::nullopt, u"Pc 2"_s)),
-                 u"تعذرت الطباعة على طابعة الكاشير: الطابعة غير موصولة ("_s + device + u")"_s);
+                 u"تعذرت الطباعة على طابعة الكاشير: الطابعة غير موصولة ("_s + QChar(0x2066) +
+                     device + QChar(0x2069) + u")"_s);
         // Nothing was made in its place.
         QVERIFY(!QFile::exists(device));
     }
@@ -704,10 +830,10 @@ private Q_SLOTS:
         PrinterSettings s = thermalOnNetwork();
         s.of(PrinterKey::Kitchen).address = u"ipp://192.168.1.60/ipp/print"_s;
         apply(s, {{u"وجبات"_s, u"kitchen"_s}});
-        QCOMPARE(
-            finish(service().printOrdersByCategory({item(u"برغر"_s)}, {{u"برغر"_s, u"وجبات"_s}},
-                                                   std::nullopt, u"Pc 1"_s)),
-            u"تعذرت الطباعة على طابعة المطبخ: عنوان الطابعة غير صالح: ipp://192.168.1.60/ipp/print"_s);
+        QCOMPARE(finish(service().printOrdersByCategory(
+                     {item(u"برغر"_s)}, {{u"برغر"_s, u"وجبات"_s}}, std::nullopt, u"Pc 1"_s)),
+                 u"تعذرت الطباعة على طابعة المطبخ: عنوان الطابعة غير صالح: "_s + QChar(0x2066) +
+                     u"ipp://192.168.1.60/ipp/print"_s + QChar(0x2069));
     }
 };
 
