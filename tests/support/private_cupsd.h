@@ -35,7 +35,7 @@ public:
     QStringList printed(const QString& queue) const;
     // Waits (polling, without an event loop) until the queue has printed
     // `count` documents; true when it did within the time given.
-    bool waitForPrinted(const QString& queue, int count, int timeoutMs = 20000) const;
+    bool waitForPrinted(const QString& queue, int count, int timeoutMs = 90000) const;
     // The job title the backend saw for a printed document.
     static QString titleOf(const QString& pdfPath);
     static QByteArray read(const QString& path);

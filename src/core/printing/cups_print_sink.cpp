@@ -251,24 +251,31 @@ void open(Session& s, const Scheduler& scheduler, const PrintTarget& target,
 void handOver(const Scheduler& scheduler, const QByteArray& pdf, const QByteArray& title,
               const PrintTarget& target, std::chrono::milliseconds limit) {
     scheduler.adopt();
+    // The limit runs again from each step done: a busy machine's scheduler
+    // that answers slowly but answers gets the receipt, one that stops
+    // answering fails within the limit.
     QDeadlineTimer deadline(limit);
     Session s;
     open(s, scheduler, target, &deadline);
+    deadline.setRemainingTime(limit);
     int jobId = 0;
     if (cupsCreateDestJob(s.http, s.dest, s.info, &jobId, title.constData(), 0, nullptr) >
         IPP_STATUS_OK_CONFLICTING)
         fail(u"تعذر إنشاء مهمة الطباعة"_s, deadline);
+    deadline.setRemainingTime(limit);
     if (cupsStartDestDocument(s.http, s.dest, s.info, jobId, title.constData(), CUPS_FORMAT_PDF, 0,
                               nullptr, 1) != HTTP_STATUS_CONTINUE) {
         cupsCancelDestJob(s.http, s.dest, jobId);
         fail(u"تعذر إرسال المستند"_s, deadline);
     }
+    deadline.setRemainingTime(limit);
     if (cupsWriteRequestData(s.http, pdf.constData(), static_cast<size_t>(pdf.size())) !=
         HTTP_STATUS_CONTINUE) {
         cupsFinishDestDocument(s.http, s.dest, s.info);
         cupsCancelDestJob(s.http, s.dest, jobId);
         fail(u"تعذر إرسال المستند"_s, deadline);
     }
+    deadline.setRemainingTime(limit);
     if (cupsFinishDestDocument(s.http, s.dest, s.info) > IPP_STATUS_OK_CONFLICTING)
         fail(u"رفضت الطابعة المستند"_s, deadline);
     qCInfo(lcPrinting).noquote() << QString(u"✅ Print job "_s + QString::number(jobId) + u": "_s +
@@ -305,7 +312,8 @@ QFuture<void> CupsPrintSink::print(const QByteArray& pdf, const std::optional<QS
     QFuture<void> future = promise->future();
     const Scheduler scheduler = Scheduler::current();
     const QByteArray title = jobName.value_or(defaultJobName()).toUtf8();
-    const std::chrono::milliseconds limit = m_limit;
+    // The machine's own scheduler is slow only when the machine is busy.
+    const std::chrono::milliseconds limit = target.uri.isEmpty() ? m_localLimit : m_limit;
     m_pool.start([promise, scheduler, pdf, title, target, limit] {
         try {
             handOver(scheduler, pdf, title, target, limit);
@@ -322,7 +330,7 @@ QFuture<QStringList> CupsPrintSink::queues() {
     promise->start();
     QFuture<QStringList> future = promise->future();
     const Scheduler scheduler = Scheduler::current();
-    const std::chrono::milliseconds limit = m_limit;
+    const std::chrono::milliseconds limit = m_localLimit;
     m_pool.start([promise, scheduler, limit] {
         promise->addResult(listQueues(scheduler, limit));
         promise->finish();

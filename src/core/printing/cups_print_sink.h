@@ -10,9 +10,12 @@
 // named queue or the default one, or straight to an IPP printer by address;
 // the job name is the job title, the document is PDF.
 //
-// The hand-over runs on a worker thread and has a time limit covering both
-// the connection and the submission, so a printer that is off or an address
-// nobody answers on costs the cashier a failure, never a frozen window.
+// The hand-over runs on a worker thread and has a time limit for each of its
+// steps (connecting, making the job, sending, finishing), so a printer that
+// is off or an address nobody answers on costs the cashier a failure, never
+// a frozen window, while a busy machine's own scheduler that answers slowly
+// still gets the receipt. The machine's own scheduler has a longer limit
+// than a printer on the network.
 // Without libcups (the Windows build for now) every hand-over fails with a
 // message saying so.
 class CupsPrintSink final : public PrintSink {
@@ -24,8 +27,10 @@ public:
     // The job title used when no job name is given.
     static QString defaultJobName();
     static constexpr std::chrono::milliseconds defaultTimeLimit{5000};
+    static constexpr std::chrono::milliseconds defaultLocalLimit{20000};
 
-    void setTimeLimit(std::chrono::milliseconds limit) { m_limit = limit; }
+    // Both limits.
+    void setTimeLimit(std::chrono::milliseconds limit) { m_limit = m_localLimit = limit; }
     std::chrono::milliseconds timeLimit() const { return m_limit; }
 
     QFuture<void> print(const QByteArray& pdf, const std::optional<QString>& jobName,
@@ -35,4 +40,5 @@ public:
 private:
     QThreadPool m_pool;
     std::chrono::milliseconds m_limit = defaultTimeLimit;
+    std::chrono::milliseconds m_localLimit = defaultLocalLimit;
 };

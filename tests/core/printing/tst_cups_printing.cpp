@@ -18,6 +18,10 @@ using testsupport::PrivateCupsd;
 
 namespace {
 
+// How long a hand-over to the private scheduler may take: far longer than
+// one takes on a busy machine, and a print that works ends the wait at once.
+constexpr int kHandOverWait = 90000;
+
 OrderItem item(const QString& name, double price, qint64 quantity, const QString& notes = {}) {
     OrderItem i;
     i.name = name;
@@ -105,7 +109,7 @@ private Q_SLOTS:
         const qsizetype before = m_lounge->printed(u"receipts"_s).size();
 
         auto f = service().printCashierBill({play, tea}, std::nullopt, u"Pc 4"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(f.isFinished(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.isFinished(), kHandOverWait);
         QVERIFY2(failureText(f).isEmpty(), qPrintable(failureText(f) + m_lounge->errorLogTail()));
 
         // The job comes out of the default queue through the backend.
@@ -141,7 +145,7 @@ private Q_SLOTS:
              {u"شاي بالحليب"_s, u"مشروبات"_s},
              {u"بطاطا"_s, u"مأكولات"_s}},
             std::nullopt, u"Table 2"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(f.isFinished(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.isFinished(), kHandOverWait);
         QVERIFY2(failureText(f).isEmpty(), qPrintable(failureText(f) + m_lounge->errorLogTail()));
 
         QVERIFY2(m_lounge->waitForPrinted(u"kitchen-80mm"_s, 1),
@@ -171,7 +175,7 @@ private Q_SLOTS:
 
         auto f = service().printCashierBill({item(u"نرگيلة (تفاحتين)"_s, 8000, 1)}, std::nullopt,
                                             u"Arabia 3"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(f.isFinished(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.isFinished(), kHandOverWait);
         QVERIFY2(failureText(f).isEmpty(), qPrintable(failureText(f) + m_network->errorLogTail()));
         QVERIFY2(m_network->waitForPrinted(u"cashier"_s, 1), qPrintable(m_network->errorLogTail()));
         checkReceipt(m_network->printed(u"cashier"_s).last(), CupsPrintSink::defaultJobName(),
@@ -181,7 +185,7 @@ private Q_SLOTS:
 
     void queuesAreListed() {
         auto f = service().availableQueues();
-        QTRY_VERIFY_WITH_TIMEOUT(f.isFinished(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.isFinished(), kHandOverWait);
         const QStringList queues = f.result();
         for (const QString& q : {u"barista_bar"_s, u"kitchen-80mm"_s, u"receipts"_s})
             QCOMPARE(queues.count(q), 1);
@@ -193,7 +197,7 @@ private Q_SLOTS:
         apply(s, CategoryMapping{{u"مأكولات"_s, u"kitchen"_s}});
         auto f = service().printOrdersByCategory({item(u"برغر"_s, 5000, 1)},
                                                  {{u"برغر"_s, u"مأكولات"_s}}, std::nullopt, u"x"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(f.isFinished(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.isFinished(), kHandOverWait);
         QVERIFY2(failureText(f).startsWith(u"تعذرت الطباعة على طابعة المطبخ: "_s),
                  qPrintable(failureText(f)));
     }
@@ -245,7 +249,7 @@ private Q_SLOTS:
         PrintTarget target;
         target.queue = u"kitchen-80mm"_s;
         QFuture<void> f = sink.print(QByteArray("%PDF-1.5\n"), u"x"_s, target);
-        QTRY_VERIFY_WITH_TIMEOUT(f.isFinished(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.isFinished(), kHandOverWait);
         QString detail;
         try {
             f.waitForFinished();

@@ -202,7 +202,8 @@ private Q_SLOTS:
             QRegularExpression(u"^❌ تعذرت الطباعة على طابعة المطبخ \\(kitchen-80mm\\): "_s
                                u"الطابعة لا تقبل مهام الطباعة الآن — .*[Aa]ccepting"_s));
         clickIn(d, u"orderSaveAndPrint"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(redBar(sc.stack.window()), 15000);
+        // A busy machine's scheduler may be slow; a working one ends the wait at once.
+        QTRY_VERIFY_WITH_TIMEOUT(redBar(sc.stack.window()), 90000);
         QCOMPARE(redBar(sc.stack.window())->text(),
                  u"تم حفظ الطلب — طُبع على: الباريستا — تعذرت الطباعة على: المطبخ (الطابعة لا "
                  u"تقبل مهام الطباعة الآن)"_s);
@@ -217,7 +218,7 @@ private Q_SLOTS:
         QCOMPARE(retry->text(), u"إعادة الطباعة على: المطبخ"_s);
         QTest::mouseClick(retry, Qt::LeftButton);
         auto* bar = sc.stack.window()->findChild<MessageBar*>(u"messageBar"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(bar->kind(), MessageBar::Kind::Success, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(bar->kind(), MessageBar::Kind::Success, 90000);
         QCOMPARE(bar->text(), u"طُبع على: المطبخ"_s);
         QVERIFY(cupsd.waitForPrinted(u"kitchen-80mm"_s, 1));
         QVERIFY(PrivateCupsd_titleIs(cupsd, u"kitchen-80mm"_s, u"طلب المطبخ - Pc 1"_s));
