@@ -54,7 +54,8 @@ PageHeader::PageHeader(const QString& title, QWidget* parent) : QWidget(parent) 
 
 void PageHeader::setTrailing(QWidget* w) {
     w->setParent(this);
-    m_row->replaceWidget(m_trailing, w);
+    // The layout hands back the old widget's item, which is the caller's.
+    delete m_row->replaceWidget(m_trailing, w);
     delete m_trailing;
     m_trailing = w;
 }

@@ -2,6 +2,7 @@
 
 #include "core/state/app_state.h"
 #include "core/storage/storage_health.h"
+#include "ui/common/when_finished.h"
 
 #include <QWidget>
 
@@ -9,7 +10,7 @@ using namespace Qt::StringLiterals;
 
 void whenSaved(AppState& state, QObject* context, std::function<void(const QString&)> done) {
     // A request made now is served by the save that takes this change.
-    state.storage()._saveToPrefs().then(context, [done = std::move(done)] {
+    whenFinished(state.storage()._saveToPrefs(), context, [done = std::move(done)](QFuture<void>) {
         const StorageHealth& health = StorageHealth::instance();
         done(health.savingStopped() ? health.reason() : QString());
     });

@@ -13,6 +13,7 @@
 #include "ui/common/page_stack.h"
 #include "ui/common/theme.h"
 #include "ui/common/toggle_switch.h"
+#include "ui/common/when_finished.h"
 #include "ui/common/widget_helpers.h"
 #include "ui/printing/printer_categories_dialog.h"
 
@@ -184,7 +185,10 @@ PrinterSettingsScreen::PrinterSettingsScreen(const AppContext& ctx, QWidget* par
     connect(m_ctx.state, &AppState::changed, this, [this] { _refreshCategories(true); });
     // The system's queues arrive from the printing service without holding
     // up the page.
-    printer().availableQueues().then(this, [this](const QStringList& queues) {
+    whenFinished(printer().availableQueues(), this, [this](QFuture<QStringList> f) {
+        if (f.resultCount() == 0)
+            return;
+        const QStringList queues = f.result();
         for (PrinterCard* card : std::as_const(m_cards))
             card->setQueues(queues);
     });
@@ -306,16 +310,18 @@ CategoryMapping PrinterSettingsScreen::workingMapping() const {
 }
 
 void PrinterSettingsScreen::_saveSettingsSilently() {
-    printer()
-        .updatePrinterSettings(workingSettings(), workingMapping())
-        .onFailed(this,
-                  [](const PrintError& e) {
-                      qCWarning(lcPrinting).noquote()
-                          << QString(u"❌ فشل الحفظ الصامت لإعدادات الطابعات: "_s + e.message());
-                  })
-        .onFailed(this, [] {
-            qCWarning(lcPrinting).noquote() << u"❌ فشل الحفظ الصامت لإعدادات الطابعات"_s;
-        });
+    whenFinished(printer().updatePrinterSettings(workingSettings(), workingMapping()), this,
+                 [](QFuture<void> f) {
+                     try {
+                         f.waitForFinished();
+                     } catch (const PrintError& e) {
+                         qCWarning(lcPrinting).noquote()
+                             << QString(u"❌ فشل الحفظ الصامت لإعدادات الطابعات: "_s + e.message());
+                     } catch (...) {
+                         qCWarning(lcPrinting).noquote()
+                             << u"❌ فشل الحفظ الصامت لإعدادات الطابعات"_s;
+                     }
+                 });
 }
 
 QFuture<bool> PrinterSettingsScreen::_saveSettings() {
@@ -342,25 +348,25 @@ QFuture<bool> PrinterSettingsScreen::_saveSettings() {
         finish(false);
         return done;
     }
-    saved
-        .then(this,
-              [this, finish] {
-                  // The short pause lets the store settle before it is read back.
-                  QTimer::singleShot(300, this, [this, finish] {
-                      _reloadSettings();
-                      _showSuccessMessage(u"تم حفظ إعدادات الطابعات وربط الأقسام بنجاح"_s);
-                      finish(true);
-                  });
-              })
-        .onFailed(this,
-                  [this, finish](const std::exception& e) {
-                      _showErrorMessage(u"حدث خطأ أثناء حفظ الإعدادات: "_s + errorMessage(e));
-                      finish(false);
-                  })
-        .onFailed(this, [this, finish] {
+    whenFinished(saved, this, [this, finish](QFuture<void> f) {
+        try {
+            f.waitForFinished();
+        } catch (const std::exception& e) {
+            _showErrorMessage(u"حدث خطأ أثناء حفظ الإعدادات: "_s + errorMessage(e));
+            finish(false);
+            return;
+        } catch (...) {
             _showErrorMessage(u"حدث خطأ أثناء حفظ الإعدادات: "_s + u"خطأ غير معروف"_s);
             finish(false);
+            return;
+        }
+        // The short pause lets the store settle before it is read back.
+        QTimer::singleShot(300, this, [this, finish] {
+            _reloadSettings();
+            _showSuccessMessage(u"تم حفظ إعدادات الطابعات وربط الأقسام بنجاح"_s);
+            finish(true);
         });
+    });
     return done;
 }
 
@@ -389,22 +395,20 @@ void PrinterSettingsScreen::testPrint(int index) {
     const QString key = card->printer().key;
     card->setTesting(true);
     const QString title = card->printer().title;
-    printer()
-        .printTestReceipt(key, workingSettings())
-        .then(this,
-              [this, card, title] {
-                  card->setTesting(false);
-                  _showSuccessMessage(u"تمت الطباعة التجريبية على "_s + title);
-              })
-        .onFailed(this,
-                  [this, card](const PrintError& e) {
-                      card->setTesting(false);
-                      _showErrorMessage(e.message());
-                  })
-        .onFailed(this, [this, card, title] {
-            card->setTesting(false);
-            _showErrorMessage(u"تعذرت الطباعة التجريبية على "_s + title);
-        });
+    whenFinished(printer().printTestReceipt(key, workingSettings()), this,
+                 [this, card, title](QFuture<void> f) {
+                     card->setTesting(false);
+                     try {
+                         f.waitForFinished();
+                     } catch (const PrintError& e) {
+                         _showErrorMessage(e.message());
+                         return;
+                     } catch (...) {
+                         _showErrorMessage(u"تعذرت الطباعة التجريبية على "_s + title);
+                         return;
+                     }
+                     _showSuccessMessage(u"تمت الطباعة التجريبية على "_s + title);
+                 });
 }
 
 void PrinterSettingsScreen::_showCategoriesDialog(int index) {
@@ -423,20 +427,22 @@ void PrinterSettingsScreen::_showCategoriesDialog(int index) {
                 m_printers[index].categories = chosen;
                 redraw();
                 dialog->setBusy(true);
-                _saveSettings().then(dialog, [this, dialog, index, before](bool ok) {
-                    if (!ok) {
-                        // Not stored, so not shown on the card either; the
-                        // dialog stays open with the choice to try again.
-                        m_printers[index].categories = before;
-                        redraw();
-                        dialog->setBusy(false);
-                        return;
-                    }
-                    dialog->accept();
-                    m_known = currentCategoryNames();
-                    redraw();
-                    _showSuccessMessage(u"تم حفظ أقسام الطابعة بنجاح"_s);
-                });
+                whenFinished(_saveSettings(), dialog,
+                             [this, dialog, index, before](QFuture<bool> f) {
+                                 const bool ok = f.resultCount() > 0 && f.result();
+                                 if (!ok) {
+                                     // Not stored, so not shown on the card either; the
+                                     // dialog stays open with the choice to try again.
+                                     m_printers[index].categories = before;
+                                     redraw();
+                                     dialog->setBusy(false);
+                                     return;
+                                 }
+                                 dialog->accept();
+                                 m_known = currentCategoryNames();
+                                 redraw();
+                                 _showSuccessMessage(u"تم حفظ أقسام الطابعة بنجاح"_s);
+                             });
             });
     dialog->open();
 }

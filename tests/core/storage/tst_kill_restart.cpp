@@ -131,7 +131,8 @@ private Q_SLOTS:
                 QThread::msleep(static_cast<unsigned long>(random.bounded(0, 40)));
             }
             ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
-            QVERIFY(child.waitForFinished(5000));
+            // Bounds for a machine under load (or a sanitizer build), not speed goals.
+            QVERIFY(child.waitForFinished(30000));
             QCOMPARE(child.exitStatus(), QProcess::CrashExit);
             output += child.readAllStandardOutput();
             const qint64 saved = lastSaved(output);
@@ -227,7 +228,8 @@ private Q_SLOTS:
         AppState state(std::move(storage));
         QTRY_VERIFY(store->isLoaded());
         QFuture<void> save = store->_saveToPrefs();
-        QTRY_VERIFY_WITH_TIMEOUT(save.isFinished(), 5000);
+        // Two boxes waited for, then the preferences: bounded for a loaded machine.
+        QTRY_VERIFY_WITH_TIMEOUT(save.isFinished(), 30000);
         QVERIFY(!store->isSaving());
         QVERIFY(store->currentBoxName().isEmpty());
         QVERIFY(prefs->getString(u"devicesData_backup"_s));
@@ -237,10 +239,10 @@ private Q_SLOTS:
 
         holder.write("\n");
         holder.closeWriteChannel();
-        QVERIFY(holder.waitForFinished(5000));
+        QVERIFY(holder.waitForFinished(30000));
         // Free again: the next save writes the box.
         save = store->_saveToPrefs();
-        QTRY_VERIFY_WITH_TIMEOUT(save.isFinished(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(save.isFinished(), 30000);
         QVERIFY(!store->currentBoxName().isEmpty());
     }
 };

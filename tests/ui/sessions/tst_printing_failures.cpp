@@ -6,6 +6,7 @@
 #include "ui/sessions/session_fixture.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QTimer>
 
 #include <cups/cups.h>
@@ -112,7 +113,8 @@ private Q_SLOTS:
         Screen sc(1, kind);
         OrdersTab* tab = sc.details->ordersTab();
         clickIn(tab, u"addOrderButton"_s);
-        OrderDialog* d = nullptr;
+        // The tab deletes the dialog once it has finished.
+        QPointer<OrderDialog> d;
         QTRY_VERIFY((d = testsupport::openedDialog(tab)));
         clickIn(d, u"itemPlus_شاي بالحليب"_s);
 
@@ -133,7 +135,7 @@ private Q_SLOTS:
         QVERIFY(retry && retry->isVisible());
         QCOMPARE(retry->text(), u"إعادة الطباعة على: الباريستا"_s);
 
-        QTRY_VERIFY(!d->isVisible());
+        QTRY_VERIFY(!d || !d->isVisible());
         QCOMPARE(sc.f.state().getOrders(u"Pc 1"_s).size(), 1);
         QCOMPARE(sc.f.state().getOrders(u"Pc 1"_s).first().name, u"شاي بالحليب"_s);
         QCOMPARE(sc.f.state().getOrders(u"Pc 1"_s).first().quantity, 1);
@@ -186,7 +188,8 @@ private Q_SLOTS:
 
         OrdersTab* tab = sc.details->ordersTab();
         clickIn(tab, u"addOrderButton"_s);
-        OrderDialog* d = nullptr;
+        // The tab deletes the dialog once it has finished.
+        QPointer<OrderDialog> d;
         QTRY_VERIFY((d = testsupport::openedDialog(tab)));
         clickIn(d, u"itemPlus_شاي بالحليب"_s);
         auto* tabs = d->findChild<QTabBar*>(u"orderCategoryTabs"_s);
@@ -207,7 +210,7 @@ private Q_SLOTS:
         QCOMPARE(redBar(sc.stack.window())->text(),
                  u"تم حفظ الطلب — طُبع على: الباريستا — تعذرت الطباعة على: المطبخ (الطابعة لا "
                  u"تقبل مهام الطباعة الآن)"_s);
-        QTRY_VERIFY(!d->isVisible());
+        QTRY_VERIFY(!d || !d->isVisible());
         QCOMPARE(sc.f.state().getOrders(u"Pc 1"_s).size(), 2);
         QVERIFY(cupsd.waitForPrinted(u"barista_bar"_s, 1));
 
