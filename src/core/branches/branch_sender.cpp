@@ -51,11 +51,18 @@ void BranchSender::stop() {
 }
 
 void BranchSender::configure(const HeadOfficeSettings& settings, const QString& password) {
+    const QDateTime lastSent = m_status.lastSent;
+    const QString target = settings.server.host.trimmed() + u'\n' +
+                           QString::number(settings.server.port) + u'\n' +
+                           settings.server.database + u'\n' + settings.branch.trimmed();
     stop();
     if (!settings.canSend())
         return;
     m_status = Status{};
     m_status.enabled = true;
+    if (target == m_target)
+        m_status.lastSent = lastSent;
+    m_target = target;
     m_backoff = 0;
     m_thread = new QThread;
     m_thread->setObjectName(u"head office"_s);
@@ -123,6 +130,7 @@ void BranchSender::_onReady(quint64 generation, qint64 lastNumber, const QDateTi
     m_lastKnown = lastNumber;
     if (at.isValid())
         m_status.lastSent = at;
+    m_status.connected = true;
     m_status.error = PgError{};
     m_backoff = 0;
     _updateWaiting();
@@ -137,6 +145,7 @@ void BranchSender::_onSent(quint64 generation, qint64 lastNumber, const QDateTim
     m_confirmed = std::max(m_confirmed, lastNumber);
     m_lastKnown = m_confirmed;
     m_status.lastSent = at;
+    m_status.connected = true;
     m_status.error = PgError{};
     m_backoff = 0;
     _updateWaiting();
@@ -155,6 +164,7 @@ void BranchSender::_onFailed(quint64 generation, int kind, const QString& messag
     if (m_status.error.kind != error.kind || m_status.error.message != error.message)
         qCWarning(lcBranches).noquote() << u"⚠️ head office: %1"_s.arg(message);
     m_status.error = error;
+    m_status.connected = false;
     _updateWaiting();
     Q_EMIT statusChanged();
     const qint64 delay =

@@ -32,6 +32,8 @@ public:
         // The last time the server took entries of this branch (as the
         // server says on connecting, then as batches succeed).
         QDateTime lastSent;
+        // The server answered the last attempt (it may hold nothing yet).
+        bool connected = false;
         qint64 waiting = 0;
         // The last attempt's failure; None once a send succeeds.
         PgError error;
@@ -77,5 +79,8 @@ private:
     bool m_inFlight = false;
     qint64 m_confirmed = -1;
     qint64 m_lastKnown = 0; // for the waiting count while the server is away
+    // Which server and branch lastSent was about: a new attempt at the same
+    // ones keeps it, so a failed reconnect does not read "none yet".
+    QString m_target;
     Status m_status;
 };

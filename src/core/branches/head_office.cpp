@@ -2,6 +2,8 @@
 
 #include "core/storage/preferences.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 HeadOffice::HeadOffice(Preferences& prefs, QString passwordPath, const JournalSource* source,
@@ -59,6 +61,16 @@ Result<void> HeadOffice::save(const HeadOfficeSettings& settings,
         m_settings.server.host, m_settings.branch);
     start();
     return {};
+}
+
+int HeadOffice::silentHours() const {
+    const qint64 hours = m_prefs.getInt(u"headOffice.silentHours"_s).value_or(defaultSilentHours);
+    return static_cast<int>(std::clamp<qint64>(hours, 1, 24 * 30));
+}
+
+bool HeadOffice::setSilentHours(int hours) {
+    m_prefs.setInt(u"headOffice.silentHours"_s, std::clamp(hours, 1, 24 * 30));
+    return m_prefs.commit();
 }
 
 void HeadOffice::start() {

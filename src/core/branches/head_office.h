@@ -37,6 +37,13 @@ public:
     static HeadOffice* current();
     static void setCurrent(HeadOffice* office);
 
+    // The owner's page flags a branch whose newest entry is older than this
+    // many hours (kept in the preferences as "headOffice.silentHours",
+    // beside the server's settings).
+    static constexpr int defaultSilentHours = 3;
+    int silentHours() const;
+    bool setSilentHours(int hours);
+
     // Starts sending with the stored settings, when they are complete.
     void start();
     BranchSender* sender() { return m_sender.get(); }

@@ -113,5 +113,14 @@ std::optional<OwnerFigures> OwnerFigures::load(PgSession& owner, const QDate& fr
         c.counted = r.at(7).toDouble();
         f.closes.append(c);
     }
+
+    const auto silent =
+        owner.exec(u"SELECT branch, floor(extract(epoch FROM now() - max(received)))::bigint"
+                   u" FROM veltra.entries GROUP BY branch ORDER BY branch"_s,
+                   {}, error);
+    if (!silent)
+        return std::nullopt;
+    for (const PgRow& r : *silent)
+        f.silences.append({r.at(0), std::max<qint64>(0, r.at(1).toLongLong())});
     return f;
 }

@@ -56,6 +56,15 @@ struct OwnerFigures {
     };
     QList<DayPoint> perDay; // by day, then branch
 
+    // How long ago, by the server's clock, each branch's newest entry
+    // arrived (every branch that ever sent, whatever the span): a branch
+    // that went quiet is told from one with low takings.
+    struct Silence {
+        QString branch;
+        qint64 seconds = 0;
+    };
+    QList<Silence> silences; // by branch
+
     double takings() const;
     double takingsOf(const QString& branch) const;
 

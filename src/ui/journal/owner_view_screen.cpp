@@ -22,8 +22,12 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSet>
+#include <QSpinBox>
 #include <QTableWidget>
+#include <QTableWidgetItem>
 #include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <array>
@@ -127,6 +131,24 @@ OwnerViewScreen::OwnerViewScreen(const AppContext& ctx, HeadOffice& office, QWid
     m_show->setCursor(Qt::PointingHandCursor);
     row->addWidget(m_show);
     controls->body()->addLayout(row);
+    auto* silentRow = new QHBoxLayout;
+    silentRow->addWidget(new QLabel(u"تنبيه عند توقف فرع عن الإرسال أكثر من"_s, controls));
+    m_silentHours = new QSpinBox(controls);
+    m_silentHours->setObjectName(u"ownerSilentHours"_s);
+    m_silentHours->setRange(1, 24 * 30);
+    m_silentHours->setSuffix(u" ساعة"_s);
+    m_silentHours->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    m_silentHours->setValue(m_office.silentHours());
+    m_silentHours->setMinimumWidth(110);
+    silentRow->addWidget(m_silentHours);
+    silentRow->addStretch(1);
+    controls->body()->addLayout(silentRow);
+    m_silent = new QLabel(controls);
+    m_silent->setObjectName(u"ownerSilentBranches"_s);
+    m_silent->setWordWrap(true);
+    m_silent->setStyleSheet(QString(u"color: %1; font-weight: 700;"_s).arg(Theme::danger().name()));
+    m_silent->hide();
+    controls->body()->addWidget(m_silent);
     m_spanLabel = new QLabel(controls);
     m_spanLabel->setObjectName(u"ownerSpanLabel"_s);
     controls->body()->addWidget(m_spanLabel);
@@ -168,11 +190,61 @@ OwnerViewScreen::OwnerViewScreen(const AppContext& ctx, HeadOffice& office, QWid
 
     connect(header, &PageHeader::backClicked, this, &OwnerViewScreen::closeScreen);
     connect(m_show, &QPushButton::clicked, this, &OwnerViewScreen::_load);
+    connect(m_silentHours, &QSpinBox::valueChanged, this, [this](int hours) {
+        m_office.setSilentHours(hours);
+        showSilences();
+    });
+    // Asked again while shown: the month goes on while the owner looks.
+    m_refresh = new QTimer(this);
+    m_refresh->setInterval(60 * 1000);
+    connect(m_refresh, &QTimer::timeout, this, [this] {
+        if (m_figures)
+            _load();
+    });
     connect(m_password, &QLineEdit::returnPressed, this, &OwnerViewScreen::_load);
     connect(m_date, &QDateEdit::dateChanged, this, [this] {
         if (m_figures)
             _load();
     });
+}
+
+void OwnerViewScreen::setRefreshInterval(int ms) {
+    m_refresh->setInterval(ms);
+}
+
+void OwnerViewScreen::showEvent(QShowEvent* event) {
+    GradientPage::showEvent(event);
+    m_refresh->start();
+}
+
+void OwnerViewScreen::hideEvent(QHideEvent* event) {
+    GradientPage::hideEvent(event);
+    m_refresh->stop();
+}
+
+void OwnerViewScreen::showSilences() {
+    QStringList quiet;
+    QSet<QString> silent;
+    const qint64 limit = qint64(m_silentHours->value()) * 3600;
+    if (m_figures)
+        for (const OwnerFigures::Silence& s : m_figures->silences)
+            if (s.seconds > limit) {
+                quiet.append(u"%1 (منذ %2 ساعة)"_s.arg(s.branch).arg(s.seconds / 3600));
+                silent.insert(s.branch);
+            }
+    m_silent->setVisible(!quiet.isEmpty());
+    m_silent->setText(quiet.isEmpty()
+                          ? QString()
+                          : u"⚠️ فروع لم ترسل شيئاً: "_s + quiet.join(u"، "_s));
+    for (int r = 0; r < m_branches->rowCount(); ++r) {
+        QTableWidgetItem* name = m_branches->item(r, 0);
+        if (!name)
+            continue;
+        const QString branch = name->data(Qt::UserRole).toString();
+        const bool quietOne = silent.contains(branch);
+        name->setText(quietOne ? QString(branch + u" — متوقف عن الإرسال"_s) : branch);
+        name->setForeground(quietOne ? QBrush(Theme::danger()) : QBrush());
+    }
 }
 
 void OwnerViewScreen::setSpan(OwnerFigures::Span span) {
@@ -227,6 +299,7 @@ void OwnerViewScreen::_show(const std::optional<OwnerFigures>& figures, const Pg
             t->setRowCount(0);
         m_total->clear();
         m_chart->setData({}, {}, {});
+        showSilences();
         m_error->setText(pgErrorText(
             error.kind == PgError::Kind::None ? PgError{PgError::Kind::Other, {}, {}} : error));
         if (!error.message.isEmpty())
@@ -244,7 +317,9 @@ void OwnerViewScreen::_show(const std::optional<OwnerFigures>& figures, const Pg
     for (const OwnerFigures::BranchTotal& b : f.branches) {
         const int r = m_branches->rowCount();
         m_branches->insertRow(r);
-        m_branches->setItem(r, 0, item(b.branch));
+        QTableWidgetItem* name = item(b.branch);
+        name->setData(Qt::UserRole, b.branch);
+        m_branches->setItem(r, 0, name);
         m_branches->setItem(r, 1, item(money(b.takings)));
     }
     m_kinds->setRowCount(0);
@@ -294,6 +369,7 @@ void OwnerViewScreen::_show(const std::optional<OwnerFigures>& figures, const Pg
             values[b][static_cast<int>(d)] += p.takings;
     }
     m_chart->setData(names, f.from, values);
+    showSilences();
     Q_EMIT loaded();
 }
 

@@ -12,7 +12,9 @@ class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSpinBox;
 class QTableWidget;
+class QTimer;
 
 // "الفروع", the owner's page: every branch side by side for a day, a week or
 // a month, read from the head office with the owner's own login (typed here,
@@ -26,6 +28,11 @@ class QTableWidget;
 // "spanMonth", "ownerDate", "ownerSpanLabel", "ownerError", "ownerTotal",
 // tables "ownerBranchTable", "ownerKindTable", "ownerCategoryTable",
 // "ownerClosesTable", the chart "branchTakingsChart"; header "backButton".
+// While shown, once loaded, the page asks again every refresh interval (a
+// minute), so an open month goes on counting. "ownerSilentHours" is the
+// owner's limit: a branch whose newest entry is older is named in red in
+// "ownerSilentBranches" (and marked in the branch table), so a branch that
+// stopped sending is not read as one with low takings.
 class OwnerViewScreen final : public GradientPage {
     Q_OBJECT
 public:
@@ -33,6 +40,11 @@ public:
 
     void _load();
     const std::optional<OwnerFigures>& figures() const { return m_figures; }
+    void setRefreshInterval(int ms);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 Q_SIGNALS:
     // A load ended, with figures or with the error shown.
@@ -42,6 +54,7 @@ private:
     void _show(const std::optional<OwnerFigures>& figures, const PgError& error);
     void setSpan(OwnerFigures::Span span);
     void closeScreen();
+    void showSilences();
 
     AppContext m_ctx;
     HeadOffice& m_office;
@@ -61,4 +74,7 @@ private:
     QTableWidget* m_closes = nullptr;
     BranchTakingsChart* m_chart = nullptr;
     std::optional<OwnerFigures> m_figures;
+    QSpinBox* m_silentHours = nullptr;
+    QLabel* m_silent = nullptr;
+    QTimer* m_refresh = nullptr;
 };

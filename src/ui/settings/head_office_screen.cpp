@@ -56,7 +56,12 @@ HeadOfficeStatusText HeadOfficeStatusText::of(HeadOffice& headOffice) {
         return {pgErrorText(s.error), true};
     if (s.waiting > 0)
         return {u"قيود بانتظار الإرسال: %1"_s.arg(s.waiting), false};
-    return {s.lastSent.isValid() ? u"تم إرسال كل القيود"_s : u"جارٍ الاتصال بالخادم"_s, false};
+    if (s.lastSent.isValid())
+        return {u"تم إرسال كل القيود"_s, false};
+    // Connected to a server that holds nothing of this branch yet, with
+    // nothing to send: no longer "connecting".
+    return {s.connected ? u"متصل بالخادم، لا قيود لإرسالها بعد"_s : u"جارٍ الاتصال بالخادم"_s,
+            false};
 }
 
 HeadOfficeScreen::HeadOfficeScreen(const AppContext& ctx, HeadOffice& office, QWidget* parent)

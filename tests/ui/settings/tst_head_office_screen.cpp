@@ -243,6 +243,39 @@ private Q_SLOTS:
         QTRY_VERIFY(stack.currentWidget() == hub);
     }
 
+    // Connected to a server that holds nothing of this branch, with nothing
+    // to send: the page says so instead of "connecting" for ever. Sent once,
+    // a reconnect that fails keeps the last good send on the card.
+    void connectedEmptyThenAFailedReconnectKeepsTheLastSend() {
+        addBranch(u"فرع الكاظمية"_s, u"kadhimiya"_s);
+        Lounge lounge(m_tmp.filePath(u"empty-then-sent"_s));
+        PageStack stack;
+        auto* screen = new HeadOfficeScreen(lounge.ctx(), lounge.office);
+        stack.push(screen);
+        stack.resize(1366, 768);
+        stack.show();
+        fillIn(*screen, u"kadhimiya"_s, kPassword, u"prefer"_s, u"فرع الكاظمية"_s);
+        auto* state = find<QLabel>(screen, u"headOfficeState"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(state->text(), u"متصل بالخادم، لا قيود لإرسالها بعد"_s, 20000);
+        QCOMPARE(find<QLabel>(screen, u"headOfficeLastSent"_s)->text(),
+                 u"آخر إرسال ناجح: لا يوجد بعد"_s);
+        QVERIFY(testsupport::saveScreen(stack, u"head-office-connected-empty-1366"_s));
+
+        workDay(lounge.journal.journal(), QDate(2025, 3, 2), 1000.0);
+        QTRY_COMPARE_WITH_TIMEOUT(state->text(), u"تم إرسال كل القيود"_s, 20000);
+        auto* lastSent = find<QLabel>(screen, u"headOfficeLastSent"_s);
+        QVERIFY(lastSent->text().startsWith(u"آخر إرسال ناجح: 20"_s));
+        const QString sentAt = lastSent->text();
+
+        // The same server and branch again, with a wrong password: red, and
+        // the last good send still named.
+        fillIn(*screen, u"kadhimiya"_s, u"ليست هي"_s, u"prefer"_s, u"فرع الكاظمية"_s);
+        auto* error = find<QLabel>(screen, u"headOfficeError"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(isRed(error), 20000);
+        QCOMPARE(lastSent->text(), sentAt);
+        QVERIFY(testsupport::saveScreen(stack, u"head-office-failed-reconnect-1366"_s));
+    }
+
     void hubCardTurnsRedWhileOpen() {
         addBranch(u"فرع زيونة"_s, u"zayouna"_s);
         Lounge lounge(m_tmp.filePath(u"hub"_s));
@@ -259,6 +292,80 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(isRed(line), 20000);
         QCOMPARE(line->text(), pgErrorText(PgError{PgError::Kind::Authentication, {}, {}}));
         QVERIFY(find<QWidget>(hub, u"settingsCard_branches"_s));
+    }
+
+    // Open on the owner's page, the figures follow the branches by
+    // themselves, and a branch silent for longer than the owner's limit is
+    // named in red instead of passing for a slow day.
+    void ownerPageRefreshesAndFlagsASilentBranch() {
+        addBranch(u"فرع الحارثية"_s, u"harthiya"_s);
+        addBranch(u"فرع الشعب"_s, u"shaab"_s);
+        Lounge a(m_tmp.filePath(u"silent-a"_s)), b(m_tmp.filePath(u"silent-b"_s));
+        workDay(a.journal.journal(), QDate(2025, 11, 1), 1000.0);
+        workDay(b.journal.journal(), QDate(2025, 11, 1), 2000.0);
+        for (const auto& [lounge, branch, login] :
+             {std::tuple{&a, u"فرع الحارثية"_s, u"harthiya"_s},
+              std::tuple{&b, u"فرع الشعب"_s, u"shaab"_s}}) {
+            HeadOfficeSettings s;
+            s.server = m_pg.server(login);
+            s.branch = branch;
+            QVERIFY(lounge->office.save(s, kPassword));
+            QTRY_VERIFY_WITH_TIMEOUT(lounge->office.sender()->isIdle(), 20000);
+        }
+        PageStack stack;
+        auto* page = new OwnerViewScreen(a.ctx(), a.office);
+        page->setRefreshInterval(200);
+        stack.push(page);
+        stack.resize(1366, 768);
+        stack.show();
+        typeInto(find<QLineEdit>(page, u"ownerUser"_s), u"owner"_s);
+        typeInto(find<QLineEdit>(page, u"ownerPassword"_s), kPassword);
+        find<QDateEdit>(page, u"ownerDate"_s)->setDate(QDate(2025, 11, 15));
+        QSignalSpy loaded(page, &OwnerViewScreen::loaded);
+        QTest::mouseClick(find<QPushButton>(page, u"ownerShow"_s), Qt::LeftButton);
+        QVERIFY(loaded.wait(20000));
+        auto* silent = find<QLabel>(page, u"ownerSilentBranches"_s);
+        QVERIFY(!silent->isVisible());
+        const double before = page->figures()->takingsOf(u"فرع الحارثية"_s);
+
+        // Another day at one branch: the open page shows it, no click.
+        workDay(a.journal.journal(), QDate(2025, 11, 2), 1000.0);
+        QTRY_VERIFY_WITH_TIMEOUT(a.office.sender()->isIdle(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            page->figures() && page->figures()->takingsOf(u"فرع الحارثية"_s) > before, 20000);
+
+        // The other has sent nothing for five hours, past the limit of three.
+        QCOMPARE(find<QSpinBox>(page, u"ownerSilentHours"_s)->value(), 3);
+        {
+            auto admin = m_pg.admin();
+            PgError e;
+            QVERIFY(admin);
+            QVERIFY2(admin
+                         ->exec(u"UPDATE veltra.entries SET received = now() - interval '5 hours'"
+                                u" WHERE branch = $1"_s,
+                                {u"فرع الشعب"_s}, &e)
+                         .has_value(),
+                     qPrintable(e.message));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(silent->isVisible(), 20000);
+        QVERIFY2(silent->text().contains(u"فرع الشعب (منذ 5 ساعة)"_s), qPrintable(silent->text()));
+        QVERIFY(!silent->text().contains(u"فرع الحارثية"_s));
+        QVERIFY(isRed(silent));
+        auto* branches = find<QTableWidget>(page, u"ownerBranchTable"_s);
+        QStringList names;
+        for (int r = 0; r < branches->rowCount(); ++r)
+            names << branches->item(r, 0)->text();
+        QVERIFY2(names.contains(u"فرع الشعب — متوقف عن الإرسال"_s), qPrintable(names.join(u'|')));
+        QVERIFY(names.contains(u"فرع الحارثية"_s));
+        QVERIFY(testsupport::saveScreen(stack, u"owner-view-silent-branch-1366"_s));
+
+        // A longer limit, typed by the owner, lifts the flag and is kept.
+        auto* hours = find<QSpinBox>(page, u"ownerSilentHours"_s);
+        hours->setFocus();
+        hours->selectAll();
+        testsupport::typeKeys(hours, u"6"_s);
+        QTRY_VERIFY(!silent->isVisible());
+        QCOMPARE(a.office.silentHours(), 6);
     }
 
     void ownerSeesBothBranchesSideBySide() {
