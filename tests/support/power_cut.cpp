@@ -55,6 +55,10 @@ QString PowerCutFs::modeName(Mode mode) {
     return {};
 }
 
+QString PowerCutFs::syncfsShimPath() {
+    return QStringLiteral(VELTRA_BINARY_DIR "/tests/libveltra_syncfs_shim.so");
+}
+
 PowerCutFs::~PowerCutFs() {
     unmount();
 }

@@ -42,6 +42,11 @@ public:
     int pending();
     QString command(const QString& line);
 
+    // A program under the simulator runs with these in its environment, so
+    // that its syncfs calls reach the simulator.
+    QString socketPath() const { return m_socket; }
+    static QString syncfsShimPath();
+
 private:
     std::unique_ptr<QProcess> m_process;
     QString m_mountPoint;

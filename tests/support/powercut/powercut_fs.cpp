@@ -14,8 +14,13 @@
 //                       torn:   every change before one write, that write
 //                               torn (a prefix of its bytes), nothing after
 //   resume              thaw, with the rewritten folder as the new start
-//   sync                everything durable (syncfs never reaches FUSE)
+//   sync                everything durable: syncfs never reaches a FUSE file
+//                       system, so the programs under test are started with
+//                       libveltra_syncfs_shim.so, which sends this after each
+//                       syncfs
 //   pending             the number of changes not durable yet
+//   dirsync fail|pass   make every folder fsync fail with EIO (a disk that
+//                       reports a failed flush), or work again
 // Each command is one line; each answer is one line.
 //
 //   veltra_powercut_fs <backing folder> <mount point> <control socket>
@@ -24,6 +29,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -33,6 +39,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -80,6 +87,7 @@ std::unordered_map<std::uint64_t, Handle> g_handles;
 std::uint64_t g_nextHandle = 1;
 Ino g_nextIno = 2;
 bool g_frozen = false;
+bool g_failDirSync = false;
 
 std::string real(const char* path) {
     return g_backing + path;
@@ -139,12 +147,22 @@ void apply(std::unordered_map<Ino, Node>& tree, const Change& c, std::size_t kee
         applyName(tree, c);
 }
 
+FILE* g_log = nullptr; // VELTRA_POWERCUT_LOG: every change and flush, for a person to read
+
 void record(Change c) {
+    if (g_log)
+        std::fprintf(g_log, "change %d ino=%llu at=%llu len=%zu parent=%llu %s -> %llu %s\n",
+                     int(c.kind), static_cast<unsigned long long>(c.ino),
+                     static_cast<unsigned long long>(c.at), c.bytes.size(),
+                     static_cast<unsigned long long>(c.parent), c.name.c_str(),
+                     static_cast<unsigned long long>(c.parent2), c.name2.c_str());
     g_pending.push_back(std::move(c));
 }
 
 // fsync / fdatasync of a file: its bytes and size.
 void makeFileDurable(Ino ino) {
+    if (g_log)
+        std::fprintf(g_log, "fsync ino=%llu\n", static_cast<unsigned long long>(ino));
     std::vector<Change> rest;
     for (Change& c : g_pending) {
         if (c.isData() && c.ino == ino)
@@ -157,6 +175,8 @@ void makeFileDurable(Ino ino) {
 
 // fsync of a folder: the creations, deletions and renames in it.
 void makeFolderDurable(Ino dir) {
+    if (g_log)
+        std::fprintf(g_log, "fsyncdir ino=%llu\n", static_cast<unsigned long long>(dir));
     std::vector<Change> rest;
     for (Change& c : g_pending) {
         if (!c.isData() && (c.parent == dir || c.parent2 == dir))
@@ -201,8 +221,12 @@ void scan(const std::string& path, Ino ino) {
     }
 }
 
+// The times the files had: a start that picks the newest folder by its
+// time must find them as the disk kept them, not as the rewrite made them.
+using Times = std::unordered_map<Ino, timespec>;
+
 void writeTree(const std::unordered_map<Ino, Node>& tree, Ino ino, const std::string& path,
-               std::map<std::string, Ino>& live) {
+               std::map<std::string, Ino>& live, const Times& times) {
     live[path] = ino;
     const auto it = tree.find(ino);
     if (it == tree.end())
@@ -213,7 +237,7 @@ void writeTree(const std::unordered_map<Ino, Node>& tree, Ino ino, const std::st
         if (path != "/")
             ::mkdir(r.c_str(), 0700);
         for (const auto& [name, child] : node.entries)
-            writeTree(tree, child, path == "/" ? "/" + name : path + "/" + name, live);
+            writeTree(tree, child, path == "/" ? "/" + name : path + "/" + name, live, times);
     } else {
         const int fd = ::open(r.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         if (fd >= 0) {
@@ -224,14 +248,19 @@ void writeTree(const std::unordered_map<Ino, Node>& tree, Ino ino, const std::st
                     break;
                 done += std::size_t(n);
             }
-            ::fsync(fd);
             ::close(fd);
         }
+    }
+    if (const auto t = times.find(ino); t != times.end() && path != "/") {
+        const timespec both[2] = {t->second, t->second};
+        ::utimensat(AT_FDCWD, r.c_str(), both, AT_SYMLINK_NOFOLLOW);
     }
 }
 
 // Builds what the disk holds after the cut and puts it in the backing folder.
 std::string cut(const std::string& mode, std::uint64_t seed) {
+    if (g_log)
+        std::fprintf(g_log, "cut %s\n", mode.c_str());
     g_frozen = true;
     std::mt19937_64 rng(seed);
     std::unordered_map<Ino, Node> image = g_durable;
@@ -263,12 +292,19 @@ std::string cut(const std::string& mode, std::uint64_t seed) {
         g_frozen = false;
         return "error unknown mode";
     }
+    Times times;
+    for (const auto& [path, ino] : g_live) {
+        struct stat st;
+        if (::lstat(real(path.c_str()).c_str(), &st) == 0)
+            times[ino] = st.st_mtim;
+    }
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(g_backing, ec))
         fs::remove_all(e.path(), ec);
     std::map<std::string, Ino> live;
-    writeTree(image, kRoot, "/", live);
-    ::sync();
+    // No sync(2) here: it would flush this very mount too, whose writes wait
+    // for the lock held now.
+    writeTree(image, kRoot, "/", live, times);
     g_durable = std::move(image);
     g_live = std::move(live);
     g_pending.clear();
@@ -287,7 +323,13 @@ std::string command(const std::string& line) {
         return "ok";
     }
     if (line == "sync") {
+        if (g_frozen)
+            return "error off";
         makeAllDurable();
+        return "ok";
+    }
+    if (line == "dirsync fail" || line == "dirsync pass") {
+        g_failDirSync = line == "dirsync fail";
         return "ok";
     }
     if (line == "pending")
@@ -652,6 +694,8 @@ int pcFsyncdir(const char*, int, fuse_file_info* fi) {
     Handle* h = handle(fi);
     if (!h)
         return -EBADF;
+    if (g_failDirSync)
+        return -EIO;
     makeFolderDurable(h->ino);
     return 0;
 }
@@ -668,6 +712,9 @@ int main(int argc, char* argv[]) {
                      argv[0]);
         return 2;
     }
+    // A test that dies leaves no simulator behind: the signal ends the loop
+    // and unmounts.
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
     std::error_code ec;
     g_backing = fs::canonical(argv[1], ec).string();
     if (ec) {
@@ -675,6 +722,10 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     scan("/", kRoot);
+    if (const char* log = std::getenv("VELTRA_POWERCUT_LOG"))
+        g_log = std::fopen(log, "w");
+    if (g_log)
+        std::setvbuf(g_log, nullptr, _IOLBF, 0);
 
     const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un addr{};
