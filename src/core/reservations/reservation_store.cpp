@@ -185,7 +185,10 @@ bool ReservationStore::save(const QList<Reservation>& list) {
         return false;
     }
     try {
-        openBox()->put(key, BoxValue::fromText(reservationsToJsonText(list)));
+        const std::shared_ptr<Box> box = openBox();
+        box->put(key, BoxValue::fromText(reservationsToJsonText(list)));
+        // Saved means on the disk: the cashier is told so next.
+        box->flush();
         m_lastError.clear();
         qCInfo(lcReservations).noquote()
             << QString(u"💾 تم حفظ الحجوزات: "_s + QString::number(list.size()));

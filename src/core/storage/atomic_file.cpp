@@ -242,17 +242,37 @@ bool Batch::commit() {
     }
     // The renames live in the folders' entries: until they reach the disk a
     // power cut may bring the old files back. Each folder is flushed once,
-    // after all its renames. The files are in place already, so a folder that
-    // cannot be flushed does not fail them.
+    // after all its renames. A file whose folder could not be flushed is in
+    // place but not yet safe from a power cut: it is not reported written,
+    // so that nobody is told "saved" too early (the next save tries again).
+    // A folder that cannot take a flush at all (EINVAL) has nothing more to
+    // give.
+    std::vector<std::pair<QByteArray, int>> unflushed;
     for (const QByteArray& folder : folders) {
         const int dirFd = sys.openDirectory(folder.constData());
-        if (dirFd >= 0) {
-            sys.flush(dirFd);
+        int flushError = 0;
+        if (dirFd < 0) {
+            flushError = errno;
+        } else {
+            if (sys.flush(dirFd) != 0 && errno != EINVAL && errno != ENOTSUP)
+                flushError = errno;
             sys.close(dirFd);
         }
+        if (flushError != 0)
+            unflushed.emplace_back(folder, flushError);
     }
-    for (File* f : renamed)
-        finish(*f, true);
+    for (File* f : renamed) {
+        const auto bad = std::find_if(unflushed.begin(), unflushed.end(),
+                                      [f](const auto& u) { return u.first == f->folder; });
+        if (bad == unflushed.end()) {
+            finish(*f, true);
+            continue;
+        }
+        errno = bad->second;
+        f->error = systemError("replaced, but its folder could not be flushed", f->path);
+        finish(*f, false);
+        all = false;
+    }
     m_files.clear();
     return all;
 }
@@ -265,6 +285,26 @@ void Batch::finish(File& file, bool written) {
         file.done = nullptr;
         done(written, file.error);
     }
+}
+
+bool flushFolder(const QString& dir, QString* error) {
+#ifdef Q_OS_WIN
+    Q_UNUSED(dir);
+    Q_UNUSED(error);
+    return true;
+#else
+    const QByteArray path = QFile::encodeName(dir);
+    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0) {
+        if (error)
+            *error = systemError("cannot flush the folder", dir);
+        if (fd >= 0)
+            ::close(fd);
+        return false;
+    }
+    ::close(fd);
+    return true;
+#endif
 }
 
 int removeStaleTempFiles(const QString& dir, int minAgeSeconds) {

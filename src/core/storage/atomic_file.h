@@ -43,7 +43,9 @@ bool writeFile(const QString& path, const QByteArray& bytes, QString* error, Sys
 // Several whole files replaced together, each as writeFile replaces one, with
 // the waits for the disk shared: each file's bytes go to its temporary file
 // when it is added; commit() flushes them all, then renames them all, then
-// flushes each folder once. A crash at any moment leaves each file old or new;
+// flushes each folder once (a file whose folder could not be flushed is
+// reported not written: it is in place but a power cut may still undo it).
+// A crash at any moment leaves each file old or new;
 // one file that fails does not stop the others. A batch that is never
 // committed deletes its temporary files and leaves every file as it was. (On
 // Windows each file is replaced, flushed, as soon as it is added.)
@@ -86,6 +88,13 @@ private:
 #endif
     std::vector<File> m_files;
 };
+
+// Makes the folder's entries (files created, renamed or deleted in it)
+// durable: fsync of the folder. A file made or renamed there is not on the
+// disk under its name until this, whatever was done to the file itself.
+// False with the reason when the folder could not be flushed. (Windows keeps
+// names through NTFS's own log; nothing to do there.)
+bool flushFolder(const QString& dir, QString* error = nullptr);
 
 // Leftover temporary files of writes cut short by a crash carry this marker
 // in their names (".<name>.veltra-tmp-XXXXXX").

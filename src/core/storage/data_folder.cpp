@@ -1,5 +1,6 @@
 #include "core/storage/data_folder.h"
 #include "core/common/private_folder.h"
+#include "core/storage/atomic_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,9 +13,21 @@ Result<void> DataFolder::prepare(const QString& path) {
     if (info.exists() && !info.isDir())
         return Result<void>::failure(u"it is a file, not a folder"_s);
     if (!info.exists()) {
+        // The levels that are missing, outermost first.
+        QStringList made;
+        for (QFileInfo level(info.absoluteFilePath()); !level.exists() && !level.isRoot();
+             level = QFileInfo(level.absolutePath()))
+            made.prepend(level.absoluteFilePath());
         // A folder made for the lounge's data is its owner's alone.
         if (!privatefolder::make(path))
             return Result<void>::failure(u"the folder cannot be created"_s);
+        // Each new folder's name must reach the disk, or a power cut takes
+        // the folder, and every save made in it, away with it.
+        for (const QString& level : std::as_const(made)) {
+            QString why;
+            if (!atomicfile::flushFolder(QFileInfo(level).absolutePath(), &why))
+                return Result<void>::failure(why);
+        }
     }
 
     // Permission bits do not tell the whole story (read-only mounts, ACLs,

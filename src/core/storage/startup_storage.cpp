@@ -467,6 +467,14 @@ void StartupStorage::removeEndedProcessDirectories() {
             QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Unsorted);
         for (const QFileInfo& fi : dirs) {
             const QString name = fi.fileName();
+            // What an earlier start did not finish removing.
+            if (name.startsWith(removingPrefix) && !fi.isSymLink()) {
+                QString why;
+                if (!removeTree(fi.absoluteFilePath(), &why))
+                    qCWarning(lcStorage).noquote() << QString(
+                        u"تحذير عند حذف مجلد قديم: "_s + fi.absoluteFilePath() + u": "_s + why);
+                continue;
+            }
             if (!fi.absoluteFilePath().contains(processDirPrefix) ||
                 !name.startsWith(processDirPrefix))
                 continue;
@@ -480,7 +488,20 @@ void StartupStorage::removeEndedProcessDirectories() {
             if (running && *running)
                 continue;
             QString why;
-            if (!removeTree(fi.absoluteFilePath(), &why)) {
+            // Emptied under its own name, a folder cut short by a crash or a
+            // power cut would be the newest one by its time at the next start,
+            // and its remains would be copied over the real newest data. It is
+            // renamed out of the candidates first, durably.
+            const QString doomed = QString(m_workDir + u'/' + removingPrefix + name);
+            if (!QDir().rename(fi.absoluteFilePath(), doomed) ||
+                !atomicfile::flushFolder(m_workDir, &why)) {
+                if (why.isEmpty())
+                    why = u"cannot rename the folder"_s;
+                qCWarning(lcStorage).noquote() << QString(u"تحذير عند حذف مجلد قديم: "_s +
+                                                          fi.absoluteFilePath() + u": "_s + why);
+                continue;
+            }
+            if (!removeTree(doomed, &why)) {
                 qCWarning(lcStorage).noquote() << QString(u"تحذير عند حذف مجلد قديم: "_s +
                                                           fi.absoluteFilePath() + u": "_s + why);
                 continue;

@@ -22,6 +22,8 @@ class StartupStorage {
 public:
     static inline const QString processDirPrefix = QStringLiteral("safe_data_");
     static inline const QString checkFileName = QStringLiteral("test_init.txt");
+    // An ended process's folder is renamed so before it is emptied.
+    static inline const QString removingPrefix = QStringLiteral(".removing-");
 
     // alive null: the system's check.
     StartupStorage(QString workingDir, qint64 pid, const ProcessAliveCheck* alive = nullptr);

@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 
 #include <algorithm>
@@ -323,6 +324,17 @@ void Box::remove(const BoxKey& key) {
     compactIfNeeded();
 }
 
+void Box::flush() {
+    checkOpen();
+    m_appender.sync();
+    if (m_namesFlushed)
+        return;
+    // The log may be new, and so may the folder it is in.
+    BoxNativeFile::syncDirectory(m_directory);
+    BoxNativeFile::syncDirectory(QFileInfo(m_directory).absolutePath());
+    m_namesFlushed = true;
+}
+
 void Box::compactIfNeeded() {
     if (m_stale <= kMaxStaleFrames)
         return;
@@ -403,6 +415,9 @@ void Box::compact(bool rewrite) {
     m_appender.close();
     try {
         BoxNativeFile::rename(compactPath, m_logPath);
+        // Until the folder holds the new name, a power cut brings the old log
+        // back, without what is appended to the new one from now on.
+        BoxNativeFile::syncDirectory(m_directory);
     } catch (...) {
         // The old log is untouched; keep using it.
         m_appender.open(m_logPath, BoxNativeFile::Mode::Append);

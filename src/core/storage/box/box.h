@@ -42,6 +42,10 @@ public:
     void put(const BoxKey& key, const BoxValue& value);
     // Appends a deletion frame when the key is present; nothing otherwise.
     void remove(const BoxKey& key);
+    // Makes every frame written so far durable, with the log's name in its
+    // folder and the folder's own name (a put alone only hands its frame to
+    // the OS). BoxError when the disk did not take it.
+    void flush();
     // Rewrites the log without its stale frames (nothing when there are none).
     // Puts and removes do this on their own when enough frames are stale.
     void compact();
@@ -99,6 +103,7 @@ private:
     QString m_damagedCopy;
     bool m_open = false;
     bool m_compacting = false;
+    bool m_namesFlushed = false; // the log's and its folder's names are durable
     std::map<BoxKey, Entry> m_entries;
     qint64 m_stale = 0;
     qint64 m_writeOffset = 0;

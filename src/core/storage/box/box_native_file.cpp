@@ -314,6 +314,22 @@ void BoxNativeFile::rename(const QString& from, const QString& to) {
 #endif
 }
 
+void BoxNativeFile::syncDirectory(const QString& path) {
+#ifdef _WIN32
+    Q_UNUSED(path);
+#else
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        fail(u"Cannot open folder"_s, path, lastOsError());
+    if (::fsync(fd) != 0) {
+        const int err = lastOsError();
+        ::close(fd);
+        fail(u"Cannot flush folder"_s, path, err);
+    }
+    ::close(fd);
+#endif
+}
+
 void BoxNativeFile::makeDirectories(const QString& path) {
     std::error_code ec;
     const auto p = fsPath(path);

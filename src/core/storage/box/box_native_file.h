@@ -53,6 +53,9 @@ public:
     static void remove(const QString& path);
     static void rename(const QString& from, const QString& to);
     static void makeDirectories(const QString& path);
+    // Makes the folder's names (files created or renamed in it) durable.
+    // Nothing to do on Windows, where renames are written through.
+    static void syncDirectory(const QString& path);
 
 private:
     int m_fd = -1;
