@@ -8,9 +8,12 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -37,6 +40,10 @@ public:
 };
 
 QByteArray readWholeFile(const QString& path) {
+    // A pipe in a copy's place would hold the start; a folder reads as nothing.
+    if (!QFileInfo(path).isFile())
+        throw std::runtime_error(
+            QString(path + QStringLiteral(": not a regular file")).toStdString());
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw fileError(file);
@@ -50,13 +57,32 @@ QByteArray readWholeFile(const QString& path) {
     return bytes;
 }
 
-// Reads "timestamp" as a whole number of milliseconds; a missing key or a
-// value that is not a number is a decoding error.
+// Reads "timestamp" as a whole number of milliseconds after the epoch; a
+// missing key, a value that is not a number (a truth value would read as 0
+// or 1) or one that is no save time is a decoding error, so the copy is
+// kept aside rather than passed over and then replaced.
 qint64 wrapperTimestamp(const ordered_json& wrapper) {
+    if (!wrapper.is_object())
+        throw std::runtime_error("the stored copy is not a JSON object");
     const ordered_json& ts = wrapper.at("timestamp");
-    if (ts.is_number_float())
-        return static_cast<qint64>(ts.get<double>());
-    return ts.get<qint64>();
+    qint64 ms = 0;
+    if (ts.is_number_float()) {
+        const double v = ts.get<double>();
+        if (!(v > 0 && v < 9.0e15))
+            throw std::runtime_error("\"timestamp\" is no save time");
+        ms = static_cast<qint64>(v);
+    } else if (ts.is_number_unsigned()) {
+        if (ts.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<qint64>::max()))
+            throw std::runtime_error("\"timestamp\" is no save time");
+        ms = static_cast<qint64>(ts.get<std::uint64_t>());
+    } else if (ts.is_number_integer()) {
+        ms = ts.get<qint64>();
+    } else {
+        throw std::runtime_error("\"timestamp\" must be a number");
+    }
+    if (ms <= 0)
+        throw std::runtime_error("\"timestamp\" is no save time");
+    return ms;
 }
 
 ordered_json wrapperData(const ordered_json& wrapper) {
@@ -120,8 +146,10 @@ QList<QFileInfo> DataPersistenceManager::emergencyFiles() const {
         QDir(m_dir).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
     for (const QFileInfo& fi : entries) {
         const QString name = fi.fileName();
+        // A refused copy moved aside keeps its name after the marker.
         if (name.contains(emergencyPrefix) && name.endsWith(QLatin1String(".json")) &&
-            !name.contains(QLatin1String(atomicfile::tempMarker)))
+            !name.contains(QLatin1String(atomicfile::tempMarker)) &&
+            !name.startsWith(QLatin1String("veltra_gaming_backup_rejected_")))
             files.append(fi);
     }
     return files;
@@ -314,11 +342,12 @@ void DataPersistenceManager::moveAside(const QString& path, const QString& why) 
         aside = QString(m_dir + QStringLiteral("/veltra_gaming_backup_rejected_") +
                         QString::number(stamp++) + u'-' + QFileInfo(path).fileName());
     } while (QFileInfo::exists(aside));
-    if (QFile::rename(path, aside))
+    if (QFile::rename(path, aside)) {
+        m_keptAside << aside;
         qCWarning(lcStorage).noquote()
             << u"⚠️ تم الاحتفاظ بالبيانات المرفوضة في: "_s +
                    aside + u" ("_s + why + u')';
-    else
+    } else
         qCWarning(lcStorage).noquote() << u"❌ تعذر نقل الملف المرفوض جانباً: "_s + path;
 }
 
@@ -349,6 +378,7 @@ std::vector<DataPersistenceManager::StoredCopy> DataPersistenceManager::loadCand
     using Place = StoredCopy::Place;
     std::vector<StoredCopy> copies;
     m_latestCopyRefused = false;
+    m_keptAside.clear();
     loadOrder();
     const QString folder = canonicalFolder();
     // A damaged copy is skipped and the search goes on: stopping at it could
@@ -403,8 +433,10 @@ std::vector<DataPersistenceManager::StoredCopy> DataPersistenceManager::loadCand
             } catch (const std::exception& e) {
                 qCWarning(lcStorage).noquote() << u"❌ خطأ في استرداد البيانات: "_s + errorText(e);
                 m_latestCopyRefused = true;
-                if (!bytes.isEmpty())
-                    keepRejectedBytes(bytes);
+                // Nothing read (a folder, a pipe, an unreadable or empty
+                // file): moved aside as it is, or the next save replaces it.
+                if (bytes.isEmpty() || keepRejectedBytes(bytes).isEmpty())
+                    moveAside(mainPath, u"unreadable"_s);
             }
         }
 
@@ -422,13 +454,17 @@ std::vector<DataPersistenceManager::StoredCopy> DataPersistenceManager::loadCand
                 copies.push_back(std::move(copy));
             } catch (const OversizeFile& e) {
                 qCWarning(lcStorage).noquote() << u"تحذير عند قراءة ملف طوارئ: "_s + errorText(e);
+                m_latestCopyRefused = true;
                 moveAside(fi.absoluteFilePath(), u"too large"_s);
             } catch (const std::exception& e) {
                 qCWarning(lcStorage).noquote() << u"تحذير عند قراءة ملف طوارئ: "_s + errorText(e);
+                m_latestCopyRefused = true;
                 // Thinning would delete it in time; kept aside, it is never
                 // lost nor examined again.
                 if (!bytes.isEmpty() && !keepRejectedBytes(bytes).isEmpty())
                     QFile::remove(fi.absoluteFilePath());
+                else
+                    moveAside(fi.absoluteFilePath(), u"unreadable"_s);
             }
         }
     } catch (const std::exception& e) {
@@ -503,6 +539,7 @@ QString DataPersistenceManager::keepRejectedBytes(const QByteArray& bytes) {
             throw std::runtime_error(error.toStdString());
         qCWarning(lcStorage).noquote()
             << u"⚠️ تم الاحتفاظ بالبيانات المرفوضة في: "_s + path;
+        m_keptAside << path;
         return path;
     } catch (const std::exception& e) {
         qCWarning(lcStorage).noquote() << u"❌ خطأ في حفظ البيانات: "_s + errorText(e);

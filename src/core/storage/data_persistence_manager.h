@@ -72,9 +72,12 @@ public:
 
     // Every readable stored copy, newest first.
     std::vector<StoredCopy> loadCandidates();
-    // The last loadCandidates found the preferences copy or the main file,
-    // the two copies every save writes, unreadable (and kept it aside).
+    // The last loadCandidates found a copy unreadable (and kept it aside):
+    // the preferences copy, the main file or an emergency file.
     bool latestCopyRefused() const { return m_latestCopyRefused; }
+    // Where the refused copies of the last loadCandidates (and the rejectCopy
+    // calls after it) were kept, as they were.
+    QStringList keptAside() const { return m_keptAside; }
     // The newest stored document, or none.
     std::optional<nlohmann::ordered_json> loadAllData();
     // A copy whose document could not be applied: kept aside; an emergency
@@ -132,6 +135,7 @@ private:
     Clock m_clock;
     QString m_lastSaveError;
     bool m_latestCopyRefused = false;
+    QStringList m_keptAside;
     // The save order of this folder, read once.
     bool m_orderLoaded = false;
     qint64 m_lastOrder = 0;

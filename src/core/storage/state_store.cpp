@@ -8,6 +8,7 @@
 #include "core/storage/storage_health.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QTimer>
 
@@ -336,8 +337,8 @@ QFuture<void> StateStore::_loadFromPrefs() {
     } catch (const std::exception& e) {
         qCWarning(lcStorage).noquote() << QString(u"تحذير النظام المحسن: "_s + what(e));
     }
-    // A refused copy that every save writes may have held later changes than
-    // what is loaded: the cashier reads from which save the data comes.
+    // A refused copy may have held later changes than what is loaded: the
+    // cashier reads from which save the data comes.
     bool latestRefused = m_documents.latestCopyRefused();
     if (!copies.empty()) {
         const LoungeData before = m_state->data();
@@ -364,8 +365,7 @@ QFuture<void> StateStore::_loadFromPrefs() {
                 } else if (copy.place == DataPersistenceManager::StoredCopy::Place::EmergencyFile) {
                     m_documents.rejectCopy(copy);
                 }
-                if (copy.place != DataPersistenceManager::StoredCopy::Place::EmergencyFile)
-                    latestRefused = true;
+                latestRefused = true;
                 m_state->replaceData(before);
                 m_state->restartRunningClocks();
             }
@@ -379,6 +379,9 @@ QFuture<void> StateStore::_loadFromPrefs() {
 
 void StateStore::tellCopyRefused(std::optional<qint64> loadedTimestamp) {
     QString what = u"تعذرت قراءة نسخة من البيانات المحفوظة فحُفظت جانباً بجانب الملف الرئيسي"_s;
+    const QStringList kept = m_documents.keptAside();
+    if (!kept.isEmpty())
+        what += u" ("_s + QDir::toNativeSeparators(kept.join(u"، "_s)) + u')';
     if (loadedTimestamp)
         what += u"، وحُمّلت النسخة المحفوظة في "_s +
                 QDateTime::fromMSecsSinceEpoch(*loadedTimestamp).toString(u"yyyy/MM/dd HH:mm"_s) +

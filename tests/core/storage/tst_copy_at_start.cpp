@@ -3,11 +3,14 @@
 #include "core/storage/data_persistence_manager.h"
 #include "core/storage/preferences.h"
 #include "core/storage/state_store.h"
+#include "core/storage/storage_health.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 using nlohmann::ordered_json;
@@ -161,6 +164,110 @@ private Q_SLOTS:
         QVERIFY(f.open(QIODevice::ReadOnly));
         QVERIFY(f.readAll().contains("\"devices\":[1,2,3]"));
         QCOMPARE(loadedMarker(dir.path(), *prefs), 1.0);
+    }
+
+    // The main file as damage or another program left it: the start loads
+    // the newest copy that reads, keeps the main file aside as it was (named
+    // in the storage notice), and the saves after it never replace it.
+    void refusedMainFileIsKeptAside_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("zero-length") << u"empty"_s;
+        QTest::newRow("a folder in its place") << u"folder"_s;
+        QTest::newRow("a pipe in its place") << u"pipe"_s;
+        QTest::newRow("torn") << u"torn"_s;
+        QTest::newRow("stamped with a truth value") << u"stamp true"_s;
+        QTest::newRow("stamped 0") << u"stamp 0"_s;
+        QTest::newRow("a list, not an object") << u"list"_s;
+    }
+    void refusedMainFileIsKeptAside() {
+        QFETCH(QString, fault);
+        QTemporaryDir dir;
+        auto prefs = makeMemoryPreferences();
+        qint64 now = t0;
+        DataPersistenceManager dpm(dir.path(), prefs.get(), [&now] { return now; });
+        dpm.saveAllData(document(1.0));
+        now += 5 * 60 * 1000;
+        dpm.saveAllData(document(3.0));
+        prefs->remove(DataPersistenceManager::prefsDataKey);
+        const QString main = dir.filePath(u"veltra_gaming_backup.json"_s);
+        QByteArray bytes;
+        const QByteArray doc = QByteArray::fromStdString(document(3.0).dump());
+        if (fault == u"torn")
+            bytes = wrapper(now, doc).left(40);
+        else if (fault == u"stamp true")
+            bytes = "{\"timestamp\":true,\"data\":" + doc + '}';
+        else if (fault == u"stamp 0")
+            bytes = wrapper(0, doc);
+        else if (fault == u"list")
+            bytes = '[' + wrapper(now, doc) + ']';
+        QVERIFY(QFile::remove(main));
+        if (fault == u"folder")
+            QVERIFY(QDir().mkpath(main));
+        else if (fault == u"pipe")
+            QCOMPARE(::mkfifo(QFile::encodeName(main).constData(), 0600), 0);
+        else
+            writeFile(main, bytes);
+
+        StorageHealth::instance().setNotice({});
+        {
+            DataPersistenceManager loader(dir.path(), prefs.get());
+            BoxStore boxes;
+            boxes.init(dir.filePath(u"boxes"_s));
+            AppState state(std::make_unique<StateStore>(loader, boxes, prefs.get()));
+            state.setSessionTimersEnabled(false);
+            // The emergency copy of the first save.
+            QCOMPARE(state.data().pcPrice, 1.0);
+            const QString notice = StorageHealth::instance().notice();
+            const QStringList kept = QDir(dir.path())
+                                         .entryList({u"veltra_gaming_backup_rejected_*"_s},
+                                                    QDir::AllEntries | QDir::System | QDir::Hidden);
+            QCOMPARE(kept.size(), 1);
+            const QString keptPath = dir.filePath(kept.first());
+            QVERIFY2(notice.contains(keptPath), qPrintable(notice));
+            if (fault == u"folder") {
+                QVERIFY(QFileInfo(keptPath).isDir());
+            } else if (fault == u"pipe") {
+                QVERIFY(!QFileInfo(keptPath).isDir());
+            } else {
+                QFile f(keptPath);
+                QVERIFY(f.open(QIODevice::ReadOnly));
+                QCOMPARE(f.readAll(), bytes);
+            }
+            const QFuture<void> saved = state.storage()._saveToPrefs();
+            QTRY_VERIFY(saved.isFinished());
+        }
+        // The save wrote a main file of its own beside the kept one.
+        QCOMPARE(loadedMarker(dir.path(), *prefs), 1.0);
+        QVERIFY(QFileInfo(main).isFile());
+        QCOMPARE(QDir(dir.path())
+                     .entryList({u"veltra_gaming_backup_rejected_*"_s},
+                                QDir::AllEntries | QDir::System | QDir::Hidden)
+                     .size(),
+                 1);
+    }
+
+    // An emergency copy that is not what a save writes is kept aside and
+    // the cashier is told, as for the main file.
+    void wrongTypedEmergencyFileIsKeptAndTold() {
+        QTemporaryDir dir;
+        auto prefs = makeMemoryPreferences();
+        qint64 now = t0;
+        DataPersistenceManager dpm(dir.path(), prefs.get(), [&now] { return now; });
+        dpm.saveAllData(document(1.0));
+        const QString name = u"emergency_backup_%1.json"_s.arg(t0 + hour);
+        const QByteArray bytes =
+            "{\"timestamp\":true,\"data\":" + QByteArray::fromStdString(document(9.0).dump()) + '}';
+        writeFile(dir.filePath(name), bytes);
+        StorageHealth::instance().setNotice({});
+        QCOMPARE(loadedMarker(dir.path(), *prefs), 1.0);
+        QVERIFY(!QFileInfo::exists(dir.filePath(name)));
+        const QStringList kept =
+            QDir(dir.path()).entryList({u"veltra_gaming_backup_rejected_*"_s}, QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        QFile f(dir.filePath(kept.first()));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), bytes);
+        QVERIFY(StorageHealth::instance().notice().contains(f.fileName()));
     }
 
     // After the clock went back, the next save still makes an emergency

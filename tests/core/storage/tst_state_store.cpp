@@ -286,8 +286,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("emergencyFile");
         QTest::addColumn<bool>("emergencyIsFolder");
         QTest::addColumn<double>("expectedPcPrice"); // 0: defaults (nothing applied)
-        // The cashier is told when a copy every save writes (the preferences
-        // copy, the main file) was refused: it may have held later changes.
+        // The cashier is told when a copy was refused (the preferences copy,
+        // the main file, an emergency file): it may have held later changes.
         QTest::addColumn<bool>("told");
         const QByteArray good100 = wrapper(100, document(1100.0));
         const QByteArray good200 = wrapper(200, document(1200.0));
@@ -299,7 +299,7 @@ private Q_SLOTS:
         QTest::newRow("preference copy not json")
             << QByteArray("{\"timestamp\":") << good200 << QByteArray() << false << 1200.0 << true;
         QTest::newRow("emergency file garbage")
-            << good100 << good200 << QByteArray("\x01\x02garbage") << false << 1200.0 << false;
+            << good100 << good200 << QByteArray("\x01\x02garbage") << false << 1200.0 << true;
         QTest::newRow("unreadable directory entry")
             << good100 << good200 << QByteArray() << true << 1200.0 << false;
         QTest::newRow("all damaged")
