@@ -3,6 +3,7 @@
 #include "core/common/log.h"
 #include "core/common/private_folder.h"
 #include "core/journal/journal_backups.h"
+#include "core/journal/journal_chain.h"
 #include "core/journal/sqlite_db.h"
 
 #include <QCoreApplication>
@@ -94,7 +95,7 @@ bool Journal::replaceDamaged(const QString& why) {
         if (!m_db) {
             m_db = std::make_unique<SqliteDb>(p, SqliteDb::Mode::Create);
             JournalFile::prepare(*m_db);
-            m_problem = {aside, why, QString(), QString()};
+            m_problem = {aside, why, QString(), QString(), QString()};
         }
         setMeta(u"problem"_s, m_problem.toStored());
     } catch (const SqliteError& e) {
@@ -112,6 +113,7 @@ bool Journal::replaceDamaged(const QString& why) {
         }
         throw;
     }
+    m_replacedNow = true;
     qCWarning(lcJournal).noquote() << m_problem.text();
     Q_EMIT problemChanged();
     return true;
@@ -122,6 +124,7 @@ bool Journal::load(Check check) {
     m_db.reset();
     m_openError.clear();
     m_checked = false;
+    m_replacedNow = false;
     const QString p = path();
     const bool now = check == Check::Now;
     try {
@@ -139,7 +142,16 @@ bool Journal::load(Check check) {
         }
         if (const std::optional<QString> stored = meta(u"problem"_s))
             m_problem = JournalProblem::fromStored(*stored);
-        m_lastNumber = m_db->integer("SELECT coalesce(max(number), 0) FROM entries");
+        // At once only the chain's ends (the head against the journal); the
+        // whole chain with the whole-file check.
+        const std::optional<ChainHead> head = JournalHeadFile::read(headPath());
+        const ChainReport report =
+            now ? JournalChain::verify(*m_db, head) : JournalChain::verifyHead(*m_db, head);
+        if (now)
+            m_verification = report;
+        if (!report.ok())
+            chainBroken(report);
+        reloadLastNumber();
     } catch (const SqliteError& e) {
         m_db.reset();
         m_openError = e.reason();
@@ -170,20 +182,42 @@ void Journal::startCheck() {
     const QString file = path();
     const quint64 generation = m_generation;
     QPointer<Journal> self(this);
-    QThread* worker = QThread::create([file, generation, self] {
+    const std::optional<ChainHead> head = JournalHeadFile::read(headPath());
+    QThread* worker = QThread::create([file, generation, self, head] {
         const QString why = JournalFile::check(file);
+        ChainReport report;
+        bool verifiedWhole = false;
+        if (why.isEmpty()) {
+            try {
+                SqliteDb db(file, SqliteDb::Mode::OpenExisting);
+                report = JournalChain::verify(db, head);
+                verifiedWhole = true;
+            } catch (const SqliteError& e) {
+                // Busy, locked or no room: it says nothing about the file.
+                if (!JournalFile::isPassing(e)) {
+                    report.readError = e.reason();
+                    verifiedWhole = true;
+                }
+            }
+        }
         QMetaObject::invokeMethod(
             qApp,
-            [self, generation, why] {
+            [self, generation, why, report, verifiedWhole] {
                 if (!self || self->m_generation != generation)
                     return;
+                if (why.isEmpty() && verifiedWhole && self->m_db) {
+                    self->m_verification = report;
+                    Q_EMIT self->verified(report);
+                    if (!report.ok())
+                        self->chainBroken(report);
+                }
                 if (!why.isEmpty() && self->m_db) {
                     try {
                         self->replaceDamaged(why);
-                        self->m_lastNumber =
-                            self->m_db ? self->m_db->integer(
-                                             "SELECT coalesce(max(number), 0) FROM entries")
-                                       : 0;
+                        if (self->m_db)
+                            self->reloadLastNumber();
+                        else
+                            self->m_lastNumber = 0;
                         Q_EMIT self->replaced();
                     } catch (const SqliteError& e) {
                         self->m_db.reset();
@@ -217,6 +251,8 @@ QString Journal::restore(const QString& copyPath, QString* keptPath) {
     }
     try {
         JournalBackups::copyFile(copyPath, path());
+        // The owner chose the copy: the chain's head is the copy's from now on.
+        QFile::remove(headPath());
     } catch (const SqliteError& e) {
         // Put the journal back as it was.
         for (const QString& suffix : JournalFile::companions()) {
@@ -236,6 +272,54 @@ QString Journal::restore(const QString& copyPath, QString* keptPath) {
                    copyPath + u"، والسابق محفوظ في: "_s + aside);
     Q_EMIT replaced();
     return {};
+}
+
+void Journal::chainBroken(const ChainReport& report) {
+    const QString why = report.text();
+    qCCritical(lcJournal).noquote()
+        << QString(u"❌ سجل المبيعات لا يطابق سلسلة قيوده: "_s + path() + u": "_s + why);
+    // Said with the replacement this start made, if it made one.
+    if (!m_replacedNow)
+        m_problem = {};
+    m_problem.chain = why;
+    try {
+        setMeta(u"problem"_s, m_problem.toStored());
+    } catch (const SqliteError& e) {
+        qCWarning(lcJournal).noquote() << e.message();
+    }
+    Q_EMIT problemChanged();
+}
+
+void Journal::verifyChain() {
+    if (!m_db) {
+        ChainReport r;
+        r.readError = m_openError.isEmpty() ? u"السجل غير مفتوح"_s : m_openError;
+        Q_EMIT verified(r);
+        return;
+    }
+    const QString file = path();
+    const std::optional<ChainHead> head = JournalHeadFile::read(headPath());
+    QPointer<Journal> self(this);
+    QThread* worker = QThread::create([file, head, self] {
+        ChainReport report;
+        try {
+            SqliteDb db(file, SqliteDb::Mode::OpenExisting);
+            report = JournalChain::verify(db, head);
+        } catch (const SqliteError& e) {
+            report.readError = e.reason();
+        }
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, report] {
+                if (!self)
+                    return;
+                self->m_verification = report;
+                Q_EMIT self->verified(report);
+            },
+            Qt::QueuedConnection);
+    });
+    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    worker->start();
 }
 
 void Journal::acknowledgeProblem() {
@@ -270,34 +354,58 @@ void Journal::setMeta(const QString& key, const QString& value) {
 }
 
 void Journal::reloadLastNumber() {
-    if (m_db)
-        m_lastNumber = m_db->integer("SELECT coalesce(max(number), 0) FROM entries");
+    if (!m_db)
+        return;
+    m_lastNumber = m_db->integer("SELECT coalesce(max(number), 0) FROM entries");
+    m_lastHash = JournalChain::hashAt(*m_db, m_lastNumber);
+    writeHead();
 }
 
 qint64 Journal::count() const {
     return m_db ? m_db->integer("SELECT count(*) FROM entries") : 0;
 }
 
-void Journal::insert(JournalEntry& entry, qint64 number) {
+QString Journal::insert(JournalEntry& entry, qint64 number, const QString& previousHash) {
     makeAmountsFinite(entry);
     entry.number = number;
     entry.time = LocalDateTime::now();
-    SqliteDb::Statement s(*m_db, "INSERT INTO entries(number, time, type, device, kind, json) "
-                                 "VALUES(?, ?, ?, ?, ?, ?)");
+    const QString text = entry.toText();
+    // Chained in the same row, so the entry and its hash are stored together.
+    const QString hash = journalchain::hashOf(previousHash, number, text);
+    SqliteDb::Statement s(*m_db,
+                          "INSERT INTO entries(number, time, type, device, kind, json, hash) "
+                          "VALUES(?, ?, ?, ?, ?, ?, ?)");
     s.bind(1, entry.number)
         .bind(2, entry.time.toString())
         .bind(3, JournalEntry::typeText(entry.type))
         .bind(4, entry.device)
         .bind(5, entry.kind)
-        .bind(6, entry.toText());
+        .bind(6, text)
+        .bind(7, hash);
     s.step();
+    return hash;
+}
+
+QString Journal::headPath() const {
+    return JournalHeadFile::pathIn(folder());
+}
+
+void Journal::writeHead() {
+    // Outside the journal's files, so a journal cut short or replaced is
+    // seen at the next start.
+    if (const QString error = JournalHeadFile::write(headPath(), {m_lastNumber, m_lastHash});
+        !error.isEmpty())
+        qCWarning(lcJournal).noquote()
+            << QString(u"⚠️ تعذر حفظ رأس سلسلة سجل المبيعات: "_s +
+                       headPath() + u": "_s + error);
 }
 
 AppendResult Journal::append(JournalEntry entry) {
     if (!m_db && !load())
         return AppendResult::failure(m_openError);
+    QString hash;
     try {
-        insert(entry, m_lastNumber + 1);
+        hash = insert(entry, m_lastNumber + 1, m_lastHash);
     } catch (const SqliteError& e) {
         qCWarning(lcJournal).noquote()
             << QString(u"❌ خطأ في حفظ قيد سجل المبيعات: "_s + JournalEntry::typeText(entry.type) +
@@ -305,6 +413,8 @@ AppendResult Journal::append(JournalEntry entry) {
         return AppendResult::failure(e.reason());
     }
     m_lastNumber = entry.number;
+    m_lastHash = hash;
+    writeHead();
     Q_EMIT appended(entry);
     return entry;
 }
@@ -318,11 +428,12 @@ QString Journal::appendTogether(QList<JournalEntry> entries) {
             t.append(JournalEntry::typeText(e.type));
         return t.join(u"+"_s);
     }();
+    QString hash = m_lastHash;
     try {
         m_db->exec("BEGIN IMMEDIATE");
         try {
             for (qsizetype i = 0; i < entries.size(); ++i)
-                insert(entries[i], m_lastNumber + 1 + i);
+                hash = insert(entries[i], m_lastNumber + 1 + i, hash);
             m_db->exec("COMMIT");
         } catch (const SqliteError&) {
             try {
@@ -337,6 +448,8 @@ QString Journal::appendTogether(QList<JournalEntry> entries) {
         return e.reason();
     }
     m_lastNumber += entries.size();
+    m_lastHash = hash;
+    writeHead();
     for (const JournalEntry& e : std::as_const(entries))
         Q_EMIT appended(e);
     return {};

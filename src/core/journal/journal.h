@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/journal/journal_chain.h"
 #include "core/journal/journal_entry.h"
 #include "core/journal/journal_file.h"
 
@@ -153,8 +154,19 @@ public:
     SqliteDb* database() const { return m_db.get(); }
     std::optional<QString> meta(const QString& key) const;
     void setMeta(const QString& key, const QString& value);
-    // Re-reads the last number (after rows were added behind append's back).
+    // Re-reads the last number and its hash (after rows were added behind
+    // append's back) and records them as the chain's head.
     void reloadLastNumber();
+
+    // ---- the chain (journal_chain.h) -------------------------------------
+    // Where the chain's head is kept, "sales-journal.sqlite3.head" beside the journal.
+    QString headPath() const;
+    // The whole chain verified against the recorded head, on a connection of
+    // its own in a worker thread; verified() gives the result.
+    void verifyChain();
+    // The last whole verification (at a load with Check::Now, after the
+    // background check, or verifyChain()); none before one ran.
+    const std::optional<ChainReport>& lastVerification() const { return m_verification; }
 
 Q_SIGNALS:
     void appended(const JournalEntry& entry);
@@ -164,6 +176,8 @@ Q_SIGNALS:
     void checked();
     // The whole journal was replaced (restored from a copy).
     void replaced();
+    // A whole verification of the chain finished.
+    void verified(const ChainReport& report);
 
 private:
     // A file found damaged: kept aside, the newest copy or a new journal
@@ -172,12 +186,19 @@ private:
     void checkInBackground();
     void startCheck();
     template <typename Bind> QList<JournalEntry> select(const char* sql, Bind&& bind) const;
-    // Numbers, times and inserts the entry (inside or outside a transaction).
-    void insert(JournalEntry& entry, qint64 number);
+    // Numbers, times, chains and inserts the entry (inside or outside a
+    // transaction); its hash.
+    QString insert(JournalEntry& entry, qint64 number, const QString& previousHash);
+    void writeHead();
+    // The chain does not hold: the cashier is told which entries.
+    void chainBroken(const ChainReport& report);
 
     JournalFile m_file;
     std::unique_ptr<SqliteDb> m_db;
     qint64 m_lastNumber = 0;
+    QString m_lastHash; // the last entry's, empty for an empty journal
+    std::optional<ChainReport> m_verification;
+    bool m_replacedNow = false; // this load kept a damaged file aside
     QString m_openError;
     mutable QString m_readError;
     JournalProblem m_problem;

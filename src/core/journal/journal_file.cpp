@@ -3,6 +3,7 @@
 #include "core/common/local_date_time.h"
 #include "core/common/log.h"
 #include "core/journal/journal_backups.h"
+#include "core/journal/journal_chain.h"
 #include "core/journal/sqlite_db.h"
 
 #include <QDir>
@@ -31,12 +32,22 @@ const char* const kMigrations[] = {
     "CREATE INDEX entries_type ON entries(type, number);"
     "CREATE INDEX entries_device ON entries(type, device, number);"
     "CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);",
+    // 1 -> 2: the chain (see journal_chain.h); the rows already there are
+    // chained in the same transaction.
+    "ALTER TABLE entries ADD COLUMN hash TEXT;",
 };
 static_assert(std::size(kMigrations) == JournalFile::schemaVersion);
 
 } // namespace
 
 QString JournalProblem::text() const {
+    if (damagedPath.isEmpty())
+        return u"❌ سجل المبيعات لا يطابق سلسلة قيوده: "_s + chain;
+    const QString tail = chain.isEmpty() ? QString() : u"؛ "_s + chain;
+    return replacementText() + tail;
+}
+
+QString JournalProblem::replacementText() const {
     if (copyPath.isEmpty())
         return u"❌ سجل المبيعات تالف ("_s + why + u"): حُفظ الملف جانباً كما هو في "_s +
                QDir::toNativeSeparators(damagedPath) +
@@ -52,6 +63,7 @@ QString JournalProblem::toStored() const {
     j["why"] = why.toStdString();
     j["copyPath"] = copyPath.toStdString();
     j["copyTime"] = copyTime.toStdString();
+    j["chain"] = chain.toStdString();
     return QString::fromStdString(j.dump());
 }
 
@@ -69,6 +81,7 @@ JournalProblem JournalProblem::fromStored(const QString& text) {
     p.why = field("why");
     p.copyPath = field("copyPath");
     p.copyTime = field("copyTime");
+    p.chain = field("chain");
     return p;
 }
 
@@ -116,6 +129,8 @@ void JournalFile::prepare(SqliteDb& db) {
         db.exec("BEGIN IMMEDIATE");
         try {
             db.exec(kMigrations[v]);
+            if (v == 1)
+                JournalChain::chainAll(db);
             db.exec(QByteArray("PRAGMA user_version=" + QByteArray::number(v + 1)).constData());
             db.exec("COMMIT");
         } catch (...) {
@@ -191,7 +206,8 @@ std::unique_ptr<SqliteDb> JournalFile::restoreNewestCopy(const QString& why, con
             JournalBackups::copyFile(copy.path, p);
             QString bad;
             if (std::unique_ptr<SqliteDb> db = openChecked(p, &bad)) {
-                *problem = {aside, why, copy.path, copy.taken.toString(u"yyyy/MM/dd - HH:mm"_s)};
+                *problem = {aside, why, copy.path, copy.taken.toString(u"yyyy/MM/dd - HH:mm"_s),
+                            QString()};
                 return db;
             }
             qCWarning(lcJournal).noquote() << QString(

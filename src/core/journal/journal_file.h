@@ -17,9 +17,12 @@ struct JournalProblem {
     QString why;         // what was wrong with it
     QString copyPath;    // the second copy opened in its place; empty: a new journal
     QString copyTime;    // when that copy was taken (local, "yyyy/MM/dd - HH:mm")
-    bool isEmpty() const { return damagedPath.isEmpty() && why.isEmpty(); }
+    QString chain;       // what the chain's verification found (ChainReport::text)
+    bool isEmpty() const { return damagedPath.isEmpty() && why.isEmpty() && chain.isEmpty(); }
     // The red bar's text.
     QString text() const;
+    // Its part on the damaged file and the copy opened in its place.
+    QString replacementText() const;
     QString toStored() const;
     static JournalProblem fromStored(const QString& text);
 };
@@ -34,7 +37,7 @@ public:
     static inline const QString fileName = QStringLiteral("sales-journal.sqlite3");
     static inline const QString asidePrefix = QStringLiteral("journal-damaged-");
     static inline const QString backupFolderName = QStringLiteral("journal-backups");
-    static constexpr int schemaVersion = 1;
+    static constexpr int schemaVersion = 2;
     // The file itself, then the companions that hold part of it.
     static const QStringList& companions();
 

@@ -3,6 +3,7 @@
 #include "core/common/log.h"
 #include "core/common/private_folder.h"
 #include "core/journal/journal.h"
+#include "core/journal/journal_chain.h"
 #include "core/journal/sqlite_db.h"
 #include "core/storage/box/box.h"
 #include "core/storage/box/box_error.h"
@@ -141,6 +142,8 @@ JournalImport::Outcome JournalImport::run(Journal& journal, const QString& boxFo
                     insert.step();
                     ++out.entries;
                 }
+                // The taken rows join the chain, in the same transaction.
+                JournalChain::chainAll(*db);
                 SqliteDb::Statement mark(*db,
                                          "INSERT OR REPLACE INTO meta(key, value) VALUES(?, ?)");
                 mark.bind(1, doneKey)

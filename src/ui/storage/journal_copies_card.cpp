@@ -105,6 +105,30 @@ JournalCopiesCard::JournalCopiesCard(const AppContext& ctx, std::function<void()
     body()->addWidget(now);
     connect(now, &QPushButton::clicked, this, &JournalCopiesCard::copyNow);
 
+    // The chain verified on the owner's word, and what the last verification found.
+    auto* verify = new QPushButton(u"التحقق من سلسلة القيود"_s, this);
+    verify->setObjectName(u"journalVerifyButton"_s);
+    verify->setMinimumHeight(40);
+    verify->setEnabled(journal != nullptr);
+    body()->addWidget(verify);
+    m_verifyResult = new QLabel(this);
+    m_verifyResult->setObjectName(u"journalVerifyResult"_s);
+    m_verifyResult->setWordWrap(true);
+    m_verifyResult->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    body()->addWidget(m_verifyResult);
+    if (journal) {
+        if (journal->lastVerification())
+            showVerification(*journal->lastVerification());
+        else
+            m_verifyResult->hide();
+        connect(journal, &Journal::verified, this, &JournalCopiesCard::showVerification);
+        connect(verify, &QPushButton::clicked, this, [this, journal] {
+            m_verifyResult->show();
+            m_verifyResult->setText(u"جارٍ التحقق…"_s);
+            journal->verifyChain();
+        });
+    }
+
     const QList<JournalCopy> copies =
         journal ? JournalBackups::list(journal->backupFolder()) : QList<JournalCopy>();
     if (copies.isEmpty()) {
@@ -115,6 +139,20 @@ JournalCopiesCard::JournalCopiesCard(const AppContext& ctx, std::function<void()
     }
     for (const JournalCopy& c : copies)
         addCopy(c);
+}
+
+QString JournalCopiesCard::verificationText(const ChainReport& r) {
+    if (r.ok())
+        return u"✅ سلسلة القيود سليمة: "_s + QString::number(r.entries) + u" قيداً، آخرها رقم "_s +
+               QString::number(r.lastNumber);
+    return u"❌ سلسلة القيود لا تطابق: "_s + r.text();
+}
+
+void JournalCopiesCard::showVerification(const ChainReport& report) {
+    m_verifyResult->show();
+    m_verifyResult->setText(verificationText(report));
+    m_verifyResult->setStyleSheet(u"color: %1; font-weight: 700;"_s.arg(
+        (report.ok() ? Theme::success() : Theme::danger()).name()));
 }
 
 void JournalCopiesCard::addCopy(const JournalCopy& copy) {

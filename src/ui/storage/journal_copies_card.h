@@ -5,7 +5,9 @@
 
 #include <functional>
 
+class QLabel;
 class QLineEdit;
+struct ChainReport;
 struct JournalCopy;
 
 // The sales journal's second copies on the backup screen: the folder they go
@@ -16,7 +18,8 @@ struct JournalCopy;
 //
 // Controls: "journalBackupFolderField", "journalBackupFolderBrowse",
 // "journalBackupFolderSave", "journalCopyError", "journalCopyNowButton",
-// "journalCopiesEmpty", per copy "journalCopy_<name>" with "journalCopyTime",
+// "journalCopiesEmpty", "journalVerifyButton" and "journalVerifyResult"
+// (the chain verified on the owner's word), per copy "journalCopy_<name>" with "journalCopyTime",
 // "journalCopySize" and "restoreJournalCopy_<name>".
 class JournalCopiesCard final : public Card {
     Q_OBJECT
@@ -29,11 +32,15 @@ public:
     void saveFolder();
     void copyNow();
     void restore(const JournalCopy& copy);
+    // What the owner reads after a verification of the chain.
+    static QString verificationText(const ChainReport& report);
 
 private:
     void addCopy(const JournalCopy& copy);
+    void showVerification(const ChainReport& report);
 
     AppContext m_ctx;
     std::function<void()> m_changed;
     QLineEdit* m_folder = nullptr;
+    QLabel* m_verifyResult = nullptr;
 };

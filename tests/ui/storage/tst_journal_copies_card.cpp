@@ -2,6 +2,7 @@
 #include "core/journal/journal.h"
 #include "core/journal/journal_backup_service.h"
 #include "core/journal/journal_backups.h"
+#include "core/journal/sqlite_db.h"
 #include "core/storage/data_persistence_manager.h"
 #include "core/storage/preferences.h"
 #include "support/page_fixture.h"
@@ -67,6 +68,29 @@ class TestJournalCopiesCard final : public QObject {
 
 private Q_SLOTS:
     void cleanup() { ConfirmDialog::setNextAnswer(std::nullopt); }
+
+    // The owner verifies the chain from the card and reads what it found:
+    // sound, then after a digit changed behind the program's back, which entry.
+    void theOwnerVerifiesTheChain() {
+        Screen s;
+        QVERIFY(s.journal.load());
+        for (qint64 k = 1; k <= 4; ++k)
+            QVERIFY(s.journal.append(sale(k)));
+        s.openScreen();
+        s.click(u"journalVerifyButton"_s);
+        auto* result = s.find<QLabel>(u"journalVerifyResult"_s);
+        QVERIFY(result);
+        QTRY_VERIFY_WITH_TIMEOUT(result->text().startsWith(u"✅"_s), 10000);
+        QCOMPARE(result->text(), u"✅ سلسلة القيود سليمة: 4 قيداً، آخرها رقم 4"_s);
+        {
+            SqliteDb db(s.journal.path(), SqliteDb::Mode::OpenExisting);
+            db.exec("UPDATE entries SET json = replace(json, '\"total\":24000.0', "
+                    "'\"total\":84000.0') WHERE number = 3");
+        }
+        s.click(u"journalVerifyButton"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(result->text().startsWith(u"❌"_s), 10000);
+        QVERIFY2(result->text().contains(u"رقم 3 (84000 د.ع)"_s), qPrintable(result->text()));
+    }
 
     void aCloseCopyIsListedAndRestoredAfterAsking() {
         Screen s;

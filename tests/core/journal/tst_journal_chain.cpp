@@ -1,0 +1,169 @@
+#include "core/journal/journal.h"
+#include "core/journal/journal_chain.h"
+#include "core/journal/sqlite_db.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+JournalEntry sale(qint64 k) {
+    JournalEntry e;
+    e.type = JournalEntry::Type::Sale;
+    e.lines = {{u"شاي بالحليب"_s, u"مشروبات"_s, 750.0, k, std::nullopt}};
+    e.total = 750.0 * static_cast<double>(k);
+    return e;
+}
+
+} // namespace
+
+// Each entry carries a hash over its content and the entry before it, and the
+// chain's head is kept beside the journal: a changed, missing or cut-off entry
+// is found at the next start and named to the cashier.
+class TestJournalChain final : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_tmp;
+    QString m_dir;
+    int m_case = 0;
+
+    // A closed journal of `count` sales (sale k sells k teas).
+    void makeJournal(qint64 count) {
+        Journal journal(m_dir);
+        QVERIFY(journal.load());
+        for (qint64 k = 1; k <= count; ++k)
+            QVERIFY(journal.append(sale(k)));
+    }
+    // SQL on the journal file behind the program's back.
+    void alter(const char* sql) {
+        SqliteDb db(QDir(m_dir).filePath(Journal::fileName), SqliteDb::Mode::OpenExisting);
+        db.exec(sql);
+    }
+
+private Q_SLOTS:
+    void init() { m_dir = m_tmp.filePath(u"case%1"_s.arg(++m_case)); }
+
+    void everyEntryIsChainedAndTheHeadFollows() {
+        makeJournal(5);
+        Journal journal(m_dir);
+        QVERIFY(journal.load());
+        QVERIFY(journal.problem().isEmpty());
+        QVERIFY(journal.lastVerification() && journal.lastVerification()->ok());
+        QCOMPARE(journal.lastVerification()->entries, 5);
+        SqliteDb& db = *journal.database();
+        QString previous = QString::fromLatin1(journalchain::genesis().toHex());
+        SqliteDb::Statement s(db, "SELECT number, json, hash FROM entries ORDER BY number");
+        while (s.step()) {
+            const QString hash = s.text(2);
+            QCOMPARE(hash.size(), 64);
+            QCOMPARE(journalchain::hashOf(previous, s.integer(0), s.text(1)), hash);
+            previous = hash;
+        }
+        const std::optional<ChainHead> head = JournalHeadFile::read(journal.headPath());
+        QVERIFY(head);
+        QCOMPARE(head->number, 5);
+        QCOMPARE(head->hash, previous);
+        // The head moves with every append, a group of entries included.
+        QVERIFY(journal.appendTogether({sale(6), sale(7)}).isEmpty());
+        QCOMPARE(JournalHeadFile::read(journal.headPath())->number, 7);
+        QCOMPARE(JournalHeadFile::read(journal.headPath())->hash, JournalChain::hashAt(db, 7));
+    }
+
+    // What was done to the file behind the program's back, and what the
+    // cashier is told at the next start.
+    void damageIsNamed_data() {
+        QTest::addColumn<QByteArray>("sql");
+        QTest::addColumn<QString>("told");
+        // The total of sale 3 (2250) changed by one digit.
+        QTest::newRow("a digit changed inside an entry")
+            << QByteArray("UPDATE entries SET json = replace(json, '\"total\":2250.0', "
+                          "'\"total\":2950.0') WHERE number = 3")
+            << u"قيود تغيّر محتواها: رقم 3 (2950 د.ع)"_s;
+        QTest::newRow("an entry deleted")
+            << QByteArray("DELETE FROM entries WHERE number = 4") << u"قيود ناقصة: 4"_s;
+        QTest::newRow("the last entries cut off")
+            << QByteArray("DELETE FROM entries WHERE number > 5") << u"قيود ناقصة: 6–8"_s;
+        QTest::newRow("a hash rewritten")
+            << QByteArray("UPDATE entries SET hash = '00' WHERE number = 8")
+            << u"قيود تغيّر محتواها: رقم 8 (6000 د.ع)"_s;
+    }
+    void damageIsNamed() {
+        QFETCH(QByteArray, sql);
+        QFETCH(QString, told);
+        makeJournal(8);
+        alter(sql.constData());
+        Journal journal(m_dir);
+        QVERIFY(journal.load());
+        QVERIFY(journal.lastVerification());
+        QVERIFY(!journal.lastVerification()->ok());
+        QVERIFY2(journal.problem().text().contains(told), qPrintable(journal.problem().text()));
+        // The notice stays until the owner has seen it.
+        Journal again(m_dir);
+        QVERIFY(again.load());
+        QVERIFY(again.problem().text().contains(told));
+    }
+
+    // Found by the background check as well, and by the owner's verification.
+    void backgroundAndOwnersVerification() {
+        makeJournal(6);
+        alter("UPDATE entries SET json = replace(json, '\"quantity\":2', '\"quantity\":9') "
+              "WHERE number = 2");
+        Journal journal(m_dir);
+        QSignalSpy checked(&journal, &Journal::checked);
+        QVERIFY(journal.load(Journal::Check::InBackground));
+        QVERIFY(journal.problem().isEmpty()); // the ends still agree
+        QVERIFY(checked.wait(10000));
+        QVERIFY2(journal.problem().text().contains(u"رقم 2"_s),
+                 qPrintable(journal.problem().text()));
+        QSignalSpy verified(&journal, &Journal::verified);
+        journal.verifyChain();
+        QVERIFY(verified.wait(10000));
+        const auto report = verified.first().first().value<ChainReport>();
+        QCOMPARE(report.changed.size(), 1);
+        QCOMPARE(report.changed.first().number, 2);
+        QCOMPARE(report.entries, 6);
+    }
+
+    // A journal of the first schema is chained at its first open, in the
+    // transaction that takes it to the new schema.
+    void oldJournalIsChainedOnce() {
+        QVERIFY(QDir().mkpath(m_dir));
+        {
+            SqliteDb db(QDir(m_dir).filePath(Journal::fileName), SqliteDb::Mode::Create);
+            db.exec("PRAGMA journal_mode=WAL");
+            db.exec("CREATE TABLE entries (number INTEGER PRIMARY KEY, time TEXT NOT NULL,"
+                    " type TEXT NOT NULL, device TEXT NOT NULL DEFAULT '',"
+                    " kind TEXT NOT NULL DEFAULT '', json TEXT NOT NULL);"
+                    "CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);"
+                    "PRAGMA user_version=1;");
+            for (qint64 k = 1; k <= 3; ++k) {
+                JournalEntry e = sale(k);
+                e.number = k;
+                e.time = LocalDateTime(2025, 3, 14, 18, int(k));
+                SqliteDb::Statement s(db, "INSERT INTO entries(number, time, type, json) "
+                                          "VALUES(?, ?, 'sale', ?)");
+                s.bind(1, k).bind(2, e.time.toString()).bind(3, e.toText()).step();
+            }
+        }
+        Journal journal(m_dir);
+        QVERIFY(journal.load());
+        QCOMPARE(journal.database()->integer("PRAGMA user_version"), Journal::schemaVersion);
+        QCOMPARE(journal.database()->integer("SELECT count(*) FROM entries WHERE hash IS NULL"), 0);
+        QVERIFY(journal.lastVerification()->ok());
+        QVERIFY(journal.problem().isEmpty());
+        QCOMPARE(JournalHeadFile::read(journal.headPath())->number, 3);
+        QVERIFY(journal.append(sale(4)));
+        journal.close();
+        Journal again(m_dir);
+        QVERIFY(again.load());
+        QVERIFY(again.lastVerification()->ok());
+        QCOMPARE(again.lastVerification()->entries, 4);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestJournalChain)
+#include "tst_journal_chain.moc"
