@@ -2,6 +2,7 @@
 
 #include "core/auth/password_hasher.h"
 #include "core/common/log.h"
+#include "core/preferences/preference_keys.h"
 #include "core/storage/preferences.h"
 
 #include <QDateTime>
@@ -9,10 +10,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const QString kLoggedIn = u"is_logged_in"_s;
-const QString kUserName = u"logged_in_username"_s;
-const QString kLoginTime = u"login_time"_s;
 
 std::unique_ptr<AuthService>& slot() {
     static std::unique_ptr<AuthService> service;
@@ -79,27 +76,27 @@ bool AuthService::validateUser(const QString& userName, const QString& password)
 }
 
 void AuthService::login(const QString& userName) {
-    m_prefs.setBool(kLoggedIn, true);
-    m_prefs.setString(kUserName, userName);
-    m_prefs.setInt(kLoginTime, QDateTime::currentMSecsSinceEpoch());
+    prefkeys::loggedIn.write(m_prefs, true);
+    prefkeys::loggedInUser.write(m_prefs, userName);
+    prefkeys::loginTime.write(m_prefs, QDateTime::currentMSecsSinceEpoch());
     if (!m_prefs.commit())
         qCWarning(lcAuth).noquote() << "❌ the login could not be stored";
     qCInfo(lcAuth).noquote() << "✅ login:" << userName;
 }
 
 void AuthService::logout() {
-    m_prefs.setBool(kLoggedIn, false);
-    m_prefs.remove(kUserName);
-    m_prefs.remove(kLoginTime);
+    prefkeys::loggedIn.write(m_prefs, false);
+    prefkeys::loggedInUser.remove(m_prefs);
+    prefkeys::loginTime.remove(m_prefs);
     if (!m_prefs.commit())
         qCWarning(lcAuth).noquote() << "❌ the logout could not be stored";
     qCInfo(lcAuth).noquote() << "✅ logout";
 }
 
 bool AuthService::isLoggedIn() {
-    if (!m_prefs.getBool(kLoggedIn).value_or(false))
+    if (!prefkeys::loggedIn.read(m_prefs))
         return false;
-    const QString user = m_prefs.getString(kUserName).value_or(QString());
+    const QString user = prefkeys::loggedInUser.read(m_prefs);
     for (const auto& account : m_accounts)
         if (account.name == user)
             return true;

@@ -1,26 +1,26 @@
 #include "core/printing/receipt_header.h"
 
-#include "core/storage/preferences.h"
+#include "core/preferences/preference_keys.h"
 
 ReceiptHeader ReceiptHeader::from(const Preferences& prefs) {
     ReceiptHeader h;
-    const QString name = prefs.getString(nameKey).value_or(QString()).trimmed();
+    const QString name = prefkeys::loungeName.read(prefs).trimmed();
     if (!name.isEmpty())
         h.name = name;
-    h.phone = prefs.getString(phoneKey).value_or(QString()).trimmed();
+    h.phone = prefkeys::loungePhone.read(prefs).trimmed();
     return h;
 }
 
 bool ReceiptHeader::store(Preferences& prefs) const {
     const QString n = name.trimmed();
     if (n.isEmpty() || n == defaultName)
-        prefs.remove(nameKey);
+        prefkeys::loungeName.remove(prefs);
     else
-        prefs.setString(nameKey, n);
+        prefkeys::loungeName.write(prefs, n);
     const QString p = phone.trimmed();
     if (p.isEmpty())
-        prefs.remove(phoneKey);
+        prefkeys::loungePhone.remove(prefs);
     else
-        prefs.setString(phoneKey, p);
+        prefkeys::loungePhone.write(prefs, p);
     return prefs.commit();
 }

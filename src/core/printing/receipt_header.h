@@ -5,12 +5,10 @@
 class Preferences;
 
 // The lounge's own name and phone at the top of every receipt, set by the
-// owner in the settings. Stored as "lounge_name" and "lounge_phone"; with no
+// owner in the settings. Stored as prefkeys::loungeName and loungePhone; with no
 // name stored the receipt keeps its usual "VELTRA GAME", and no phone line is
 // printed without a phone.
 struct ReceiptHeader {
-    static inline const QString nameKey = QStringLiteral("lounge_name");
-    static inline const QString phoneKey = QStringLiteral("lounge_phone");
     static inline const QString defaultName = QStringLiteral("VELTRA GAME");
 
     QString name = defaultName;

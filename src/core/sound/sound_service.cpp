@@ -1,14 +1,13 @@
 #include "core/sound/sound_service.h"
 
 #include "core/common/log.h"
+#include "core/preferences/preference_keys.h"
 #include "core/sound/sound_stack.h"
 #include "core/storage/preferences.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const QString kSoundEnabled = u"sound_enabled"_s;
 
 std::unique_ptr<SoundService>& slot() {
     static std::unique_ptr<SoundService> service;
@@ -19,7 +18,7 @@ std::unique_ptr<SoundService>& slot() {
 
 SoundService::SoundService(std::unique_ptr<SoundPlayer> player, Preferences& preferences)
     : m_player(std::move(player)), m_prefs(preferences) {
-    m_soundEnabled = m_prefs.getBool(kSoundEnabled).value_or(true);
+    m_soundEnabled = prefkeys::soundEnabled.read(m_prefs);
 }
 
 SoundService::~SoundService() = default;
@@ -57,7 +56,7 @@ void SoundService::playReminder() {
 
 void SoundService::setSoundEnabled(bool enabled) {
     m_soundEnabled = enabled;
-    m_prefs.setBool(kSoundEnabled, enabled);
+    prefkeys::soundEnabled.write(m_prefs, enabled);
     if (!m_prefs.commit())
         qCWarning(lcSound).noquote() << "⚠️ the sound switch could not be stored";
 }

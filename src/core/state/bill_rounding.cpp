@@ -1,6 +1,6 @@
 #include "core/state/bill_rounding.h"
 
-#include "core/preferences/preferences.h"
+#include "core/preferences/preference_keys.h"
 #include "core/state/whole_dinars.h"
 
 #include <cmath>
@@ -60,9 +60,9 @@ bool BillRounding::directionFromText(const QString& text, Direction* d) {
 
 BillRounding BillRounding::from(const Preferences& prefs) {
     BillRounding r;
-    const qint64 step = prefs.getInt(stepKey).value_or(0);
+    const qint64 step = prefkeys::billRoundingStep.read(prefs);
     Direction d = Direction::Nearest;
-    if (!isStep(step) || !directionFromText(prefs.getString(directionKey).value_or(QString()), &d))
+    if (!isStep(step) || !directionFromText(prefkeys::billRoundingDirection.read(prefs), &d))
         return r;
     r.step = static_cast<int>(step);
     r.direction = d;
@@ -71,11 +71,11 @@ BillRounding BillRounding::from(const Preferences& prefs) {
 
 bool BillRounding::store(Preferences& prefs) const {
     if (isNone() || !isStep(step)) {
-        prefs.remove(stepKey);
-        prefs.remove(directionKey);
+        prefkeys::billRoundingStep.remove(prefs);
+        prefkeys::billRoundingDirection.remove(prefs);
     } else {
-        prefs.setInt(stepKey, step);
-        prefs.setString(directionKey, directionText(direction));
+        prefkeys::billRoundingStep.write(prefs, step);
+        prefkeys::billRoundingDirection.write(prefs, directionText(direction));
     }
     return prefs.commit();
 }

@@ -10,14 +10,11 @@ class Preferences;
 // prints it, in whole dinars (truncated), after any discount, so the
 // customer pays a figure the bill shows.
 //
-// Stored as "bill_rounding_step" (0, 250, 500, 1000) and
-// "bill_rounding_direction" ("up", "down", "nearest"); anything else stored
-// reads as no rounding.
+// Stored as prefkeys::billRoundingStep (0, 250, 500, 1000) and
+// prefkeys::billRoundingDirection ("up", "down", "nearest"); anything else
+// stored reads as no rounding.
 struct BillRounding {
     enum class Direction { Up, Down, Nearest };
-
-    static inline const QString stepKey = QStringLiteral("bill_rounding_step");
-    static inline const QString directionKey = QStringLiteral("bill_rounding_direction");
 
     int step = 0;
     Direction direction = Direction::Nearest;

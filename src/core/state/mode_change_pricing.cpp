@@ -1,6 +1,6 @@
 #include "core/state/mode_change_pricing.h"
 
-#include "core/preferences/preferences.h"
+#include "core/preferences/preference_keys.h"
 
 using namespace Qt::StringLiterals;
 
@@ -9,13 +9,13 @@ const QString kSegments = u"segments"_s;
 } // namespace
 
 ModeChangePricing ModeChangePricing::from(const Preferences& prefs) {
-    return ModeChangePricing{prefs.getString(key).value_or(QString()) == kSegments};
+    return ModeChangePricing{prefkeys::modeChangePricing.read(prefs) == kSegments};
 }
 
 bool ModeChangePricing::store(Preferences& prefs) const {
     if (segments)
-        prefs.setString(key, kSegments);
+        prefkeys::modeChangePricing.write(prefs, kSegments);
     else
-        prefs.remove(key);
+        prefkeys::modeChangePricing.remove(prefs);
     return prefs.commit();
 }

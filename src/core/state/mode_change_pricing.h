@@ -11,11 +11,9 @@ class Preferences;
 // taken at each switch: stretches already closed stay priced as they were
 // when the owner changes it.
 //
-// Stored as "mode_change_pricing": "segments"; the default removes the key,
+// Stored as prefkeys::modeChangePricing "segments"; the default removes the key,
 // and anything else stored reads as the default.
 struct ModeChangePricing {
-    static inline const QString key = QStringLiteral("mode_change_pricing");
-
     bool segments = false;
 
     static ModeChangePricing from(const Preferences& prefs);

@@ -1,6 +1,6 @@
 #include "ui/app/window_placement.h"
 
-#include "core/storage/preferences.h"
+#include "core/preferences/preference_keys.h"
 #include "ui/app/window_manager.h"
 
 #include <QWidget>
@@ -37,12 +37,12 @@ WindowPlacement WindowPlacement::choose(const QRect& available, std::optional<QS
 }
 
 WindowPlacement WindowPlacement::fromPreferences(const QRect& available, const Preferences& prefs) {
-    const std::optional<qint64> w = prefs.getInt(widthKey);
-    const std::optional<qint64> h = prefs.getInt(heightKey);
+    const std::optional<qint64> w = prefkeys::windowWidth.stored(prefs);
+    const std::optional<qint64> h = prefkeys::windowHeight.stored(prefs);
     std::optional<QSize> stored;
     if (w && h && *w > 0 && *h > 0 && *w <= kLargest && *h <= kLargest)
         stored = QSize(static_cast<int>(*w), static_cast<int>(*h));
-    return choose(available, stored, prefs.getBool(maximizedKey).value_or(false));
+    return choose(available, stored, prefkeys::windowMaximized.read(prefs));
 }
 
 void WindowPlacement::remember(const QWidget& window, Preferences& prefs) {
@@ -51,10 +51,10 @@ void WindowPlacement::remember(const QWidget& window, Preferences& prefs) {
                                ? QtWindowManager::wasMaximizedBeforeFullScreen(&window)
                                : window.isMaximized();
     if (size.isValid()) {
-        prefs.setInt(widthKey, size.width());
-        prefs.setInt(heightKey, size.height());
+        prefkeys::windowWidth.write(prefs, size.width());
+        prefkeys::windowHeight.write(prefs, size.height());
     }
-    prefs.setBool(maximizedKey, maximized);
+    prefkeys::windowMaximized.write(prefs, maximized);
     prefs.commit();
 }
 

@@ -12,13 +12,10 @@ class QWidget;
 // Where the main window opens: at the size it had when the program last
 // closed (or its usual 1280 x 800), centred in the screen's free area, and
 // maximized when that size does not fit there or the window was maximized.
-// Remembered in the preferences under "window_width", "window_height" and
-// "window_maximized".
+// Remembered in the preferences as prefkeys::windowWidth, windowHeight and
+// windowMaximized.
 class WindowPlacement final {
 public:
-    static inline const QString widthKey = QStringLiteral("window_width");
-    static inline const QString heightKey = QStringLiteral("window_height");
-    static inline const QString maximizedKey = QStringLiteral("window_maximized");
     static constexpr QSize usualSize{1280, 800};
     static constexpr QSize usualMinimum{900, 600};
     // Room for the title bar and borders the system adds around the window.

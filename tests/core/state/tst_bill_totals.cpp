@@ -1,3 +1,4 @@
+#include "core/preferences/preference_keys.h"
 #include "core/state/bill_totals.h"
 #include "core/state/whole_dinars.h"
 #include "core/storage/preferences.h"
@@ -140,16 +141,16 @@ private Q_SLOTS:
         QFETCH(int, readStep);
         auto prefs = makeMemoryPreferences();
         QCOMPARE(BillRounding::from(*prefs), BillRounding{});
-        prefs->setInt(BillRounding::stepKey, step);
-        prefs->setString(BillRounding::directionKey, direction);
+        prefs->setInt(prefkeys::billRoundingStep.key(), step);
+        prefs->setString(prefkeys::billRoundingDirection.key(), direction);
         QCOMPARE(BillRounding::from(*prefs).step, readStep);
         // Stored and read back the same; none removes both keys.
         const BillRounding r{1000, BillRounding::Direction::Down};
         QVERIFY(r.store(*prefs));
         QCOMPARE(BillRounding::from(*prefs), r);
         QVERIFY(BillRounding{}.store(*prefs));
-        QVERIFY(!prefs->getInt(BillRounding::stepKey));
-        QVERIFY(!prefs->getString(BillRounding::directionKey));
+        QVERIFY(!prefs->getInt(prefkeys::billRoundingStep.key()));
+        QVERIFY(!prefs->getString(prefkeys::billRoundingDirection.key()));
     }
 };
 

@@ -1,3 +1,4 @@
+#include "core/preferences/preference_keys.h"
 #include "core/state/amount_due.h"
 #include "core/state/whole_dinars.h"
 #include "core/storage/box/box_store.h"
@@ -254,15 +255,15 @@ private Q_SLOTS:
         QFETCH(bool, segments);
         std::unique_ptr<Preferences> prefs = makeMemoryPreferences();
         if (stored.typeId() == QMetaType::QString)
-            prefs->setString(ModeChangePricing::key, stored.toString());
+            prefs->setString(prefkeys::modeChangePricing.key(), stored.toString());
         else if (stored.isValid())
-            prefs->setInt(ModeChangePricing::key, stored.toLongLong());
+            prefs->setInt(prefkeys::modeChangePricing.key(), stored.toLongLong());
         QCOMPARE(ModeChangePricing::from(*prefs).segments, segments);
         // Stored back: on keeps its text, off leaves no key.
         QVERIFY(ModeChangePricing{segments}.store(*prefs));
-        QCOMPARE(prefs->getString(ModeChangePricing::key),
+        QCOMPARE(prefs->getString(prefkeys::modeChangePricing.key()),
                  segments ? std::optional<QString>(u"segments"_s) : std::nullopt);
-        QCOMPARE(prefs->contains(ModeChangePricing::key), segments);
+        QCOMPARE(prefs->contains(prefkeys::modeChangePricing.key()), segments);
     }
 
     // The split goes with the play: cleared with it, moved with it.

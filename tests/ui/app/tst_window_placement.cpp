@@ -1,3 +1,4 @@
+#include "core/preferences/preference_keys.h"
 #include "core/storage/preferences.h"
 #include "ui/app/window_manager.h"
 #include "ui/app/window_placement.h"
@@ -70,8 +71,8 @@ private Q_SLOTS:
         QFETCH(qint64, width);
         QFETCH(qint64, height);
         auto prefs = makeMemoryPreferences();
-        prefs->setInt(WindowPlacement::widthKey, width);
-        prefs->setInt(WindowPlacement::heightKey, height);
+        prefs->setInt(prefkeys::windowWidth.key(), width);
+        prefs->setInt(prefkeys::windowHeight.key(), height);
         const WindowPlacement p = WindowPlacement::fromPreferences(QRect(0, 0, 1920, 1040), *prefs);
         QCOMPARE(p.geometry.size(), WindowPlacement::usualSize);
         QVERIFY(!p.maximized);
@@ -95,9 +96,9 @@ private Q_SLOTS:
         QtWindowManager(&window).setFullScreen(true);
         QVERIFY(window.isFullScreen());
         WindowPlacement::remember(window, *prefs);
-        QCOMPARE(prefs->getBool(WindowPlacement::maximizedKey), std::optional<bool>(maximized));
-        QCOMPARE(prefs->getInt(WindowPlacement::widthKey), std::optional<qint64>(640));
-        QCOMPARE(prefs->getInt(WindowPlacement::heightKey), std::optional<qint64>(480));
+        QCOMPARE(prefs->getBool(prefkeys::windowMaximized.key()), std::optional<bool>(maximized));
+        QCOMPARE(prefs->getInt(prefkeys::windowWidth.key()), std::optional<qint64>(640));
+        QCOMPARE(prefs->getInt(prefkeys::windowHeight.key()), std::optional<qint64>(480));
     }
 };
 

@@ -1,4 +1,5 @@
 #include "core/journal/day_close.h"
+#include "core/preferences/preference_keys.h"
 #include "core/printing/pdf_probe.h"
 #include "core/printing/receipt_layout.h"
 #include "core/printing/receipt_raster.h"
@@ -99,11 +100,12 @@ private Q_SLOTS:
         QVERIFY(!toggle->isChecked());
         QCOMPARE(hint(prices),
                  u"عند تغيير الوضع (فردي/زوجي) تُحسب الجلسة كلها بسعر الوضع الجديد."_s);
-        QVERIFY(!prefs.contains(ModeChangePricing::key));
+        QVERIFY(!prefs.contains(prefkeys::modeChangePricing.key()));
 
         QTest::mouseClick(toggle, Qt::LeftButton);
         QVERIFY(toggle->isChecked());
-        QCOMPARE(prefs.getString(ModeChangePricing::key), std::optional<QString>(u"segments"_s));
+        QCOMPARE(prefs.getString(prefkeys::modeChangePricing.key()),
+                 std::optional<QString>(u"segments"_s));
         QVERIFY(s.modeChangePricing().segments);
         QCOMPARE(
             hint(prices),
@@ -121,7 +123,7 @@ private Q_SLOTS:
         pricingSwitch(again)->setFocus();
         QTest::keyClick(pricingSwitch(again), Qt::Key_Space);
         QVERIFY(!pricingSwitch(again)->isChecked());
-        QVERIFY(!prefs.contains(ModeChangePricing::key));
+        QVERIFY(!prefs.contains(prefkeys::modeChangePricing.key()));
         QVERIFY(!s.modeChangePricing().segments);
     }
 

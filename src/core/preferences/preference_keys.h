@@ -1,0 +1,36 @@
+#pragma once
+
+#include "core/preferences/setting.h"
+
+// The preferences the program keeps, each with its type and default, in one
+// place. The keys are those of files already in use: never rename one.
+namespace prefkeys {
+
+// The sound cues.
+inline const Setting<bool> soundEnabled{QStringLiteral("sound_enabled"), true};
+
+// The remembered login.
+inline const Setting<bool> loggedIn{QStringLiteral("is_logged_in"), false};
+inline const Setting<QString> loggedInUser{QStringLiteral("logged_in_username"), QString()};
+// Milliseconds since the epoch.
+inline const Setting<qint64> loginTime{QStringLiteral("login_time"), 0};
+
+// The owner's rounding of bills: a step of 250, 500 or 1000 dinars and "up",
+// "down" or "nearest"; none stored, no rounding.
+inline const Setting<qint64> billRoundingStep{QStringLiteral("bill_rounding_step"), 0};
+inline const Setting<QString> billRoundingDirection{QStringLiteral("bill_rounding_direction"),
+                                                    QString()};
+// "segments" prices a console's mode switches from the switch on; none
+// stored, the whole session at the last mode.
+inline const Setting<QString> modeChangePricing{QStringLiteral("mode_change_pricing"), QString()};
+
+// The receipt's header.
+inline const Setting<QString> loungeName{QStringLiteral("lounge_name"), QString()};
+inline const Setting<QString> loungePhone{QStringLiteral("lounge_phone"), QString()};
+
+// The main window's last size (none stored: chosen from the screen) and state.
+inline const Setting<qint64> windowWidth{QStringLiteral("window_width"), 0};
+inline const Setting<qint64> windowHeight{QStringLiteral("window_height"), 0};
+inline const Setting<bool> windowMaximized{QStringLiteral("window_maximized"), false};
+
+} // namespace prefkeys
