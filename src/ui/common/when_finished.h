@@ -7,9 +7,9 @@
 #include <utility>
 
 // Calls done(future) on the context's thread once the future has finished
-// (at once when it has already), unless the context is gone by then (a screen closed while its save or its
-// print was still running). QFuture::then(context, ...) may not outlive its
-// context; a watcher owned by the context goes with it instead.
+// (at once when it has already), unless the context is gone by then (a screen closed while its save
+// or its print was still running). QFuture::then(context, ...) may not outlive its context; a
+// watcher owned by the context goes with it instead.
 //   whenFinished(printer.updatePrinterSettings(s, m), this, [this](QFuture<void> f) {
 //       try { f.waitForFinished(); } catch (const PrintError& e) { ... }
 //   });
