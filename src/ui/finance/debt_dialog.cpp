@@ -2,12 +2,14 @@
 
 #include "ui/finance/debts_screen.h"
 
+#include "core/preferences/preferences.h"
 #include "core/state/app_state.h"
 #include "ui/common/icons.h"
 #include "ui/common/message_bar.h"
 #include "ui/common/saved_message.h"
 #include "ui/common/theme.h"
 #include "ui/finance/amount_field.h"
+#include "ui/finance/debt_phones.h"
 #include "ui/finance/finance_widgets.h"
 #include "ui/finance/ledger_edit.h"
 
@@ -49,9 +51,17 @@ DebtDialog::DebtDialog(AppState& state, QWidget* messageHost, qsizetype index,
     m_amount = new AmountField(AmountField::Mode::Decimal, this);
     m_amount->setObjectName(u"debtAmount"_s);
     layout->addWidget(m_amount);
+    layout->addWidget(fieldLabel(u"رقم الهاتف (اختياري)"_s, this));
+    m_phone = new QLineEdit(this);
+    m_phone->setObjectName(u"debtPhone"_s);
+    m_phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    m_phone->setLayoutDirection(Qt::LeftToRight);
+    m_phone->setAlignment(Qt::AlignRight);
+    layout->addWidget(m_phone);
     if (edit) {
         m_name->setText(m_editing->text("name"));
         m_amount->setText(ledgeredit::amountText(*m_editing, u"0"_s));
+        m_phone->setText(debtphones::of(Preferences::instance(), *m_editing));
     }
 
     layout->addSpacing(10);
@@ -68,6 +78,7 @@ DebtDialog::DebtDialog(AppState& state, QWidget* messageHost, qsizetype index,
     connect(confirm, &QPushButton::clicked, this, &DebtDialog::submit);
     connect(m_name, &QLineEdit::returnPressed, m_amount, [this] { m_amount->setFocus(); });
     connect(m_amount, &QLineEdit::returnPressed, this, &DebtDialog::submit);
+    connect(m_phone, &QLineEdit::returnPressed, this, &DebtDialog::submit);
     m_name->setFocus();
 }
 
@@ -84,6 +95,10 @@ void DebtDialog::submit() {
             MessageBar::show(this, r.message(), MessageBar::Kind::Error);
             return;
         }
+        const QList<LedgerEntry> debts = m_state.debts();
+        if (!debts.isEmpty() &&
+            !debtphones::set(Preferences::instance(), debts.last(), m_phone->text(), debts))
+            MessageBar::show(m_messageHost, u"تعذر حفظ رقم الهاتف"_s, MessageBar::Kind::Error);
         accept();
         showWhenSaved(m_state, m_messageHost, u"تم إضافة دين "_s + quoted + u" بنجاح"_s,
                       MessageBar::Kind::Success);
@@ -101,6 +116,10 @@ void DebtDialog::submit() {
         MessageBar::show(this, r.message(), MessageBar::Kind::Error);
         return;
     }
+    const QList<LedgerEntry> after = m_state.debts();
+    if (m_index < after.size() &&
+        !debtphones::set(Preferences::instance(), after.at(m_index), m_phone->text(), after))
+        MessageBar::show(m_messageHost, u"تعذر حفظ رقم الهاتف"_s, MessageBar::Kind::Error);
     accept();
     showWhenSaved(m_state, m_messageHost, u"تم تعديل دين "_s + quoted + u" بنجاح"_s,
                   MessageBar::Kind::Info);

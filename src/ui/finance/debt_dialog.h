@@ -15,6 +15,9 @@ class QLineEdit;
 // name empty after trimming, or an amount that is not a number above 0, shows
 // "يرجى إدخال اسم ومبلغ صحيح" in the dialog, which stays open as typed.
 //
+// The debtor's phone ("debtPhone") is optional and kept beside the ledger
+// (see debt_phones.h).
+//
 // Controls for tests: "debtName", "debtAmount", "debtCancel", "debtConfirm",
 // title "debtDialogTitle".
 class DebtDialog final : public QDialog {
@@ -33,4 +36,5 @@ private:
     std::optional<LedgerEntry> m_editing;
     QLineEdit* m_name = nullptr;
     AmountField* m_amount = nullptr;
+    QLineEdit* m_phone = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "ui/finance/debts_screen.h"
 
+#include "core/preferences/preferences.h"
 #include "core/state/app_state.h"
 #include "ui/common/card.h"
 #include "ui/common/confirm_dialog.h"
@@ -10,10 +11,14 @@
 #include "ui/common/saved_message.h"
 #include "ui/common/theme.h"
 #include "ui/common/widget_helpers.h"
+#include "ui/finance/amount_field.h"
 #include "ui/finance/debt_dialog.h"
+#include "ui/finance/debt_phones.h"
 #include "ui/finance/finance_text.h"
 #include "ui/finance/finance_widgets.h"
+#include "ui/finance/ledger_edit.h"
 
+#include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -202,7 +207,21 @@ QWidget* DebtsScreen::buildDebtCard(qsizetype index, const LedgerEntry& entry, Q
     amount->setStyleSheet(u"font-size: 15px; font-weight: 600;"_s);
     toned(amount, Theme::danger());
     texts->addWidget(amount);
+    if (const QString phone = debtphones::of(Preferences::instance(), entry); !phone.isEmpty()) {
+        // The digits read left to right inside the right-to-left line.
+        auto* tel = new QLabel(u"📞 "_s + QChar(0x2066) + phone + QChar(0x2069), card);
+        tel->setObjectName(u"debtCardPhone"_s);
+        tel->setProperty("role", u"muted"_s);
+        // Under the name, at the reading start, whatever the digits' direction.
+        tel->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+        texts->addWidget(tel);
+    }
     row->addLayout(texts, 1);
+    auto* repay =
+        iconButton(icons::Payments, Theme::success(), u"debtRepay_"_s + n, u"تسديد"_s, 40, card);
+    row->addWidget(repay);
+    connect(repay, &QPushButton::clicked, this,
+            [this, index, entry] { _showRepayDialog(index, entry); });
     auto* edit = iconButton(icons::Edit, Theme::info(), u"debtEdit_"_s + n, u"تعديل"_s, 40, card);
     auto* remove =
         iconButton(icons::Delete, Theme::danger(), u"debtDelete_"_s + n, u"حذف"_s, 40, card);
@@ -222,11 +241,23 @@ void DebtsScreen::closeScreen() {
 }
 
 void DebtsScreen::_showAddDebtDialog() {
-    (new DebtDialog(*m_ctx.state, this, -1, std::nullopt, this))->open();
+    auto* dialog = new DebtDialog(*m_ctx.state, this, -1, std::nullopt, this);
+    // The phone is kept beside the ledger after the debt itself: drawn again
+    // once both are in.
+    connect(dialog, &QDialog::accepted, this, [this] {
+        m_built = false;
+        refresh();
+    });
+    dialog->open();
 }
 
 void DebtsScreen::_showEditDebtDialog(qsizetype index, const LedgerEntry& entry) {
-    (new DebtDialog(*m_ctx.state, this, index, entry, this))->open();
+    auto* dialog = new DebtDialog(*m_ctx.state, this, index, entry, this);
+    connect(dialog, &QDialog::accepted, this, [this] {
+        m_built = false;
+        refresh();
+    });
+    dialog->open();
 }
 
 void DebtsScreen::_showDeleteDebtDialog(qsizetype index, const LedgerEntry& entry) {
@@ -254,6 +285,81 @@ void DebtsScreen::_showDeleteDebtDialog(qsizetype index, const LedgerEntry& entr
     }
     showWhenSaved(*m_ctx.state, this, u"تم حذف دين "_s + quoted(name) + u" بنجاح"_s,
                   MessageBar::Kind::Warning);
+}
+
+void DebtsScreen::_showRepayDialog(qsizetype index, const LedgerEntry& entry) {
+    const QString name = entry.text("name");
+    auto* dialog = new QDialog(this);
+    dialog->setObjectName(u"debtRepayDialog"_s);
+    dialog->setModal(true);
+    dialog->setLayoutDirection(Qt::RightToLeft);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setMinimumWidth(420);
+    dialog->setWindowTitle(u"تسديد دين"_s);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(24, 18, 24, 20);
+    layout->setSpacing(8);
+    financewidgets::addDialogHeader(dialog, layout, icons::Payments, Theme::success(),
+                                    u"تسديد دين "_s + quoted(name), u"debtRepayTitle"_s, {},
+                                    Theme::success());
+    auto* owed = new QLabel(
+        u"المبلغ المستحق: "_s + financetext::rounded(entry.amount()) + u" دينار عراقي"_s, dialog);
+    owed->setObjectName(u"debtRepayOwed"_s);
+    layout->addWidget(owed);
+    layout->addWidget(financewidgets::fieldLabel(u"المبلغ المسدد (دينار عراقي)"_s, dialog));
+    auto* paid = new AmountField(AmountField::Mode::Decimal, dialog);
+    paid->setObjectName(u"debtRepayAmount"_s);
+    paid->setText(ledgeredit::amountText(entry, u"0"_s));
+    paid->selectAll();
+    layout->addWidget(paid);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* cancel =
+        financewidgets::actionButton(u"إلغاء"_s, u"ghost"_s, u"debtRepayCancel"_s, dialog);
+    auto* confirm =
+        financewidgets::actionButton(u"تسديد"_s, u"success"_s, u"debtRepayConfirm"_s, dialog);
+    buttons->addWidget(cancel);
+    buttons->addWidget(confirm);
+    layout->addLayout(buttons);
+    connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    const auto submit = [this, dialog, paid, index, entry, name] {
+        const std::optional<double> amount = paid->amount();
+        const double owes = entry.amount();
+        if (!amount) {
+            MessageBar::show(dialog, u"يرجى إدخال مبلغ صحيح"_s, MessageBar::Kind::Error);
+            return;
+        }
+        if (*amount > owes) {
+            MessageBar::show(dialog, u"المبلغ المسدد أكبر من الدين"_s, MessageBar::Kind::Error);
+            return;
+        }
+        const QList<LedgerEntry> debts = m_ctx.state->debts();
+        if (index < 0 || index >= debts.size() || !debts.at(index).isSameEntry(entry)) {
+            dialog->reject();
+            MessageBar::show(this, staleDebtMessage(), MessageBar::Kind::Warning);
+            return;
+        }
+        // Paid in full, the debt goes; in part, it stays at its place and
+        // date with what is left. Either way the journal has the repayment.
+        const double left = owes - *amount;
+        const Recorded r = left > 0.0 ? m_ctx.state->updateDebt(index, name, left)
+                                      : m_ctx.state->removeDebt(index);
+        if (!r) {
+            MessageBar::show(dialog, r.message(), MessageBar::Kind::Error);
+            return;
+        }
+        dialog->accept();
+        const QString done =
+            left > 0.0
+                ? QString(u"تم تسديد "_s + financetext::rounded(*amount) + u" د.ع من دين "_s +
+                          quoted(name) + u"، المتبقي "_s + financetext::rounded(left) + u" د.ع"_s)
+                : QString(u"تم تسديد دين "_s + quoted(name) + u" بالكامل"_s);
+        showWhenSaved(*m_ctx.state, this, done, MessageBar::Kind::Success);
+    };
+    connect(confirm, &QPushButton::clicked, dialog, submit);
+    connect(paid, &QLineEdit::returnPressed, dialog, submit);
+    dialog->open();
+    paid->setFocus();
 }
 
 QString DebtsScreen::staleDebtMessage() {

@@ -24,6 +24,9 @@ public:
     void _showAddDebtDialog();
     void _showEditDebtDialog(qsizetype index, const LedgerEntry& entry);
     void _showDeleteDebtDialog(qsizetype index, const LedgerEntry& entry);
+    // "تسديد": what the debtor pays now, the whole debt at first. All of it
+    // removes the debt; part of it leaves the rest in its place.
+    void _showRepayDialog(qsizetype index, const LedgerEntry& entry);
     // Shown when a dialog's debt has left its place since the list was drawn.
     static QString staleDebtMessage();
 

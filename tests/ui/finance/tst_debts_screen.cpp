@@ -1,4 +1,5 @@
 #include "finance_fixture.h"
+#include "support/screen_checks.h"
 
 #include "ui/common/confirm_dialog.h"
 #include "ui/finance/debts_screen.h"
@@ -68,6 +69,89 @@ private Q_SLOTS:
         QCOMPARE(textOf(p.screen, u"debtsTotal"_s), u"13 د.ع"_s);
         QCOMPARE(p.state().getTotalDebts(), 12.5);
         QVERIFY(!p.screen->findChild<QWidget*>(u"debtsEmpty"_s));
+    }
+
+    // "تسديد" takes what the debtor pays now: part of it leaves the rest in
+    // the debt's place with its date, all of it removes the debt; more than
+    // is owed, or nothing, is refused.
+    void repayInPartThenInFull() {
+        Page p;
+        p.state().addDebt(u"حسين (طاولة ٢)"_s, 25000.0);
+        p.state().addDebt(u"مصطفى"_s, 4000.0);
+        p.open();
+        const QString date = p.state().debts().first().text("date");
+        press(card(p, 0), u"debtRepay_0"_s);
+        QDialog* d = nullptr;
+        QTRY_VERIFY((d = dialogNamed(p.screen, u"debtRepayDialog"_s)));
+        QCOMPARE(textOf(d, u"debtRepayOwed"_s), u"المبلغ المستحق: 25000 دينار عراقي"_s);
+        QTRY_COMPARE(QApplication::focusWidget(), field(d, u"debtRepayAmount"_s));
+        QCOMPARE(field(d, u"debtRepayAmount"_s)->text(), u"25000.0"_s);
+        // More than is owed: refused, the dialog stays.
+        key(Qt::Key_A, Qt::ControlModifier);
+        type(u"٣٠٠٠٠"_s);
+        key(Qt::Key_Return);
+        QCOMPARE(barIn(d)->text(), u"المبلغ المسدد أكبر من الدين"_s);
+        QCOMPARE(p.state().debts().first().amount(), 25000.0);
+        // Zero: refused.
+        key(Qt::Key_A, Qt::ControlModifier);
+        type(u"0"_s);
+        key(Qt::Key_Return);
+        QCOMPARE(barIn(d)->text(), u"يرجى إدخال مبلغ صحيح"_s);
+        // Part of it, typed with an Iraqi keyboard's digits.
+        key(Qt::Key_A, Qt::ControlModifier);
+        type(u"١٠٠٠٠"_s);
+        key(Qt::Key_Return);
+        QTRY_VERIFY(!dialogNamed(p.screen, u"debtRepayDialog"_s));
+        QCOMPARE(p.state().debts().size(), 2);
+        QCOMPARE(p.state().debts().first().amount(), 15000.0);
+        QCOMPARE(p.state().debts().first().text("date"), date);
+        QTRY_COMPARE(barIn(p.screen)->text(),
+                     u"تم تسديد 10000 د.ع من دين \"حسين (طاولة ٢)\"، المتبقي 15000 د.ع"_s);
+        QTRY_COMPARE(textOf(card(p, 0), u"debtCardAmount"_s), u"15000 دينار عراقي"_s);
+
+        // The rest, as offered: the debt goes, the next moves up.
+        press(card(p, 0), u"debtRepay_0"_s);
+        QTRY_VERIFY((d = dialogNamed(p.screen, u"debtRepayDialog"_s)));
+        press(d, u"debtRepayConfirm"_s);
+        QTRY_VERIFY(!dialogNamed(p.screen, u"debtRepayDialog"_s));
+        QCOMPARE(p.state().debts().size(), 1);
+        QCOMPARE(p.state().debts().first().text("name"), u"مصطفى"_s);
+        QTRY_COMPARE(barIn(p.screen)->text(), u"تم تسديد دين \"حسين (طاولة ٢)\" بالكامل"_s);
+    }
+
+    // A phone number is optional, shown on the card, kept through an edit of
+    // the name, and stored beside the ledger (the debt's own form unchanged).
+    void phoneIsKeptBesideTheDebt() {
+        Page p;
+        p.open();
+        QDialog* d = openAdd(p);
+        QVERIFY(d);
+        QTRY_COMPARE(QApplication::focusWidget(), field(d, u"debtName"_s));
+        type(u"أبو زينب"_s);
+        key(Qt::Key_Return);
+        type(u"7500"_s);
+        QTest::mouseClick(field(d, u"debtPhone"_s), Qt::LeftButton);
+        QTRY_COMPARE(QApplication::focusWidget(), field(d, u"debtPhone"_s));
+        type(u"0770 123 4567"_s);
+        key(Qt::Key_Return);
+        QTRY_VERIFY(!dialogNamed(p.screen, u"debtDialog"_s));
+        const LedgerEntry debt = p.state().debts().first();
+        QCOMPARE(debt.json().size(), std::size_t(3)); // name, amount and date only
+        QTRY_VERIFY(card(p, 0));
+        QCOMPARE(textOf(card(p, 0), u"debtCardPhone"_s), u"📞 0770 123 4567"_s);
+
+        press(card(p, 0), u"debtEdit_0"_s);
+        QTRY_VERIFY((d = dialogNamed(p.screen, u"debtDialog"_s)));
+        QCOMPARE(field(d, u"debtPhone"_s)->text(), u"0770 123 4567"_s);
+        QTRY_COMPARE(QApplication::focusWidget(), field(d, u"debtName"_s));
+        key(Qt::Key_A, Qt::ControlModifier);
+        type(u"أم زينب"_s);
+        press(d, u"debtConfirm"_s);
+        QTRY_VERIFY(!dialogNamed(p.screen, u"debtDialog"_s));
+        QTRY_COMPARE(textOf(card(p, 0), u"debtCardName"_s), u"أم زينب"_s);
+        QCOMPARE(textOf(card(p, 0), u"debtCardPhone"_s), u"📞 0770 123 4567"_s);
+        p.stack.resize(1366, 768);
+        QVERIFY(saveScreen(p.stack, u"finance-debt-phone-repay-1366"_s));
     }
 
     void rounding_data() {
