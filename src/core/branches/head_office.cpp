@@ -1,5 +1,6 @@
 #include "core/branches/head_office.h"
 
+#include "core/preferences/preference_keys.h"
 #include "core/storage/preferences.h"
 
 #include <algorithm>
@@ -64,12 +65,12 @@ Result<void> HeadOffice::save(const HeadOfficeSettings& settings,
 }
 
 int HeadOffice::silentHours() const {
-    const qint64 hours = m_prefs.getInt(u"headOffice.silentHours"_s).value_or(defaultSilentHours);
+    const qint64 hours = prefkeys::headOfficeSilentHours.read(m_prefs);
     return static_cast<int>(std::clamp<qint64>(hours, 1, 24 * 30));
 }
 
 bool HeadOffice::setSilentHours(int hours) {
-    m_prefs.setInt(u"headOffice.silentHours"_s, std::clamp(hours, 1, 24 * 30));
+    prefkeys::headOfficeSilentHours.write(m_prefs, std::clamp(hours, 1, 24 * 30));
     return m_prefs.commit();
 }
 

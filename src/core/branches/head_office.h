@@ -38,9 +38,8 @@ public:
     static void setCurrent(HeadOffice* office);
 
     // The owner's page flags a branch whose newest entry is older than this
-    // many hours (kept in the preferences as "headOffice.silentHours",
-    // beside the server's settings).
-    static constexpr int defaultSilentHours = 3;
+    // many hours (3 unless set; kept in the preferences as
+    // "headOffice.silentHours", beside the server's settings).
     int silentHours() const;
     bool setSilentHours(int hours);
 

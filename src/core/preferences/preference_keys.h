@@ -33,4 +33,11 @@ inline const Setting<qint64> windowWidth{QStringLiteral("window_width"), 0};
 inline const Setting<qint64> windowHeight{QStringLiteral("window_height"), 0};
 inline const Setting<bool> windowMaximized{QStringLiteral("window_maximized"), false};
 
+// Debtors' phone numbers, beside the debt ledger (see debt_phones.h): a JSON
+// object from a debt's date and name to the number.
+inline const Setting<QString> debtPhones{QStringLiteral("debt_phones"), QString()};
+
+// The owner's page flags a branch silent for longer than this many hours.
+inline const Setting<qint64> headOfficeSilentHours{QStringLiteral("headOffice.silentHours"), 3};
+
 } // namespace prefkeys

@@ -1,5 +1,6 @@
 #include "ui/finance/debt_phones.h"
 
+#include "core/preferences/preference_keys.h"
 #include "core/preferences/preferences.h"
 
 #include <QJsonDocument>
@@ -10,15 +11,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kKey = u"debt_phones"_s;
-
 // A debt's own date (to the microsecond) and its debtor's name.
 QString keyOf(const LedgerEntry& debt) {
     return debt.text("date") + u'|' + debt.text("name");
 }
 
 QJsonObject stored(const Preferences& prefs) {
-    return QJsonDocument::fromJson(prefs.getString(kKey).value_or(QString()).toUtf8()).object();
+    return QJsonDocument::fromJson(prefkeys::debtPhones.read(prefs).toUtf8()).object();
 }
 
 } // namespace
@@ -43,7 +42,8 @@ bool set(Preferences& prefs, const LedgerEntry& debt, const QString& phone,
         phones.remove(key);
     else
         phones.insert(key, phone.trimmed());
-    prefs.setString(kKey, QString::fromUtf8(QJsonDocument(phones).toJson(QJsonDocument::Compact)));
+    prefkeys::debtPhones.write(
+        prefs, QString::fromUtf8(QJsonDocument(phones).toJson(QJsonDocument::Compact)));
     return prefs.commit();
 }
 
