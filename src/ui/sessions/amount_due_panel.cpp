@@ -198,6 +198,8 @@ void AmountDuePanel::chooseDebt() {
 void AmountDuePanel::printBill() {
     PrinterService& printer = m_ctx.printer ? *m_ctx.printer : PrinterService::instance();
     m_print->setEnabled(false);
+    const QString label = m_print->text();
+    m_print->setText(u"جارٍ الطباعة…"_s);
     // Printed while the device is being emptied: the drawer opens for the payment.
     ControlTab::printBill(printer, *m_ctx.state, m_name, true, m_terms)
         .then(this,
@@ -208,14 +210,16 @@ void AmountDuePanel::printBill() {
                              Theme::success());
               })
         .onFailed(this,
-                  [this](const PrintError& e) {
+                  [this, label](const PrintError& e) {
                       qCWarning(lcPrinting).noquote()
                           << QString(u"❌ فشل طباعة الحساب: "_s + e.message());
+                      m_print->setText(label);
                       m_print->setEnabled(true);
                       showStatus(u"❌ تعذرت طباعة الحساب: "_s + e.message(), Theme::danger());
                   })
-        .onFailed(this, [this] {
+        .onFailed(this, [this, label] {
             qCWarning(lcPrinting).noquote() << u"❌ فشل طباعة الحساب"_s;
+            m_print->setText(label);
             m_print->setEnabled(true);
             showStatus(u"❌ تعذرت طباعة الحساب"_s, Theme::danger());
         });

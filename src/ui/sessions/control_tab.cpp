@@ -91,7 +91,7 @@ ControlTab::ControlTab(const AppContext& ctx, const QString& deviceName, QWidget
 
     auto* printRow = new QHBoxLayout;
     printRow->addStretch(1);
-    auto* print = new QPushButton(u"طباعة الحساب"_s, this);
+    auto* print = m_print = new QPushButton(u"طباعة الحساب"_s, this);
     print->setObjectName(u"printBillButton"_s);
     print->setIcon(IconFont::icon(icons::Print, Qt::white));
     print->setProperty("variant", u"success"_s);
@@ -231,6 +231,11 @@ BillTerms ControlTab::ownersTerms() {
 }
 
 void ControlTab::_printTableAccount() {
+    // While the bill is on its way the button says so and takes no second press.
+    if (!m_print->isEnabled())
+        return;
+    m_print->setEnabled(false);
+    m_print->setText(u"جارٍ الطباعة…"_s);
     // A failure shows a red bar naming the printer; the session stays as it is.
     printBill(printer(), *m_ctx.state, m_deviceName, false, ownersTerms())
         .onFailed(this,
@@ -239,9 +244,14 @@ void ControlTab::_printTableAccount() {
                           << QString(u"❌ فشل طباعة الحساب: "_s + e.message());
                       MessageBar::show(this, e.message(), MessageBar::Kind::Error);
                   })
-        .onFailed(this, [this] {
-            qCWarning(lcPrinting).noquote() << u"❌ فشل طباعة الحساب"_s;
-            MessageBar::show(this, u"تعذرت طباعة الحساب"_s, MessageBar::Kind::Error);
+        .onFailed(this,
+                  [this] {
+                      qCWarning(lcPrinting).noquote() << u"❌ فشل طباعة الحساب"_s;
+                      MessageBar::show(this, u"تعذرت طباعة الحساب"_s, MessageBar::Kind::Error);
+                  })
+        .then(this, [this] {
+            m_print->setText(u"طباعة الحساب"_s);
+            m_print->setEnabled(true);
         });
 }
 

@@ -71,4 +71,5 @@ private:
     QPushButton* m_transfer = nullptr;
     QLabel* m_none = nullptr;
     QPushButton* m_reprint = nullptr;
+    QPushButton* m_print = nullptr;
 };

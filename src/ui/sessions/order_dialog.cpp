@@ -178,6 +178,8 @@ OrderDialog::OrderDialog(const AppContext& ctx, const std::optional<QList<OrderI
     footer->addWidget(cancel);
     footer->addWidget(save);
     footer->addWidget(savePrint);
+    m_save = save;
+    m_savePrint = savePrint;
     layout->addLayout(footer);
 
     connect(close, &QPushButton::clicked, this, [this] { _safePop(std::nullopt); });
@@ -268,6 +270,8 @@ void OrderDialog::_saveOnly() {
 }
 
 void OrderDialog::_saveAndPrint() {
+    if (m_printing)
+        return;
     if (m_basket.isEmpty()) {
         m_ctx.sound->playError();
         MessageBar::show(this, u"يرجى اختيار عنصر واحد على الأقل"_s, MessageBar::Kind::Error, 4000);
@@ -280,6 +284,10 @@ void OrderDialog::_saveAndPrint() {
     PrinterService& service = printer();
     const std::optional<QImage> logo = service.loadLogoFromAssets();
     const QList<OrderItem> printed = m_basket;
+    m_printing = true;
+    m_save->setEnabled(false);
+    m_savePrint->setEnabled(false);
+    m_savePrint->setText(u"جارٍ الطباعة…"_s);
     // Every printer gets its receipt whatever became of the others, and once
     // all are through the basket is returned, so it is stored once: printers
     // that printed are already making the order. What did not print is told
@@ -287,6 +295,7 @@ void OrderDialog::_saveAndPrint() {
     // failed printers only.
     service.printOrders(printed, itemCategories, logo, m_deviceName)
         .then(this, [this, printed](const PrintReport& report) {
+            m_printing = false;
             if (!report.allPrinted()) {
                 m_ctx.sound->playError();
                 m_failedPrint = report;
@@ -296,7 +305,8 @@ void OrderDialog::_saveAndPrint() {
 }
 
 void OrderDialog::_safePop(const std::optional<QList<OrderItem>>& result) {
-    if (m_closing)
+    // The basket being printed is returned once the receipts are through.
+    if (m_closing || m_printing)
         return;
     m_closing = true;
     QTimer::singleShot(0, this, [this, result] {
@@ -311,6 +321,8 @@ void OrderDialog::_safePop(const std::optional<QList<OrderItem>>& result) {
 }
 
 void OrderDialog::reject() {
+    if (m_printing)
+        return;
     // Escape (or the window's close) with a basket picked: ask first, as the
     // category editor does; the dialog's own buttons close at once.
     if (!m_closing && m_basket != m_opened) {

@@ -12,6 +12,7 @@
 
 class PrinterService;
 class QLabel;
+class QPushButton;
 class QScrollArea;
 class QTabBar;
 
@@ -75,6 +76,11 @@ private:
     QList<OrderItem> m_opened;
     std::optional<QList<OrderItem>> m_result;
     bool m_closing = false;
+    // The receipts are on their way: the footer says so, and nothing closes
+    // the dialog before they are through.
+    bool m_printing = false;
+    QPushButton* m_savePrint = nullptr;
+    QPushButton* m_save = nullptr;
     // Printers that did not print the basket, told once the dialog is closed.
     std::optional<PrintReport> m_failedPrint;
     QTabBar* m_tabs = nullptr;

@@ -125,6 +125,14 @@ private Q_SLOTS:
                                                 reason + u" — [A-Za-z]"_s));
         Liveness live(sc.f.state());
         clickIn(d, u"orderSaveAndPrint"_s);
+        // While the receipts are on their way the dialog says so, takes no
+        // second press, and Escape does not throw the basket away.
+        auto* savePrint = d->findChild<QPushButton*>(u"orderSaveAndPrint"_s);
+        QCOMPARE(savePrint->text(), u"جارٍ الطباعة…"_s);
+        QVERIFY(!savePrint->isEnabled());
+        QVERIFY(!d->findChild<QPushButton*>(u"orderSave"_s)->isEnabled());
+        QTest::keyClick(d, Qt::Key_Escape);
+        QVERIFY(d->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(redBar(sc.stack.window()), 2 * kLimitMs + 4000);
         checkAlive(live, kind);
         const QString text = redBar(sc.stack.window())->text();
@@ -154,8 +162,14 @@ private Q_SLOTS:
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^❌ "_s));
         Liveness live(sc.f.state());
         clickIn(sc.details->controlTab(), u"printBillButton"_s);
+        auto* print = sc.details->controlTab()->findChild<QPushButton*>(u"printBillButton"_s);
+        QCOMPARE(print->text(), u"جارٍ الطباعة…"_s);
+        QVERIFY(!print->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(redBar(sc.stack.window()), 2 * kLimitMs + 4000);
         checkAlive(live, kind);
+        // Ready for another try.
+        QTRY_VERIFY(print->isEnabled());
+        QCOMPARE(print->text(), u"طباعة الحساب"_s);
         QVERIFY2(
             redBar(sc.stack.window())->text().startsWith(u"تعذرت الطباعة على طابعة الكاشير: "_s),
             qPrintable(redBar(sc.stack.window())->text()));
