@@ -55,10 +55,22 @@ QStringList AuthService::notices() const {
                "أو يُكتب من جديد بأداة الحسابات:\n"_s +
                    m_accountsProblem;
     const QString damaged = m_prefs.damagedCopy();
-    if (!damaged.isEmpty())
+    if (!damaged.isEmpty() && !m_prefs.droppedKeys().isEmpty())
+        out << u"في ملف الإعدادات قيم من نوع غير متوقع لم تُقرأ ("_s +
+                   m_prefs.droppedKeys().join(u"، "_s) + u") فحُفظ الملف كما كان في:\n"_s + damaged +
+                   u"\nأعد ضبط ما يخصها من شاشة الإعدادات."_s;
+    else if (!damaged.isEmpty() && !m_prefs.loadedCopy().isEmpty())
+        out << u"ملف الإعدادات كان تالفاً فحُفظ جانباً في:\n"_s + damaged +
+                   u"\nوحُمّلت الإعدادات من نسختها الثانية المحفوظة في "_s +
+                   m_prefs.loadedCopyTime() + u":\n"_s + m_prefs.loadedCopy() +
+                   u"\nراجع ما غُيّر من الإعدادات بعد هذا الوقت."_s;
+    else if (!damaged.isEmpty())
         out << u"ملف الإعدادات كان تالفاً فحُفظ جانباً في:\n"_s + damaged +
                    u"\nلذلك نُسي الدخول المحفوظ وعناوين الطابعات وإعداداتها؛ "
                    "أعد ضبطها من شاشة الإعدادات."_s;
+    else if (!m_prefs.loadedCopy().isEmpty())
+        out << u"تعذرت قراءة ملف الإعدادات فحُمّلت من نسختها الثانية المحفوظة في "_s +
+                   m_prefs.loadedCopyTime() + u":\n"_s + m_prefs.loadedCopy();
     if (m_prefs.isBlocked())
         out << u"تعذرت قراءة ملف الإعدادات، فلن تُحفظ أي إعدادات في هذا التشغيل."_s;
     return out;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -37,8 +38,15 @@ public:
     virtual void commitWith(atomicfile::Batch& batch, const std::function<void(bool)>& written);
 
     // Where a damaged file found at start was kept aside (the store then
-    // started empty); empty when none was.
+    // started empty, or from the second copy); empty when none was.
     virtual QString damagedCopy() const { return {}; }
+    // The second copy the values were loaded from because the file was
+    // damaged, and when that copy was written; empty when none was.
+    virtual QString loadedCopy() const { return {}; }
+    virtual QString loadedCopyTime() const { return {}; }
+    // Keys whose values were of no kind the store keeps, left out at start
+    // (the file as it was is then the damaged copy).
+    virtual QStringList droppedKeys() const { return {}; }
     // True when the file could not be read or set aside: nothing is written
     // over it, so every change of this run is lost at exit.
     virtual bool isBlocked() const { return false; }

@@ -123,6 +123,9 @@ public:
     }
     bool contains(const QString& key) const override { return find(key) != nullptr; }
     QString damagedCopy() const override { return m_damagedCopy; }
+    QString loadedCopy() const override { return m_loadedCopy; }
+    QString loadedCopyTime() const override { return m_loadedCopyTime; }
+    QStringList droppedKeys() const override { return m_dropped; }
     bool isBlocked() const override { return m_blocked; }
     void remove(const QString& key) override {
         if (m_doc.erase(key.toStdString()) > 0)
@@ -177,6 +180,8 @@ public:
                           qCWarning(lcStorage).noquote() << "Preferences not written:" << error;
                       else if (generation == m_generation)
                           m_dirty = false;
+                      if (ok)
+                          writeSecondCopy();
                       if (written)
                           written(ok);
                   });
@@ -200,57 +205,123 @@ private:
         ++m_generation;
     }
 
-    void load() {
-        m_doc = ordered_json::object();
-        QFile file(m_path);
-        if (!file.exists())
-            return;
-        if (!file.open(QIODevice::ReadOnly)) {
-            // Possibly sound values we cannot see; never replace them blindly.
-            m_blocked = true;
-            qCWarning(lcStorage).noquote()
-                << "Cannot read the preferences file, it will not be replaced:" << m_path
-                << file.errorString();
-            return;
-        }
-        // Larger than any real preferences file, or nested deeper than any:
-        // damaged or planted, refused unread.
-        if (file.size() > storedjson::maxPreferencesBytes) {
-            file.close();
-            setAside();
-            return;
-        }
-        const QByteArray bytes = file.readAll();
-        file.close();
+    QString copyPath() const { return QString(m_path + QStringLiteral(".copy")); }
+
+    // After each write that succeeded: the same text under the second name,
+    // read when the file itself is found damaged.
+    void writeSecondCopy() {
+        QString why;
+        if (!atomicfile::writeFile(
+                copyPath(), QByteArray::fromRawData(m_text.data(), qsizetype(m_text.size())), &why))
+            qCWarning(lcStorage).noquote() << "Second copy of the preferences not written:" << why;
+    }
+
+    // The entries of a file's text; false when the text is damaged as a
+    // whole. Values of a kind the store does not keep are left out, named
+    // in dropped.
+    static bool readEntries(const QByteArray& bytes, ordered_json& doc, QStringList& dropped) {
         if (!storedjson::nestingWithin(
-                std::string_view(bytes.constData(), std::size_t(bytes.size())))) {
-            setAside();
-            return;
-        }
+                std::string_view(bytes.constData(), std::size_t(bytes.size()))))
+            return false;
         ordered_json parsed = ordered_json::parse(bytes.constBegin(), bytes.constEnd(), nullptr,
                                                   /*allow_exceptions=*/false);
-        if (!parsed.is_object()) {
-            setAside();
-            return;
-        }
-        int skipped = 0;
+        if (!parsed.is_object())
+            return false;
+        doc = ordered_json::object();
         for (auto it = parsed.begin(); it != parsed.end(); ++it) {
             ordered_json& value = it.value();
             if (value.is_boolean() || value.is_string() ||
                 (value.is_number_integer() && !value.is_number_unsigned())) {
-                m_doc[it.key()] = std::move(value);
+                doc[it.key()] = std::move(value);
             } else if (value.is_number_unsigned() &&
                        value.get<std::uint64_t>() <=
                            static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
                 // The parser reads every non-negative number as unsigned.
-                m_doc[it.key()] = static_cast<std::int64_t>(value.get<std::uint64_t>());
+                doc[it.key()] = static_cast<std::int64_t>(value.get<std::uint64_t>());
             } else {
-                ++skipped;
+                dropped << QString::fromStdString(it.key());
             }
         }
-        if (skipped > 0)
+        return true;
+    }
+
+    // The file's bytes when it is a whole, readable file of a sane size.
+    static std::optional<QByteArray> readSane(const QString& path, bool* unreadable) {
+        QFile file(path);
+        if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+            *unreadable = QFileInfo::exists(path);
+            return std::nullopt;
+        }
+        // Larger than any real preferences file: damaged or planted, refused unread.
+        if (file.size() > storedjson::maxPreferencesBytes)
+            return std::nullopt;
+        return file.readAll();
+    }
+
+    void load() {
+        m_doc = ordered_json::object();
+        if (!QFileInfo::exists(m_path) && !QFileInfo(m_path).isSymLink())
+            return;
+        if (!QFileInfo(m_path).isFile()) {
+            // A folder or a pipe in the file's place: moved aside, as damage.
+            setAside();
+            loadSecondCopy();
+            return;
+        }
+        bool unreadable = false;
+        const std::optional<QByteArray> bytes = readSane(m_path, &unreadable);
+        if (!bytes && unreadable) {
+            // Possibly sound values we cannot see; never replace them blindly.
+            m_blocked = true;
             qCWarning(lcStorage).noquote()
-                << "Preferences file: skipped" << skipped << "entries of unknown kind in" << m_path;
+                << "Cannot read the preferences file, it will not be replaced:" << m_path;
+            loadSecondCopy();
+            return;
+        }
+        QStringList dropped;
+        if (!bytes || !readEntries(*bytes, m_doc, dropped)) {
+            m_doc = ordered_json::object();
+            setAside();
+            loadSecondCopy();
+            return;
+        }
+        if (!dropped.isEmpty()) {
+            qCWarning(lcStorage).noquote() << "Preferences file: skipped" << dropped.size()
+                                           << "entries of unknown kind in" << m_path;
+            // The next commit writes the file without them: kept as it was.
+            const QString aside = QString(m_path + QStringLiteral(".damaged-") +
+                                          QString::number(QDateTime::currentMSecsSinceEpoch()));
+            QString why;
+            if (atomicfile::writeFile(aside, *bytes, &why)) {
+                m_damagedCopy = aside;
+                m_dropped = dropped;
+            } else {
+                m_blocked = true;
+                qCWarning(lcStorage).noquote()
+                    << "Preferences file with unknown entries could not be kept, it will not be "
+                       "replaced:"
+                    << why;
+            }
+        }
+    }
+
+    // The file is damaged: the second copy, when it reads whole, gives the
+    // values of the last write that succeeded.
+    void loadSecondCopy() {
+        bool unreadable = false;
+        const std::optional<QByteArray> bytes = readSane(copyPath(), &unreadable);
+        ordered_json doc;
+        QStringList dropped;
+        if (!bytes || !readEntries(*bytes, doc, dropped) || doc.empty())
+            return;
+        m_doc = std::move(doc);
+        m_loadedCopy = copyPath();
+        m_loadedCopyTime =
+            QFileInfo(copyPath()).lastModified().toString(QStringLiteral("yyyy/MM/dd HH:mm"));
+        // The values came from somewhere: the next commit writes the file.
+        m_dirty = !m_blocked;
+        qCWarning(lcStorage).noquote() << "Preferences loaded from the second copy" << m_loadedCopy
+                                       << "of" << m_loadedCopyTime;
     }
 
     // A damaged file is kept under another name so the next commit does not
@@ -273,6 +344,9 @@ private:
 
     QString m_path;
     QString m_damagedCopy;
+    QString m_loadedCopy;
+    QString m_loadedCopyTime;
+    QStringList m_dropped;
     ordered_json m_doc;
     TextBuffer m_text;
     bool m_dirty = false;

@@ -1,5 +1,6 @@
 #include "ui/app/my_app.h"
 
+#include "core/auth/auth_service.h"
 #include "core/common/log.h"
 #include "core/state/app_state.h"
 #include "core/storage/preferences.h"
@@ -39,6 +40,11 @@ MyApp::MyApp(const AppContext& ctx, QWidget* parent) : QMainWindow(parent), m_ct
     m_pages->setObjectName(u"pageStack"_s);
     column->addWidget(m_pages, 1);
     setCentralWidget(central);
+    // A remembered login goes straight to the home screen, past the login
+    // screen's notice: what happened to the settings is told on the bar.
+    if (m_ctx.auth && m_ctx.auth->isLoggedIn())
+        for (const QString& notice : m_ctx.auth->notices())
+            StorageHealth::instance().addNotice(notice);
     m_pages->push(new StartGate(m_ctx));
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         WindowPlacement::fromPreferences(screen->availableGeometry(), Preferences::instance())

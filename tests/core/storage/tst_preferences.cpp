@@ -1,3 +1,4 @@
+#include "core/auth/auth_service.h"
 #include "core/storage/preferences.h"
 
 #include "core/storage/atomic_file.h"
@@ -263,7 +264,8 @@ private Q_SLOTS:
         QVERIFY(prefs->commit());
         prefs = makeFilePreferences(path);
         QCOMPARE(prefs->getString(u"s"_s), std::optional<QString>(QString::fromUtf8(broken)));
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{u"p.json"_s});
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files, QDir::Name),
+                 QStringList({u"p.json"_s, u"p.json.copy"_s}));
     }
 
     // The file is one JSON object whose members keep the order they were
@@ -311,7 +313,11 @@ private Q_SLOTS:
         QCOMPARE(prefs->getInt(u"i"_s), std::optional<qint64>(3));
         QCOMPARE(prefs->getString(u"s"_s), std::optional<QString>(u"x"_s));
         QCOMPARE(prefs->getBool(u"b"_s), std::optional<bool>(true));
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"p.json"_s});
+        // The file as it was is kept beside, as the next commit drops them.
+        const QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        QCOMPARE(files.size(), 2);
+        QVERIFY(files.contains(u"p.json"_s));
+        QCOMPARE(prefs->droppedKeys().size(), 5);
     }
 
     // A file that cannot be parsed does not crash the start and is not lost:
@@ -345,6 +351,96 @@ private Q_SLOTS:
         QCOMPARE(readAll(dir.filePath(aside.first())), bytes);
         QCOMPARE(makeFilePreferences(path)->getInt(u"last_save_timestamp"_s),
                  std::optional<qint64>(5));
+    }
+
+    // After each write that succeeded the same bytes stand under a second
+    // name; a file found damaged at start gives way to it, and the cashier
+    // reads which file was damaged and from which copy, of when, the
+    // settings come.
+    void damagedFileGivesWayToTheSecondCopy_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("torn") << u"torn"_s;
+        QTest::newRow("zero-length") << u"empty"_s;
+        QTest::newRow("a list") << u"list"_s;
+        QTest::newRow("nested 100000 deep") << u"deep"_s;
+        QTest::newRow("a folder in its place") << u"folder"_s;
+        QTest::newRow("the copy damaged too") << u"both"_s;
+    }
+    void damagedFileGivesWayToTheSecondCopy() {
+        QFETCH(QString, fault);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"preferences.json"_s);
+        {
+            auto prefs = makeFilePreferences(path);
+            prefs->setString(u"kitchen_printer_ip"_s, u"192.168.1.40"_s);
+            prefs->setBool(u"is_logged_in"_s, true);
+            prefs->setString(u"logged_in_username"_s, u"علي"_s);
+            QVERIFY(prefs->commit());
+            QCOMPARE(readAll(path + u".copy"_s), readAll(path));
+            prefs->setBool(u"sound_enabled"_s, false);
+            QVERIFY(prefs->commit());
+            QCOMPARE(readAll(path + u".copy"_s), readAll(path));
+        }
+        const QByteArray whole = readAll(path);
+        QByteArray bytes;
+        if (fault == u"torn" || fault == u"both")
+            bytes = whole.left(whole.size() / 2);
+        else if (fault == u"list")
+            bytes = '[' + whole + ']';
+        else if (fault == u"deep")
+            bytes = QByteArray(100000, '[') + QByteArray(100000, ']');
+        QVERIFY(QFile::remove(path));
+        if (fault == u"folder")
+            QVERIFY(QDir().mkpath(path));
+        else
+            QVERIFY(writeAll(path, bytes));
+        if (fault == u"both")
+            QVERIFY(writeAll(path + u".copy"_s, "{\"kitchen_printer_ip\": "));
+
+        auto prefs = makeFilePreferences(path);
+        const QString damaged = prefs->damagedCopy();
+        QVERIFY(!damaged.isEmpty());
+        if (fault == u"folder")
+            QVERIFY(QFileInfo(damaged).isDir());
+        else
+            QCOMPARE(readAll(damaged), bytes);
+        AuthService auth({{u"علي"_s, "$argon2id$v=19$x"}}, *prefs);
+        const QString notice = auth.notices().join(u'\n');
+        QVERIFY2(notice.contains(damaged), qPrintable(notice));
+        if (fault == u"both") {
+            QVERIFY(prefs->loadedCopy().isEmpty());
+            QVERIFY(!prefs->contains(u"kitchen_printer_ip"_s));
+            QVERIFY(notice.contains(u"نُسي الدخول المحفوظ"_s));
+            return;
+        }
+        QCOMPARE(prefs->loadedCopy(), path + u".copy"_s);
+        QVERIFY2(notice.contains(prefs->loadedCopy()), qPrintable(notice));
+        QVERIFY(notice.contains(prefs->loadedCopyTime()));
+        QCOMPARE(prefs->getString(u"kitchen_printer_ip"_s),
+                 std::optional<QString>(u"192.168.1.40"_s));
+        QCOMPARE(prefs->getBool(u"sound_enabled"_s), std::optional<bool>(false));
+        QVERIFY(auth.isLoggedIn());
+        // Written whole again by the next commit.
+        QVERIFY(prefs->commit());
+        QCOMPARE(readAll(path), whole);
+    }
+
+    // Values of a kind the store does not keep are left out, but the file
+    // as it was is kept and the cashier reads which keys were left out.
+    void unknownEntriesAreKeptAndNamed() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"p.json"_s);
+        const QByteArray bytes = "{\"is_logged_in\": true, \"logged_in_username\": \"ali\","
+                                 " \"login_time\": 1.5e12, \"kitchen_printer_ip\": null}";
+        QVERIFY(writeAll(path, bytes));
+        auto prefs = makeFilePreferences(path);
+        QCOMPARE(prefs->droppedKeys(), QStringList({u"login_time"_s, u"kitchen_printer_ip"_s}));
+        QCOMPARE(readAll(prefs->damagedCopy()), bytes);
+        QCOMPARE(prefs->getBool(u"is_logged_in"_s), std::optional<bool>(true));
+        AuthService auth({{u"ali"_s, "$argon2id$v=19$x"}}, *prefs);
+        const QString notice = auth.notices().join(u'\n');
+        QVERIFY(notice.contains(u"login_time"_s));
+        QVERIFY(notice.contains(prefs->damagedCopy()));
     }
 
     // A missing file is an empty store, and nothing is written until there
@@ -420,7 +516,10 @@ private Q_SLOTS:
         QVERIFY(!ok);
 
         QCOMPARE(readAll(path), before);
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"p.json"_s});
+        // No temporary left; the second copy is still the last good write's.
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                 QStringList({u"p.json"_s, u"p.json.copy"_s}));
+        QCOMPARE(readAll(path + u".copy"_s), before);
         QCOMPARE(makeFilePreferences(path)->getString(u"s"_s), std::optional<QString>(u"old"_s));
 
         QVERIFY(prefs->commit());
