@@ -11,9 +11,9 @@
 #include <QCoreApplication>
 #include <QStringList>
 
+#include "console_echo.h"
+
 #include <sodium.h>
-#include <termios.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <cstdlib>
@@ -30,20 +30,17 @@ int usage() {
 // One line from standard input, without its line end; echo is off while a
 // terminal is read. False at end of input.
 bool readLine(const char* prompt, std::string& out) {
-    const bool tty = isatty(STDIN_FILENO) != 0;
-    termios saved{};
+    const bool tty = inputIsTerminal();
+    bool ok = false;
     if (tty) {
         std::cerr << prompt << std::flush;
-        tcgetattr(STDIN_FILENO, &saved);
-        termios quiet = saved;
-        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+        const EchoOff quiet;
+        ok = static_cast<bool>(std::getline(std::cin, out));
+    } else {
+        ok = static_cast<bool>(std::getline(std::cin, out));
     }
-    const bool ok = static_cast<bool>(std::getline(std::cin, out));
-    if (tty) {
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    if (tty)
         std::cerr << '\n';
-    }
     if (!out.empty() && out.back() == '\r')
         out.pop_back();
     return ok;
@@ -96,7 +93,7 @@ int add(const QString& path, const QString& name) {
         std::cerr << "veltra-account: a password must not start or end with a blank\n";
         return 1;
     }
-    if (isatty(STDIN_FILENO)) {
+    if (inputIsTerminal()) {
         std::string again;
         readLine("Password again: ", again);
         const bool same = again == password;

@@ -13,7 +13,12 @@
 using namespace Qt::StringLiterals;
 
 QString AccountsFile::defaultPath() {
+#ifdef Q_OS_WIN
+    // %APPDATA%\Veltra\VeltraCashier: the accounts follow the Windows user.
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+#else
     const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+#endif
     return QDir(dir).filePath(u"accounts.json"_s);
 }
 

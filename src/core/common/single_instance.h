@@ -36,7 +36,9 @@ public:
     // The local socket name for a folder: the same for every spelling of the
     // same folder, different for different folders.
     static QString serverName(const QString& dataDir);
-    // Where that socket lies; empty when no private folder can be had.
+    // Where that socket lies; empty when no private folder can be had. On
+    // Windows the channel is a named pipe of that name, with access for the
+    // user alone.
     static QString socketPath(const QString& dataDir);
     // The folder of the sockets: $XDG_RUNTIME_DIR when it is the user's
     // alone, else "veltra-cashier-<uid>" in the temporary folder, made and
@@ -57,9 +59,14 @@ private:
     Outcome askRunningToShow() const;
 
     QString m_dir;
+#ifdef Q_OS_WIN
+    void* m_lockHandle = nullptr; // the lock file, opened for this process alone
+    class QLocalServer* m_server = nullptr;
+#else
     int m_lockFd = -1;
     QByteArray m_lockPath; // set while this process holds the lock
     int m_serverFd = -1;
     QString m_socketPath; // set while this process listens there
     QSocketNotifier* m_incoming = nullptr;
+#endif
 };

@@ -76,7 +76,13 @@ bool StartOptions::asksForTextOnly(const QStringList& arguments) {
 }
 
 QString StartOptions::userDataDir() {
+#ifdef Q_OS_WIN
+    // %LOCALAPPDATA%\Veltra\VeltraCashier: the lounge's data stays on this PC,
+    // never in a roaming profile copied between machines.
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+#else
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+#endif
 }
 
 QString StartOptions::preferencesFile() const {

@@ -5,6 +5,9 @@
 #include "core/printing/printing_stack.h"
 #include "core/printing/receipt_painter.h"
 #include "core/printing/receipt_raster.h"
+#ifdef Q_OS_WIN
+#include "core/printing/win_print_sink_win.h"
+#endif
 
 #include <mutex>
 
@@ -18,7 +21,11 @@ std::mutex& drawing() {
 }
 
 PrintSink* makeSystemSink() {
+#ifdef Q_OS_WIN
+    return new WinPrintSink();
+#else
     return new CupsPrintSink();
+#endif
 }
 
 bool receiptPdf(const ReceiptLayout::Content& content, QByteArray* pdf, QString* error) {

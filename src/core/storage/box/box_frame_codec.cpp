@@ -5,7 +5,11 @@
 
 #include <QtEndian>
 
+#if VELTRA_HAVE_ISAL
 #include <isa-l/crc.h>
+#else
+#include <zlib.h>
+#endif
 
 #include <cmath>
 #include <cstdint>
@@ -403,8 +407,13 @@ quint32 BoxFrameCodec::crc32(const char* data, std::size_t size, quint32 previou
     // ISA-L's reflected CRC-32 is zlib's crc32 (same polynomial, initial value
     // and final inversion), an order of magnitude faster; the CRC is what
     // bounds a put and an open.
+#if VELTRA_HAVE_ISAL
     return ::crc32_gzip_refl(previous, reinterpret_cast<const unsigned char*>(data),
                              static_cast<std::uint64_t>(size));
+#else
+    return static_cast<quint32>(
+        ::crc32_z(previous, reinterpret_cast<const Bytef*>(data), static_cast<z_size_t>(size)));
+#endif
 }
 
 quint32 BoxFrameCodec::encode(Buffer& out, const BoxKey& key, const BoxValue* value) {
