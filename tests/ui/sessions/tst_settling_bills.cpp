@@ -4,6 +4,7 @@
 #include "core/storage/preferences.h"
 #include "support/catalogue_fixture.h"
 #include "support/modal_answer.h"
+#include "ui/common/directional_combo_box.h"
 #include "ui/finance/debts_screen.h"
 #include "ui/journal/journal_fixture.h"
 #include "ui/settings/settings_screen.h"
@@ -111,10 +112,15 @@ private Q_SLOTS:
         fillPc2(sc.s());
 
         QMap<QString, QString> before, after;
+        bool kindsWhole = false;
         testsupport::onNextModal(u"confirmDialog"_s, [&](QWidget* d) {
             before = labels(d);
             testsupport::onNextModal(u"billDiscountDialog"_s, [&](QWidget* dd) {
+                // Both kinds read whole in the box, not cut to "مبلغ (...".
+                auto* kind = dd->findChild<DirectionalComboBox*>(u"discountKind"_s);
+                kindsWhole = kind && kind->showsWholeText();
                 pick(dd, u"discountKind"_s, 1);
+                kindsWhole = kindsWhole && kind->showsWholeText();
                 type(dd, u"discountValue"_s, u"15"_s);
                 type(dd, u"discountReason"_s, u"طالب جامعي (كلية الهندسة)"_s);
                 click(dd, u"discountApply"_s);
@@ -129,6 +135,7 @@ private Q_SLOTS:
             click(d, u"confirmAccept"_s);
         });
         clickIn(sc.details, u"emptyDeviceButton"_s);
+        QVERIFY(kindsWhole);
 
         // 17000 is a whole 1000: before the discount nothing is added.
         QCOMPARE(before.value(u"dueAmountTotal"_s), u"17000 د.ع"_s);
