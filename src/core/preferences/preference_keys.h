@@ -40,4 +40,36 @@ inline const Setting<QString> debtPhones{QStringLiteral("debt_phones"), QString(
 // The owner's page flags a branch silent for longer than this many hours.
 inline const Setting<qint64> headOfficeSilentHours{QStringLiteral("headOffice.silentHours"), 3};
 
+// The printers (see PrinterSettingsStore): the network switch, the cash
+// drawer's two switches and the category mapping, a JSON object from category
+// name to printer name ("{}": none).
+inline const Setting<bool> useNetworkPrinters{QStringLiteral("use_network_printers"), false};
+inline const Setting<bool> cashDrawerOnBill{QStringLiteral("cash_drawer_on_bill"), true};
+inline const Setting<bool> cashDrawerOnWalkIn{QStringLiteral("cash_drawer_on_walk_in"), true};
+inline const Setting<QString> categoryToPrinter{QStringLiteral("category_to_printer_mapping"),
+                                                QStringLiteral("{}")};
+
+// One printer's settings, by its name ("kitchen", "barista", "shisha",
+// "cashier", "backup"): its address, queue (empty: the system's default),
+// switch (only the backup printer's is off unless stored), connection kind
+// ("ipp" unless stored), USB device and dots across the head.
+struct PrinterSettingKeys {
+    Setting<QString> address;
+    Setting<QString> queue;
+    Setting<bool> printsReceipts;
+    Setting<QString> connection;
+    Setting<QString> device;
+    Setting<qint64> dots;
+};
+inline PrinterSettingKeys printer(const QString& name) {
+    const QString prefix = name + QStringLiteral("_printer_");
+    return {{prefix + QStringLiteral("ip"), QString()},
+            {prefix + QStringLiteral("queue"), QString()},
+            {QStringLiteral("print_") + name + QStringLiteral("_receipts"),
+             name != QStringLiteral("backup")},
+            {prefix + QStringLiteral("connection"), QStringLiteral("ipp")},
+            {prefix + QStringLiteral("device"), QString()},
+            {prefix + QStringLiteral("dots"), 576}};
+}
+
 } // namespace prefkeys

@@ -1,55 +1,49 @@
 #include "core/printing/printer_settings_store.h"
 
 #include "core/common/log.h"
+#include "core/preferences/preference_keys.h"
 #include "core/printing/print_error.h"
-#include "core/storage/preferences.h"
 
 #include <QList>
 
+#include <functional>
 #include <optional>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kUseNetwork = u"use_network_printers"_s;
-const QString kDrawerOnBill = u"cash_drawer_on_bill"_s;
-const QString kDrawerOnWalkIn = u"cash_drawer_on_walk_in"_s;
-const QString kMapping = u"category_to_printer_mapping"_s;
-
-QString keyOf(PrinterKey printer, const char* what) {
-    return PrinterKeys::name(printer) + u"_printer_"_s + QLatin1String(what);
+prefkeys::PrinterSettingKeys keysOf(PrinterKey printer) {
+    return prefkeys::printer(PrinterKeys::name(printer));
 }
 
-QString switchKey(PrinterKey printer) {
-    return u"print_"_s + PrinterKeys::name(printer) + u"_receipts"_s;
-}
-
-enum class Type { Text, Flag, Int };
-
-struct StoredKey {
-    QString name;
-    Type type;
-};
-
-QList<StoredKey> storedKeys() {
-    QList<StoredKey> list;
-    for (PrinterKey p : PrinterKeys::all)
-        list << StoredKey{keyOf(p, "ip"), Type::Text} << StoredKey{keyOf(p, "queue"), Type::Text}
-             << StoredKey{switchKey(p), Type::Flag} << StoredKey{keyOf(p, "connection"), Type::Text}
-             << StoredKey{keyOf(p, "device"), Type::Text} << StoredKey{keyOf(p, "dots"), Type::Int};
-    list << StoredKey{kUseNetwork, Type::Flag} << StoredKey{kDrawerOnBill, Type::Flag}
-         << StoredKey{kDrawerOnWalkIn, Type::Flag} << StoredKey{kMapping, Type::Text};
-    return list;
-}
-
-// One key's value as the store held it; none when it held nothing.
+// One stored key's value as the store held it (none when it held nothing),
+// and how to put it back.
 struct Held {
-    StoredKey key;
-    std::optional<QString> text;
-    std::optional<bool> flag;
-    std::optional<qint64> number;
+    std::function<void(Preferences&)> restore;
 };
+
+template <typename T> Held hold(const Setting<T>& setting, const Preferences& prefs) {
+    const std::optional<T> value = setting.stored(prefs);
+    return {[setting, value](Preferences& p) {
+        if (value)
+            setting.write(p, *value);
+        else
+            setting.remove(p);
+    }};
+}
+
+QList<Held> holdAll(const Preferences& prefs) {
+    QList<Held> held;
+    for (PrinterKey p : PrinterKeys::all) {
+        const prefkeys::PrinterSettingKeys k = keysOf(p);
+        held << hold(k.address, prefs) << hold(k.queue, prefs) << hold(k.printsReceipts, prefs)
+             << hold(k.connection, prefs) << hold(k.device, prefs) << hold(k.dots, prefs);
+    }
+    held << hold(prefkeys::useNetworkPrinters, prefs) << hold(prefkeys::cashDrawerOnBill, prefs)
+         << hold(prefkeys::cashDrawerOnWalkIn, prefs) << hold(prefkeys::categoryToPrinter, prefs);
+    return held;
+}
 
 QString errorText(const std::exception& e) {
     if (const auto* pe = dynamic_cast<const PrintError*>(&e))
@@ -85,28 +79,27 @@ std::optional<PrinterKey> PrinterKeys::fromName(const QString& name) {
 PrinterSettings PrinterSettingsStore::load() const {
     PrinterSettings s;
     for (PrinterKey p : PrinterKeys::all) {
+        const prefkeys::PrinterSettingKeys k = keysOf(p);
         PrinterRecord& r = s.of(p);
-        r.address = m_prefs.getString(keyOf(p, "ip")).value_or(r.address);
-        r.queue = m_prefs.getString(keyOf(p, "queue")).value_or(r.queue);
-        r.printsReceipts = m_prefs.getBool(switchKey(p)).value_or(r.printsReceipts);
+        r.address = k.address.read(m_prefs);
+        r.queue = k.queue.read(m_prefs);
+        r.printsReceipts = k.printsReceipts.read(m_prefs);
         PrinterConnection& c = r.connection;
-        c.kind = PrinterConnection::kindFromName(
-            m_prefs.getString(keyOf(p, "connection")).value_or(QString()),
-            PrinterConnection::Kind::Ipp);
-        c.device = m_prefs.getString(keyOf(p, "device")).value_or(QString());
+        c.kind = PrinterConnection::kindFromName(k.connection.read(m_prefs),
+                                                 PrinterConnection::Kind::Ipp);
+        c.device = k.device.read(m_prefs);
         // Only the two widths the printers come in; anything else is the 80 mm roll.
-        const qint64 dots = m_prefs.getInt(keyOf(p, "dots")).value_or(PrinterConnection::dots80mm);
-        c.dots = dots == PrinterConnection::dots72mm ? PrinterConnection::dots72mm
-                                                     : PrinterConnection::dots80mm;
+        c.dots = k.dots.read(m_prefs) == PrinterConnection::dots72mm ? PrinterConnection::dots72mm
+                                                                     : PrinterConnection::dots80mm;
     }
-    s.useNetworkPrinters = m_prefs.getBool(kUseNetwork).value_or(s.useNetworkPrinters);
-    s.drawerOnBill = m_prefs.getBool(kDrawerOnBill).value_or(s.drawerOnBill);
-    s.drawerOnWalkIn = m_prefs.getBool(kDrawerOnWalkIn).value_or(s.drawerOnWalkIn);
+    s.useNetworkPrinters = prefkeys::useNetworkPrinters.read(m_prefs);
+    s.drawerOnBill = prefkeys::cashDrawerOnBill.read(m_prefs);
+    s.drawerOnWalkIn = prefkeys::cashDrawerOnWalkIn.read(m_prefs);
     return s;
 }
 
 CategoryMapping PrinterSettingsStore::loadMapping() const {
-    const QString stored = m_prefs.getString(kMapping).value_or(u"{}"_s);
+    const QString stored = prefkeys::categoryToPrinter.read(m_prefs);
     if (stored.isEmpty() || stored == u"{}"_s)
         return {};
     QString error;
@@ -121,36 +114,21 @@ bool PrinterSettingsStore::save(const PrinterSettings& settings, const CategoryM
                                 QString* error) const {
     // What the store holds now, put back should the commit fail: values that
     // were never stored must not reach the file with a later commit.
-    QList<Held> held;
-    for (const StoredKey& key : storedKeys()) {
-        Held h{key, std::nullopt, std::nullopt, std::nullopt};
-        switch (key.type) {
-        case Type::Text:
-            h.text = m_prefs.getString(key.name);
-            break;
-        case Type::Flag:
-            h.flag = m_prefs.getBool(key.name);
-            break;
-        case Type::Int:
-            h.number = m_prefs.getInt(key.name);
-            break;
-        }
-        held.append(h);
-    }
+    const QList<Held> held = holdAll(m_prefs);
     try {
         for (PrinterKey p : PrinterKeys::all) {
+            const prefkeys::PrinterSettingKeys k = keysOf(p);
             const PrinterRecord& r = settings.of(p);
-            m_prefs.setString(keyOf(p, "ip"), r.address);
-            m_prefs.setString(keyOf(p, "queue"), r.queue);
-            m_prefs.setBool(switchKey(p), r.printsReceipts);
-            m_prefs.setString(keyOf(p, "connection"),
-                              PrinterConnection::kindName(r.connection.kind));
-            m_prefs.setString(keyOf(p, "device"), r.connection.device);
-            m_prefs.setInt(keyOf(p, "dots"), r.connection.dots);
+            k.address.write(m_prefs, r.address);
+            k.queue.write(m_prefs, r.queue);
+            k.printsReceipts.write(m_prefs, r.printsReceipts);
+            k.connection.write(m_prefs, PrinterConnection::kindName(r.connection.kind));
+            k.device.write(m_prefs, r.connection.device);
+            k.dots.write(m_prefs, r.connection.dots);
         }
-        m_prefs.setBool(kUseNetwork, settings.useNetworkPrinters);
-        m_prefs.setBool(kDrawerOnBill, settings.drawerOnBill);
-        m_prefs.setBool(kDrawerOnWalkIn, settings.drawerOnWalkIn);
+        prefkeys::useNetworkPrinters.write(m_prefs, settings.useNetworkPrinters);
+        prefkeys::cashDrawerOnBill.write(m_prefs, settings.drawerOnBill);
+        prefkeys::cashDrawerOnWalkIn.write(m_prefs, settings.drawerOnWalkIn);
 
         QString json = u"{}"_s;
         try {
@@ -160,7 +138,7 @@ bool PrinterSettingsStore::save(const PrinterSettings& settings, const CategoryM
             qCWarning(lcPrinting).noquote()
                 << QString(u"Error encoding category mapping: "_s + QString::fromUtf8(e.what()));
         }
-        m_prefs.setString(kMapping, json);
+        prefkeys::categoryToPrinter.write(m_prefs, json);
         if (!m_prefs.commit())
             throw PrintError(u"تعذر حفظ إعدادات الطابعات في ملف التفضيلات"_s);
         return true;
@@ -168,24 +146,17 @@ bool PrinterSettingsStore::save(const PrinterSettings& settings, const CategoryM
         *error = errorText(e);
         qCWarning(lcPrinting).noquote() << QString(u"❌ Error saving settings: "_s + *error);
     }
-    for (const Held& h : held) {
-        const bool stored = h.text || h.flag || h.number;
-        if (!stored)
-            m_prefs.remove(h.key.name);
-        else if (h.text)
-            m_prefs.setString(h.key.name, *h.text);
-        else if (h.flag)
-            m_prefs.setBool(h.key.name, *h.flag);
-        else
-            m_prefs.setInt(h.key.name, *h.number);
-    }
+    for (const Held& h : held)
+        h.restore(m_prefs);
     return false;
 }
 
 QStringList PrinterSettingsStore::connectionKeys() {
     QStringList list;
-    for (PrinterKey p : PrinterKeys::all)
-        list << keyOf(p, "connection") << keyOf(p, "device") << keyOf(p, "dots");
-    list << kDrawerOnBill << kDrawerOnWalkIn;
+    for (PrinterKey p : PrinterKeys::all) {
+        const prefkeys::PrinterSettingKeys k = keysOf(p);
+        list << k.connection.key() << k.device.key() << k.dots.key();
+    }
+    list << prefkeys::cashDrawerOnBill.key() << prefkeys::cashDrawerOnWalkIn.key();
     return list;
 }
