@@ -15,6 +15,8 @@ QStringList StackLibrary::searchFolders() {
     return {QDir::cleanPath(bin + u"/../lib/veltra-cashier"_s), bin};
 }
 
+StackLibrary::~StackLibrary() = default;
+
 QFunctionPointer StackLibrary::entry() {
     std::call_once(m_once, [this] { _open(); });
     return m_entry;
@@ -38,12 +40,13 @@ void StackLibrary::_open() {
     candidates << m_name;
     QString lastError;
     for (const QString& candidate : std::as_const(candidates)) {
-        // Kept open for the life of the process: its code stays in use.
         auto* library = new QLibrary(candidate);
         if (library->load()) {
             m_entry = library->resolve(m_entryName);
-            if (m_entry)
+            if (m_entry) {
+                m_library.reset(library);
                 return;
+            }
             lastError = library->errorString();
             library->unload();
         } else {

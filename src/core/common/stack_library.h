@@ -4,7 +4,10 @@
 #include <QLoggingCategory>
 #include <QString>
 
+#include <memory>
 #include <mutex>
+
+class QLibrary;
 
 // The printing and sound stacks (libcups, cairo, pango; Qt Multimedia and the
 // audio libraries under it) are libraries of the program's own, opened on
@@ -18,6 +21,8 @@ public:
     // `name` without prefix or suffix ("veltra-printing"); `entry` is the
     // C function it exports; a failure to open it is logged under `category`.
     StackLibrary(QString name, const char* entry, const QLoggingCategory& (*category)());
+    // Frees the handle only: the library itself stays loaded to the end.
+    ~StackLibrary();
 
     // The entry function, or null when the library cannot be opened; then
     // error() says why.
@@ -40,5 +45,7 @@ private:
     const QLoggingCategory& (*m_category)();
     std::once_flag m_once;
     QFunctionPointer m_entry = nullptr;
+    // Never unloaded: the library's code stays in use to the end.
+    std::unique_ptr<QLibrary> m_library;
     QString m_error;
 };
