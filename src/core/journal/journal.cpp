@@ -73,7 +73,7 @@ void Journal::setBackupFolder(const QString& folder) {
     m_file.setBackupFolder(folder);
 }
 
-bool Journal::replaceDamaged(const QString& why) {
+bool Journal::replaceDamaged(const QString& why, qint64 reach) {
     const QString p = path();
     qCCritical(lcJournal).noquote()
         << QString(u"❌ سجل المبيعات تالف أو لا يُفتح: "_s + p + u": "_s + why);
@@ -97,6 +97,8 @@ bool Journal::replaceDamaged(const QString& why) {
             JournalFile::prepare(*m_db);
             m_problem = {aside, why, QString(), QString(), QString()};
         }
+        // What the damaged file still holds after what was opened comes back.
+        m_problem.chain = m_file.takeBack(*m_db, aside, reach).text();
         setMeta(u"problem"_s, m_problem.toStored());
     } catch (const SqliteError& e) {
         if (!e.isNoRoom())
@@ -125,32 +127,55 @@ bool Journal::load(Check check) {
     m_openError.clear();
     m_checked = false;
     m_replacedNow = false;
+    m_readOnly = false;
     const QString p = path();
     const bool now = check == Check::Now;
     try {
         if (!privatefolder::make(folder()))
             throw SqliteError(14, u"cannot create the folder "_s + folder());
+        for (const QString& suffix : {u"-wal"_s, u"-shm"_s})
+            if (QFileInfo(p + suffix).isDir()) {
+                // Nothing is wrong with the journal itself: nothing is moved.
+                m_openError = u"يوجد مجلد في مكان الملف "_s + QDir::toNativeSeparators(p + suffix) +
+                              u"، فلا يُفتح سجل المبيعات ولا تُسجَّل عمليات مالية حتى يُزال"_s;
+                qCCritical(lcJournal).noquote() << m_openError;
+                return false;
+            }
+        keepWalAside();
+        const std::optional<ChainHead> head = JournalHeadFile::read(headPath());
+        const qint64 reach = head ? head->number : 0;
         const QFileInfo info(p);
         if (info.exists() || info.isSymLink()) {
             QString why;
-            m_db = m_file.openChecked(p, &why, now);
-            if (!m_db && !replaceDamaged(why))
+            m_db = m_file.openChecked(p, &why, now, &m_readOnly);
+            if (!m_db && !replaceDamaged(why, reach))
                 return false;
         } else {
             m_db = std::make_unique<SqliteDb>(p, SqliteDb::Mode::Create);
             JournalFile::prepare(*m_db);
         }
+        if (m_readOnly) {
+            // Read as it is: no chain to hold it to (it may be of the first
+            // schema), no head written, money refused.
+            m_lastNumber = m_db->integer("SELECT coalesce(max(number), 0) FROM entries");
+            m_openError = readOnlyReason();
+            qCCritical(lcJournal).noquote() << m_openError;
+            m_checked = true;
+            Q_EMIT checked();
+            return true;
+        }
         if (const std::optional<QString> stored = meta(u"problem"_s))
             m_problem = JournalProblem::fromStored(*stored);
         // At once only the chain's ends (the head against the journal); the
         // whole chain with the whole-file check.
-        const std::optional<ChainHead> head = JournalHeadFile::read(headPath());
-        const ChainReport report =
-            now ? JournalChain::verify(*m_db, head) : JournalChain::verifyHead(*m_db, head);
-        if (now)
-            m_verification = report;
-        if (!report.ok())
-            chainBroken(report);
+        if (!m_replacedNow) {
+            const ChainReport report =
+                now ? JournalChain::verify(*m_db, head) : JournalChain::verifyHead(*m_db, head);
+            if (now)
+                m_verification = report;
+            if (!report.ok() && !replaceDamaged(u"سلسلة القيود: "_s + report.text(), reach))
+                return false;
+        }
         reloadLastNumber();
     } catch (const SqliteError& e) {
         m_db.reset();
@@ -208,12 +233,24 @@ void Journal::startCheck() {
                 if (why.isEmpty() && verifiedWhole && self->m_db) {
                     self->m_verification = report;
                     Q_EMIT self->verified(report);
-                    if (!report.ok())
-                        self->chainBroken(report);
+                    if (!report.ok()) {
+                        try {
+                            self->replaceDamaged(u"سلسلة القيود: "_s + report.text(),
+                                                 report.head ? report.head->number : 0);
+                            if (self->m_db)
+                                self->reloadLastNumber();
+                            Q_EMIT self->replaced();
+                        } catch (const SqliteError& e) {
+                            self->m_db.reset();
+                            self->m_openError = e.reason();
+                        }
+                    }
                 }
                 if (!why.isEmpty() && self->m_db) {
                     try {
-                        self->replaceDamaged(why);
+                        const std::optional<ChainHead> head =
+                            JournalHeadFile::read(self->headPath());
+                        self->replaceDamaged(why, head ? head->number : 0);
                         if (self->m_db)
                             self->reloadLastNumber();
                         else
@@ -274,20 +311,30 @@ QString Journal::restore(const QString& copyPath, QString* keptPath) {
     return {};
 }
 
-void Journal::chainBroken(const ChainReport& report) {
-    const QString why = report.text();
-    qCCritical(lcJournal).noquote()
-        << QString(u"❌ سجل المبيعات لا يطابق سلسلة قيوده: "_s + path() + u": "_s + why);
-    // Said with the replacement this start made, if it made one.
-    if (!m_replacedNow)
-        m_problem = {};
-    m_problem.chain = why;
-    try {
-        setMeta(u"problem"_s, m_problem.toStored());
-    } catch (const SqliteError& e) {
-        qCWarning(lcJournal).noquote() << e.message();
-    }
-    Q_EMIT problemChanged();
+QString Journal::readOnlyReason() const {
+    return u"سجل المبيعات للقراءة فقط ("_s + QDir::toNativeSeparators(path()) +
+           u"): تُعرض قيوده ولا تُسجَّل عمليات مالية حتى يُسمح بالكتابة فيه"_s;
+}
+
+void Journal::keepWalAside() {
+    // Once per program: before the first open, a -wal left by a crash is
+    // copied byte for byte, whatever the opening then makes of it.
+    if (m_walKept)
+        return;
+    m_walKept = true;
+    const QString wal = path() + u"-wal"_s;
+    const QFileInfo info(wal);
+    if (!info.isFile() || info.size() == 0)
+        return;
+    const QString target =
+        QDir(folder()).filePath(walAsidePrefix + JournalFile::stamp() + u".sqlite3-wal"_s);
+    if (QFile::copy(wal, target))
+        qCWarning(lcJournal).noquote() << QString(
+            u"⚠️ نُسخ ملف -wal لسجل المبيعات جانباً قبل الفتح: "_s +
+            target);
+    else
+        qCWarning(lcJournal).noquote() << QString(
+            u"⚠️ تعذر نسخ ملف -wal لسجل المبيعات جانباً: "_s + wal);
 }
 
 void Journal::verifyChain() {
@@ -401,6 +448,8 @@ void Journal::writeHead() {
 }
 
 AppendResult Journal::append(JournalEntry entry) {
+    if (m_readOnly)
+        return AppendResult::failure(readOnlyReason());
     if (!m_db && !load())
         return AppendResult::failure(m_openError);
     QString hash;
@@ -420,6 +469,8 @@ AppendResult Journal::append(JournalEntry entry) {
 }
 
 QString Journal::appendTogether(QList<JournalEntry> entries) {
+    if (m_readOnly)
+        return readOnlyReason();
     if (!m_db && !load())
         return m_openError;
     const QString types = [&entries] {

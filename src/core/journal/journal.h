@@ -49,12 +49,15 @@ private:
 // The business day runs from one "close" entry to the next, by number:
 // openDay() is everything after the last close, whatever the dates.
 //
-// Opening checks the file (quick_check); a damaged, unopenable, read-only
-// file or one of a newer schema is never written to: it is kept aside
-// ("journal-damaged-<time>.sqlite3", with its -wal and -shm), the newest
-// usable second copy of the backup folder is opened in its place, or a new
-// journal is started, and problem() says so. The file's side of this is
-// JournalFile (journal_file.h); here is when it happens, the appends and
+// Opening checks the file (quick_check) and its chain against the head kept
+// beside it (journal_chain.h); a damaged or unopenable file, an empty one, or
+// one of a newer or an unknown schema, or one whose chain does not hold, is
+// never written to: it is kept aside ("journal-damaged-<time>.sqlite3", with
+// its -wal and -shm), the newest usable second copy of the backup folder is
+// opened in its place, or a new journal is started, what the damaged file
+// still yields after it is taken back by its chain, and problem() says so. A
+// read-only file is read where it is and every append refused. The file's
+// side of this is JournalFile (journal_file.h); here is when it happens, the appends and
 // the questions.
 //
 //   Journal journal(dataFolder);
@@ -71,6 +74,8 @@ public:
     static inline const QString& asidePrefix = JournalFile::asidePrefix;
     static inline const QString& backupFolderName = JournalFile::backupFolderName;
     static constexpr int schemaVersion = JournalFile::schemaVersion;
+    // The -wal found at start, copied before the first open.
+    static inline const QString walAsidePrefix = QStringLiteral("journal-wal-");
 
     // folder: the data folder the database lives in.
     explicit Journal(const QString& folder, QObject* parent = nullptr);
@@ -97,6 +102,9 @@ public:
     // The background check is done (at once after a load with Check::Now).
     bool isChecked() const { return m_checked; }
     bool isLoaded() const { return m_db != nullptr; }
+    // Opened for reading only (the file may not be written): its entries
+    // read, every append refused with the reason.
+    bool isReadOnly() const { return m_readOnly; }
     QString openError() const { return m_openError; }
     // Closes the database (a later call opens it again).
     void close();
@@ -182,7 +190,9 @@ Q_SIGNALS:
 private:
     // A file found damaged: kept aside, the newest copy or a new journal
     // opened in its place. False with m_openError when that failed.
-    bool replaceDamaged(const QString& why);
+    // reach: the number the chain's head had reached (0: unknown); what the
+    // damaged file still holds up to there and beyond is taken back.
+    bool replaceDamaged(const QString& why, qint64 reach);
     void checkInBackground();
     void startCheck();
     template <typename Bind> QList<JournalEntry> select(const char* sql, Bind&& bind) const;
@@ -190,8 +200,8 @@ private:
     // transaction); its hash.
     QString insert(JournalEntry& entry, qint64 number, const QString& previousHash);
     void writeHead();
-    // The chain does not hold: the cashier is told which entries.
-    void chainBroken(const ChainReport& report);
+    QString readOnlyReason() const;
+    void keepWalAside();
 
     JournalFile m_file;
     std::unique_ptr<SqliteDb> m_db;
@@ -199,6 +209,8 @@ private:
     QString m_lastHash; // the last entry's, empty for an empty journal
     std::optional<ChainReport> m_verification;
     bool m_replacedNow = false; // this load kept a damaged file aside
+    bool m_readOnly = false;
+    bool m_walKept = false;
     QString m_openError;
     mutable QString m_readError;
     JournalProblem m_problem;

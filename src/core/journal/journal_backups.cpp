@@ -3,6 +3,7 @@
 #include "core/common/log.h"
 #include "core/common/private_folder.h"
 #include "core/journal/journal.h"
+#include "core/journal/journal_chain.h"
 #include "core/journal/sqlite_db.h"
 
 #include <QDir>
@@ -136,6 +137,27 @@ QString JournalBackups::writeHourlyCopy(SqliteDb& from, const QString& folder) {
     if (!privatefolder::make(folder))
         throw SqliteError(SQLITE_CANTOPEN, u"cannot create the folder "_s + folder);
     const QString target = QDir(folder).filePath(hourlyName);
+    // Only a journal that reaches at least as far along the same chain
+    // replaces the copy: a journal started again or cut short never does.
+    if (QFileInfo(target).isFile()) {
+        qint64 copyLast = 0;
+        QString copyHash;
+        try {
+            SqliteDb old(target, SqliteDb::Mode::OpenExisting);
+            copyLast = old.integer("SELECT coalesce(max(number), 0) FROM entries");
+            copyHash = JournalChain::hashAt(old, copyLast);
+        } catch (const SqliteError&) {
+            copyLast = 0; // a copy that does not read is no better than any
+        }
+        if (copyLast > 0) {
+            const qint64 last = from.integer("SELECT coalesce(max(number), 0) FROM entries");
+            if (last < copyLast ||
+                (!copyHash.isEmpty() && JournalChain::hashAt(from, copyLast) != copyHash))
+                throw SqliteError(SQLITE_CONSTRAINT,
+                                  u"النسخة الساعية أبعد على سلسلة القيود من السجل (حتى القيد "_s +
+                                      QString::number(copyLast) + u"): لم تُستبدل"_s);
+        }
+    }
     copy(from, target);
     qCInfo(lcJournal).noquote() << QString(u"💾 النسخة الساعية لسجل المبيعات: "_s + target);
     return target;

@@ -4,11 +4,15 @@
 #include "core/common/log.h"
 #include "core/journal/journal_backups.h"
 #include "core/journal/journal_chain.h"
+#include "core/journal/journal_entry.h"
 #include "core/journal/sqlite_db.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <algorithm>
 
 #include <nlohmann/json.hpp>
 
@@ -143,12 +147,23 @@ void JournalFile::prepare(SqliteDb& db) {
     }
 }
 
-std::unique_ptr<SqliteDb> JournalFile::openChecked(const QString& file, QString* why,
-                                                   bool quick) const {
+std::unique_ptr<SqliteDb> JournalFile::openChecked(const QString& file, QString* why, bool quick,
+                                                   bool* readOnly) const {
     std::unique_ptr<SqliteDb> db;
+    if (const QFileInfo info(file); info.isFile() && info.size() == 0) {
+        // Nothing a journal could be: an empty file is no empty journal.
+        *why = u"الملف فارغ (0 بايت)"_s;
+        return nullptr;
+    }
     try {
         db = std::make_unique<SqliteDb>(file, SqliteDb::Mode::OpenExisting);
         if (db->isReadOnly()) {
+            // Not damage: read as it is, nothing written, nothing moved.
+            if (readOnly) {
+                *readOnly = true;
+                db->integer("SELECT count(*) FROM sqlite_schema");
+                return db;
+            }
             *why = u"الملف للقراءة فقط"_s;
             return nullptr;
         }
@@ -174,8 +189,141 @@ std::unique_ptr<SqliteDb> JournalFile::openChecked(const QString& file, QString*
         *why = e.reason();
         return nullptr;
     }
-    prepare(*db); // failures here are the disk's, not the file's: thrown
+    try {
+        // A database of another program's tables is not this journal: seen
+        // before anything is written to it.
+        const qint64 version = db->integer("PRAGMA user_version");
+        if (version == 0 && db->integer("SELECT count(*) FROM sqlite_schema") > 0)
+            throw SqliteError(1, u"tables of no journal"_s);
+        if (version >= 1)
+            db->exec("SELECT number, time, type, device, kind, json FROM entries LIMIT 0;"
+                     "SELECT key, value FROM meta LIMIT 0;");
+        if (version >= 2)
+            db->exec("SELECT hash FROM entries LIMIT 0");
+        prepare(*db);
+        db->exec("SELECT number, time, type, device, kind, json, hash FROM entries LIMIT 0");
+        db->exec("SELECT key, value FROM meta LIMIT 0");
+    } catch (const SqliteError& e) {
+        if (isPassing(e))
+            throw; // the disk's, not the file's
+        db->allowCheckpointOnClose(false);
+        *why = u"مخطط غير معروف: "_s + e.message();
+        return nullptr;
+    }
     return db;
+}
+
+JournalFile::TakeBack JournalFile::takeBack(SqliteDb& into, const QString& damaged,
+                                            qint64 reach) const {
+    TakeBack out;
+    const qint64 from = into.integer("SELECT coalesce(max(number), 0) FROM entries") + 1;
+    out.first = from;
+    QString previous = from > 1 ? JournalChain::hashAt(into, from - 1)
+                                : QString::fromLatin1(journalchain::genesis().toHex());
+    qint64 next = from;
+    qint64 upper = reach;
+    qint64 fileMax = 0; // the damaged file's highest number, when it says
+    // Read from a scratch copy: the file kept aside stays as it was found.
+    QTemporaryDir scratch(QDir(m_folder).filePath(u"journal-takeback-XXXXXX"_s));
+    const QString copy = scratch.filePath(fileName);
+    bool readable = scratch.isValid() && QFileInfo(damaged).isFile() && QFile::copy(damaged, copy);
+    if (readable && QFileInfo(damaged + u"-wal"_s).isFile())
+        readable = QFile::copy(damaged + u"-wal"_s, copy + u"-wal"_s);
+    if (readable) {
+        try {
+            SqliteDb db(copy, SqliteDb::Mode::OpenExisting);
+            try {
+                fileMax = db.integer("SELECT coalesce(max(number), 0) FROM entries");
+                upper = std::max(upper, fileMax);
+            } catch (const SqliteError&) {
+                // A broken page: the rows are asked for one by one.
+                upper = std::max(upper, from + 100000);
+            }
+            bool chained = true;
+            try {
+                db.exec("SELECT hash FROM entries LIMIT 0");
+            } catch (const SqliteError&) {
+                chained = false; // a journal of the first schema: no chain to hold
+            }
+            SqliteDb::Statement read(
+                db, chained ? "SELECT time, type, device, kind, json, hash FROM entries "
+                              "WHERE number = ?"
+                            : "SELECT time, type, device, kind, json, '' FROM entries "
+                              "WHERE number = ?");
+            SqliteDb::Statement insert(
+                into, "INSERT INTO entries(number, time, type, device, kind, json, hash) "
+                      "VALUES(?, ?, ?, ?, ?, ?, ?)");
+            into.exec("BEGIN IMMEDIATE");
+            try {
+                for (; next <= upper; ++next) {
+                    read.reset();
+                    read.bind(1, next);
+                    bool found = false;
+                    try {
+                        found = read.step();
+                    } catch (const SqliteError& e) {
+                        if (isPassing(e))
+                            throw;
+                    }
+                    if (!found)
+                        break;
+                    const QString text = read.text(4);
+                    const QString hash = journalchain::hashOf(previous, next, text);
+                    // Each row only as its chain vouches for it.
+                    if (chained ? hash != read.text(5) : !readsAsEntry(text, next))
+                        break;
+                    insert.reset();
+                    insert.bind(1, next)
+                        .bind(2, read.text(0))
+                        .bind(3, read.text(1))
+                        .bind(4, read.text(2))
+                        .bind(5, read.text(3))
+                        .bind(6, text)
+                        .bind(7, hash);
+                    insert.step();
+                    previous = hash;
+                    ++out.taken;
+                }
+                into.exec("COMMIT");
+            } catch (...) {
+                try {
+                    into.exec("ROLLBACK");
+                } catch (const SqliteError&) {
+                }
+                throw;
+            }
+        } catch (const SqliteError& e) {
+            if (isPassing(e))
+                throw;
+            qCWarning(lcJournal).noquote()
+                << QString(u"⚠️ تعذرت قراءة الملف التالف: "_s + damaged +
+                           u": "_s + e.message());
+        }
+    }
+    const qint64 last = std::max(reach, fileMax);
+    if (next <= last)
+        out.missing.append({next, last});
+    return out;
+}
+
+bool JournalFile::readsAsEntry(const QString& text, qint64 number) {
+    try {
+        return JournalEntry::fromText(text).number == number;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+QString JournalFile::TakeBack::text() const {
+    QString t;
+    if (taken > 0)
+        t = u"واستُعيد من الملف التالف "_s + QString::number(taken) + u" قيداً (الأرقام "_s +
+            QString::number(first) + u"–"_s + QString::number(first + taken - 1) + u")"_s;
+    else
+        t = u"ولم يُستعد من الملف التالف أي قيد"_s;
+    if (missing.isEmpty())
+        return t + u"، ولا ينقص أي قيد"_s;
+    return t + u"؛ لا تزال ناقصة: "_s + ChainReport::rangesText(missing);
 }
 
 bool JournalFile::keepAside(QString* aside, QString* error, const QString& prefix) const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -54,8 +56,12 @@ public:
     // schema only), then taken to the current schema. Null with *why when
     // the file itself is at fault; throws SqliteError for what says nothing
     // about the file (busy, locked, out of memory, a full disk).
-    std::unique_ptr<SqliteDb> openChecked(const QString& file, QString* why,
-                                          bool quick = true) const;
+    // With readOnly, a file that opens only for reading is returned as it
+    // is (not prepared, nothing written) and *readOnly set; without it, it
+    // counts as one not to open. An empty file, a newer or an unknown schema
+    // are the file's fault.
+    std::unique_ptr<SqliteDb> openChecked(const QString& file, QString* why, bool quick = true,
+                                          bool* readOnly = nullptr) const;
     // WAL, synchronous=FULL, and the schema steps up to the current one,
     // each in its own transaction. Throws SqliteError.
     static void prepare(SqliteDb& db);
@@ -68,12 +74,30 @@ public:
     std::unique_ptr<SqliteDb> restoreNewestCopy(const QString& why, const QString& aside,
                                                 JournalProblem* problem) const;
 
+    // What a damaged file still yields after the journal's last entry:
+    // read row by row from a scratch copy of it (and its -wal), each row
+    // taken only when its hash continues the chain, all in one transaction
+    // into `into`; the first row that is absent, unreadable or does not
+    // chain ends it. reach: the number the chain's head had reached (0:
+    // unknown).
+    struct TakeBack {
+        qint64 first = 0; // the first number looked for
+        qint64 taken = 0;
+        QList<QPair<qint64, qint64>> missing; // numbers still missing, as ranges
+        // For the cashier: how many came back, which are still missing.
+        QString text() const;
+    };
+    TakeBack takeBack(SqliteDb& into, const QString& damaged, qint64 reach) const;
+
     // The whole-file check on a connection of its own (any thread): why the
     // file is damaged, empty when it is sound or the check could not say.
     static QString check(const QString& file);
     // Why the copy may not replace the journal; empty when it may.
     static QString checkCopy(const QString& copyPath);
 
+    // A first-schema row (no hash) is taken only when it reads as the entry
+    // of its number.
+    static bool readsAsEntry(const QString& text, qint64 number);
     // Result codes that say nothing about the file itself.
     static bool isPassing(const SqliteError& e);
     // Local time for file names: "yyyyMMdd-HHmmss-zzz".

@@ -292,6 +292,8 @@ private Q_SLOTS:
     }
 
     // A version written by an older build is taken forward, keeping its rows.
+    // An empty file is no empty journal: it is kept aside and said, and a new
+    // journal starts (there is no copy to open).
     void emptyFileIsANewJournal() {
         QVERIFY(QDir().mkpath(m_dir));
         QFile f(QDir(m_dir).filePath(Journal::fileName));
@@ -299,7 +301,8 @@ private Q_SLOTS:
         f.close();
         Journal journal(m_dir);
         QVERIFY(journal.load());
-        QVERIFY(journal.problem().isEmpty());
+        QVERIFY(journal.problem().why.contains(u"فارغ"_s));
+        QVERIFY(QFileInfo(journal.problem().damagedPath).isFile());
         QCOMPARE(journal.database()->integer("PRAGMA user_version"), Journal::schemaVersion);
         QVERIFY(journal.append(sale()));
     }

@@ -117,15 +117,18 @@ private Q_SLOTS:
         QVERIFY(journal.load(Journal::Check::InBackground));
         QVERIFY(journal.problem().isEmpty()); // the ends still agree
         QVERIFY(checked.wait(10000));
-        QVERIFY2(journal.problem().text().contains(u"رقم 2"_s),
-                 qPrintable(journal.problem().text()));
+        // Found, kept aside, and the entry before it taken back.
+        const QString told = journal.problem().text();
+        QVERIFY2(told.contains(u"رقم 2"_s), qPrintable(told));
+        QVERIFY2(told.contains(u"لا تزال ناقصة: 2–6"_s), qPrintable(told));
+        QCOMPARE(journal.lastNumber(), 1);
+        // The owner's verification, of the journal as it now stands.
         QSignalSpy verified(&journal, &Journal::verified);
         journal.verifyChain();
         QVERIFY(verified.wait(10000));
         const auto report = verified.first().first().value<ChainReport>();
-        QCOMPARE(report.changed.size(), 1);
-        QCOMPARE(report.changed.first().number, 2);
-        QCOMPARE(report.entries, 6);
+        QVERIFY(report.ok());
+        QCOMPARE(report.entries, 1);
     }
 
     // A journal of the first schema is chained at its first open, in the

@@ -167,6 +167,15 @@ private Q_SLOTS:
             loaded = journal.load();
         }
         QVERIFY(loaded);
+        if (how == Damage::ReadOnly) {
+            // No damage: read where it is, nothing moved, money refused.
+            QVERIFY(journal.isReadOnly());
+            QVERIFY(journal.problem().isEmpty());
+            QCOMPARE(bytesOf(path), damaged);
+            QCOMPARE(QDir(m_dir).entryList({Journal::asidePrefix + u'*'}), QStringList());
+            QVERIFY(!journal.append(sale(7)));
+            return;
+        }
 
         const JournalProblem& p = journal.problem();
         QVERIFY(!p.isEmpty());
@@ -183,13 +192,18 @@ private Q_SLOTS:
         QVERIFY(p.text().contains(QDir::toNativeSeparators(copy)));
         QVERIFY(p.text().contains(p.copyTime));
 
-        // The copy's entries, and recording goes on after them.
-        QCOMPARE(journal.lastNumber(), kInCopy);
-        QCOMPARE(journal.entriesAfter(0, 1000).size(), kInCopy);
+        // The copy's entries, then what the damaged file still gave back by
+        // its chain (all of it when only its schema number was wrong), and
+        // recording goes on after them.
+        const qint64 last = journal.lastNumber();
+        QVERIFY(last >= kInCopy);
+        if (how == Damage::NewerSchema)
+            QCOMPARE(last, kInCopy + kAfterCopy);
+        QCOMPARE(journal.entriesAfter(0, 1000).size(), last);
         QCOMPARE(journal.entriesAfter(kInCopy - 1, 1).first().lines.first().quantity, kInCopy);
         const AppendResult next = journal.append(sale(7));
         QVERIFY(next);
-        QCOMPARE(next->number, kInCopy + 1);
+        QCOMPARE(next->number, last + 1);
         QVERIFY(JournalBackups::list(journal.backupFolder()).size() >= 2); // copies untouched
     }
 
@@ -233,7 +247,13 @@ private Q_SLOTS:
         QVERIFY(!p.isEmpty());
         QCOMPARE(bytesOf(p.damagedPath), b); // kept aside as it was
         QCOMPARE(p.copyPath, copy);
-        QCOMPARE(journal.lastNumber(), kInCopy);
+        // The rows before the broken page come back by their chain; the
+        // cashier is told which are still missing.
+        const qint64 last = journal.lastNumber();
+        QVERIFY(last > kInCopy);
+        QCOMPARE(journal.count(), last);
+        QVERIFY2(p.text().contains(u"لا تزال ناقصة: "_s + QString::number(last + 1) + u"–"_s),
+                 qPrintable(p.text()));
         QVERIFY(journal.append(sale(7)));
     }
 

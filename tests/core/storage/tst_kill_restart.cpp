@@ -164,7 +164,8 @@ private Q_SLOTS:
                          name == DataPersistenceManager::orderFileName ||
                          name.startsWith(u"prefs.json"_s) ||
                          name.startsWith(u"emergency_backup_"_s) || name.endsWith(u".lock"_s) ||
-                         name.startsWith(Journal::fileName),
+                         name.startsWith(Journal::fileName) ||
+                         name.startsWith(Journal::walAsidePrefix),
                      qPrintable(name));
         }
     }
