@@ -59,6 +59,16 @@ QString PowerCutFs::syncfsShimPath() {
     return QStringLiteral(VELTRA_BINARY_DIR "/tests/libveltra_syncfs_shim.so");
 }
 
+void PowerCutFs::preloadSyncfsShim(QProcessEnvironment& env) {
+    env.insert(QStringLiteral("LD_PRELOAD"), syncfsShimPath());
+    // A sanitizer build refuses to start when another library is preloaded
+    // ahead of its runtime; the shim only forwards syncfs, so let it.
+    QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+    if (!asan.isEmpty())
+        asan += u':';
+    env.insert(QStringLiteral("ASAN_OPTIONS"), asan + QStringLiteral("verify_asan_link_order=0"));
+}
+
 PowerCutFs::~PowerCutFs() {
     unmount();
 }

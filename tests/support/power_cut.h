@@ -46,6 +46,9 @@ public:
     // that its syncfs calls reach the simulator.
     QString socketPath() const { return m_socket; }
     static QString syncfsShimPath();
+    // The environment of a child that runs on the simulator: the shim that
+    // turns syncfs into a message to it, preloaded.
+    static void preloadSyncfsShim(QProcessEnvironment& env);
 
 private:
     std::unique_ptr<QProcess> m_process;

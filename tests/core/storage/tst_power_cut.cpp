@@ -244,7 +244,7 @@ private Q_SLOTS:
     // for the newest one.
     void cutDuringRemovalOfAnOldFolder() {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"LD_PRELOAD"_s, PowerCutFs::syncfsShimPath());
+        PowerCutFs::preloadSyncfsShim(env);
         env.insert(u"QT_LOGGING_RULES"_s, u"*=false"_s);
         auto start = [&env](const QString& folder, const QString& socket) {
             QProcess child;
@@ -304,7 +304,7 @@ private Q_SLOTS:
         Reported reported;
         Figures figures;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"LD_PRELOAD"_s, PowerCutFs::syncfsShimPath());
+        PowerCutFs::preloadSyncfsShim(env);
         env.insert(u"VELTRA_POWERCUT_SOCKET"_s, fs.socketPath());
         env.insert(u"QT_LOGGING_RULES"_s, u"*=false"_s);
 

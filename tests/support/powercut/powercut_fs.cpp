@@ -775,6 +775,7 @@ int main(int argc, char* argv[]) {
     fuse* f = fuse_new(&args, &ops, sizeof ops, nullptr);
     if (!f || fuse_mount(f, argv[2]) != 0) {
         std::fprintf(stderr, "cannot mount %s\n", argv[2]);
+        fuse_opt_free_args(&args);
         return 1;
     }
     fuse_set_signal_handlers(fuse_get_session(f));
@@ -786,6 +787,8 @@ int main(int argc, char* argv[]) {
     fuse_remove_signal_handlers(fuse_get_session(f));
     fuse_unmount(f);
     fuse_destroy(f);
+    // fuse_new keeps its own copy of the options; ours is ours to free.
+    fuse_opt_free_args(&args);
     ::close(listener);
     ::unlink(argv[3]);
     return r == 0 ? 0 : 1;
