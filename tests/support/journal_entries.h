@@ -23,4 +23,14 @@ inline JournalEntry sessionAt(const QString& when, const QString& device, qint64
     return e;
 }
 
+// A sale of that many cups of tea at 750, the journal tests' plain entry.
+inline JournalEntry teaSale(qint64 cups) {
+    JournalEntry e;
+    e.type = JournalEntry::Type::Sale;
+    e.lines = {
+        {QStringLiteral("شاي بالحليب"), QStringLiteral("مشروبات"), 750.0, cups, std::nullopt}};
+    e.total = 750.0 * static_cast<double>(cups);
+    return e;
+}
+
 } // namespace testsupport

@@ -2,24 +2,15 @@
 #include "core/journal/journal_chain.h"
 #include "core/journal/sqlite_db.h"
 
+#include "support/journal_entries.h"
+
 #include <QDir>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-JournalEntry sale(qint64 k) {
-    JournalEntry e;
-    e.type = JournalEntry::Type::Sale;
-    e.lines = {{u"شاي بالحليب"_s, u"مشروبات"_s, 750.0, k, std::nullopt}};
-    e.total = 750.0 * static_cast<double>(k);
-    return e;
-}
-
-} // namespace
+using testsupport::teaSale;
 
 // Each entry carries a hash over its content and the entry before it, and the
 // chain's head is kept beside the journal: a changed, missing or cut-off entry
@@ -36,7 +27,7 @@ class TestJournalChain final : public QObject {
         Journal journal(m_dir);
         QVERIFY(journal.load());
         for (qint64 k = 1; k <= count; ++k)
-            QVERIFY(journal.append(sale(k)));
+            QVERIFY(journal.append(teaSale(k)));
     }
     // SQL on the journal file behind the program's back.
     void alter(const char* sql) {
@@ -68,7 +59,7 @@ private Q_SLOTS:
         QCOMPARE(head->number, 5);
         QCOMPARE(head->hash, previous);
         // The head moves with every append, a group of entries included.
-        QVERIFY(journal.appendTogether({sale(6), sale(7)}).isEmpty());
+        QVERIFY(journal.appendTogether({teaSale(6), teaSale(7)}).isEmpty());
         QCOMPARE(JournalHeadFile::read(journal.headPath())->number, 7);
         QCOMPARE(JournalHeadFile::read(journal.headPath())->hash, JournalChain::hashAt(db, 7));
     }
@@ -144,7 +135,7 @@ private Q_SLOTS:
                     "CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);"
                     "PRAGMA user_version=1;");
             for (qint64 k = 1; k <= 3; ++k) {
-                JournalEntry e = sale(k);
+                JournalEntry e = teaSale(k);
                 e.number = k;
                 e.time = LocalDateTime(2025, 3, 14, 18, int(k));
                 SqliteDb::Statement s(db, "INSERT INTO entries(number, time, type, json) "
@@ -159,7 +150,7 @@ private Q_SLOTS:
         QVERIFY(journal.lastVerification()->ok());
         QVERIFY(journal.problem().isEmpty());
         QCOMPARE(JournalHeadFile::read(journal.headPath())->number, 3);
-        QVERIFY(journal.append(sale(4)));
+        QVERIFY(journal.append(teaSale(4)));
         journal.close();
         Journal again(m_dir);
         QVERIFY(again.load());

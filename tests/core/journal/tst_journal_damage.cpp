@@ -2,6 +2,9 @@
 #include "core/journal/journal_backups.h"
 #include "core/journal/sqlite_db.h"
 
+#include "support/file_bytes.h"
+#include "support/journal_entries.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
@@ -15,27 +18,11 @@
 #endif
 
 using namespace Qt::StringLiterals;
+using testsupport::bytesOf;
+using testsupport::teaSale;
+using testsupport::writeBytes;
 
 namespace {
-
-JournalEntry sale(qint64 k) {
-    JournalEntry e;
-    e.type = JournalEntry::Type::Sale;
-    e.lines = {{u"شاي بالحليب"_s, u"مشروبات"_s, 750.0, k, std::nullopt}};
-    e.total = 750.0 * static_cast<double>(k);
-    return e;
-}
-
-QByteArray bytesOf(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
 
 enum class Damage { FlippedPage, Truncated, NotADatabase, NewerSchema, ReadOnly, Directory };
 
@@ -62,7 +49,7 @@ class TestJournalDamage final : public QObject {
         if (!journal.load())
             return {};
         for (qint64 k = 1; k <= kInCopy; ++k)
-            journal.append(sale(k));
+            journal.append(teaSale(k));
         QString copy;
         if (withCopy) {
             copy = JournalBackups::writeCloseCopy(journal, kInCopy);
@@ -77,7 +64,7 @@ class TestJournalDamage final : public QObject {
                               QFileDevice::FileModificationTime);
         }
         for (qint64 k = 1; k <= kAfterCopy; ++k)
-            journal.append(sale(1000 + k));
+            journal.append(teaSale(1000 + k));
         return copy;
     }
 
@@ -173,7 +160,7 @@ private Q_SLOTS:
             QVERIFY(journal.problem().isEmpty());
             QCOMPARE(bytesOf(path), damaged);
             QCOMPARE(QDir(m_dir).entryList({Journal::asidePrefix + u'*'}), QStringList());
-            QVERIFY(!journal.append(sale(7)));
+            QVERIFY(!journal.append(teaSale(7)));
             return;
         }
 
@@ -201,7 +188,7 @@ private Q_SLOTS:
             QCOMPARE(last, kInCopy + kAfterCopy);
         QCOMPARE(journal.entriesAfter(0, 1000).size(), last);
         QCOMPARE(journal.entriesAfter(kInCopy - 1, 1).first().lines.first().quantity, kInCopy);
-        const AppendResult next = journal.append(sale(7));
+        const AppendResult next = journal.append(teaSale(7));
         QVERIFY(next);
         QCOMPARE(next->number, last + 1);
         QVERIFY(JournalBackups::list(journal.backupFolder()).size() >= 2); // copies untouched
@@ -219,7 +206,7 @@ private Q_SLOTS:
             QVERIFY(journal.load());
             journal.database()->exec("BEGIN");
             for (qint64 k = 1; k <= 3000; ++k)
-                QVERIFY(journal.append(sale(k % 9 + 1)));
+                QVERIFY(journal.append(teaSale(k % 9 + 1)));
             journal.database()->exec("COMMIT");
             journal.database()->allowCheckpointOnClose(true);
         }
@@ -254,7 +241,7 @@ private Q_SLOTS:
         QCOMPARE(journal.count(), last);
         QVERIFY2(p.text().contains(u"لا تزال ناقصة: "_s + QString::number(last + 1) + u"–"_s),
                  qPrintable(p.text()));
-        QVERIFY(journal.append(sale(7)));
+        QVERIFY(journal.append(teaSale(7)));
     }
 
     // With no second copy, a new journal starts, and its notice stays (also
@@ -272,7 +259,7 @@ private Q_SLOTS:
             QCOMPARE(bytesOf(journal.problem().damagedPath), damaged);
             QVERIFY(journal.problem().text().contains(u"بدأ سجل مبيعات جديد"_s));
             QCOMPARE(journal.lastNumber(), 0);
-            QVERIFY(journal.append(sale(1)));
+            QVERIFY(journal.append(teaSale(1)));
         }
         {
             Journal journal(m_dir);
@@ -314,7 +301,7 @@ private Q_SLOTS:
         Journal journal(m_dir);
         QVERIFY(!journal.load());
         QVERIFY(journal.problem().isEmpty());
-        const AppendResult r = journal.append(sale(1));
+        const AppendResult r = journal.append(teaSale(1));
         QVERIFY(!r);
         QVERIFY2(r.error().contains(u"مقفلة"_s), qPrintable(r.error()));
         QVERIFY(QDir(m_dir).entryList({Journal::asidePrefix + u'*'}).isEmpty());

@@ -3,6 +3,9 @@
 #include "core/journal/journal_chain.h"
 #include "core/journal/sqlite_db.h"
 
+#include "support/file_bytes.h"
+#include "support/journal_entries.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -15,27 +18,11 @@
 #endif
 
 using namespace Qt::StringLiterals;
+using testsupport::bytesOf;
+using testsupport::teaSale;
+using testsupport::writeBytes;
 
 namespace {
-
-JournalEntry sale(qint64 k) {
-    JournalEntry e;
-    e.type = JournalEntry::Type::Sale;
-    e.lines = {{u"شاي بالحليب"_s, u"مشروبات"_s, 750.0, k, std::nullopt}};
-    e.total = 750.0 * static_cast<double>(k);
-    return e;
-}
-
-QByteArray bytesOf(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
 
 enum class Damage {
     ZeroLength,
@@ -91,10 +78,10 @@ class TestJournalRecovery final : public QObject {
         Journal journal(live);
         QVERIFY(journal.load());
         for (qint64 k = 1; k <= kInCopy; ++k)
-            QVERIFY(journal.append(sale(k)));
+            QVERIFY(journal.append(teaSale(k)));
         JournalBackups::writeCloseCopy(journal, kInCopy);
         for (qint64 k = kInCopy + 1; k <= kAll; ++k)
-            QVERIFY(journal.append(sale(k)));
+            QVERIFY(journal.append(teaSale(k)));
         QVERIFY(QFileInfo(journal.path() + u"-wal"_s).size() > 0);
         QVERIFY(QDir().mkpath(m_dir + u"/"_s + Journal::backupFolderName));
         for (const QString& name : QStringList{Journal::fileName, Journal::fileName + u"-wal"_s,
@@ -246,7 +233,7 @@ private Q_SLOTS:
         QCOMPARE(
             bytesOf(JournalBackups::list(m_dir + u"/"_s + Journal::backupFolderName).last().path),
             copyBefore);
-        QVERIFY(journal.append(sale(7)));
+        QVERIFY(journal.append(teaSale(7)));
         QCOMPARE(journal.lastNumber(), last + 1);
     }
 
@@ -257,7 +244,7 @@ private Q_SLOTS:
         Journal journal(m_dir);
         QVERIFY(journal.load());
         for (qint64 k = 1; k <= 10; ++k)
-            QVERIFY(journal.append(sale(k)));
+            QVERIFY(journal.append(teaSale(k)));
         const QString hourly = JournalBackups::writeHourlyCopy(journal);
         const QByteArray ten = bytesOf(hourly);
         journal.close();
@@ -267,12 +254,12 @@ private Q_SLOTS:
         QFile::remove(journal.headPath());
         Journal fresh(m_dir);
         QVERIFY(fresh.load());
-        QVERIFY(fresh.append(sale(1)));
+        QVERIFY(fresh.append(teaSale(1)));
         QVERIFY_THROWS_EXCEPTION(SqliteError, JournalBackups::writeHourlyCopy(fresh));
         QCOMPARE(bytesOf(hourly), ten);
         // Back to the copy, then further along: the copy follows.
         QVERIFY(fresh.restore(hourly).isEmpty());
-        QVERIFY(fresh.append(sale(11)));
+        QVERIFY(fresh.append(teaSale(11)));
         JournalBackups::writeHourlyCopy(fresh);
         SqliteDb copy(hourly, SqliteDb::Mode::OpenExisting);
         QCOMPARE(copy.integer("SELECT max(number) FROM entries"), 11);
@@ -287,7 +274,7 @@ private Q_SLOTS:
             Journal journal(m_dir);
             QVERIFY(journal.load());
             for (qint64 k = 1; k <= 5; ++k)
-                QVERIFY(journal.append(sale(k)));
+                QVERIFY(journal.append(teaSale(k)));
         }
         QVERIFY(QFile::setPermissions(path(), QFile::ReadOwner | QFile::ReadGroup));
         const QByteArray before = bytesOf(path());
@@ -303,7 +290,7 @@ private Q_SLOTS:
         }
         Journal journal(m_dir);
         const bool loaded = journal.load();
-        const AppendResult refused = journal.append(sale(6));
+        const AppendResult refused = journal.append(teaSale(6));
         const qint64 count = journal.count();
         if (root)
             QVERIFY(::seteuid(0) == 0);
@@ -325,14 +312,14 @@ private Q_SLOTS:
         {
             Journal journal(m_dir);
             QVERIFY(journal.load());
-            QVERIFY(journal.append(sale(1)));
+            QVERIFY(journal.append(teaSale(1)));
         }
         QVERIFY(QDir().mkpath(path() + u"-wal"_s));
         const QByteArray before = bytesOf(path());
         Journal journal(m_dir);
         QVERIFY(!journal.load());
         QVERIFY(journal.openError().contains(u"مجلد"_s));
-        const AppendResult refused = journal.append(sale(2));
+        const AppendResult refused = journal.append(teaSale(2));
         QVERIFY(!refused);
         QCOMPARE(bytesOf(path()), before);
         QCOMPARE(QDir(m_dir).entryList({Journal::asidePrefix + u'*'}), QStringList());
