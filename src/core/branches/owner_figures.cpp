@@ -118,7 +118,7 @@ std::optional<OwnerFigures> OwnerFigures::load(PgSession& owner, const QDate& fr
         owner.exec(u"SELECT branch, floor(extract(epoch FROM now() - max(received)))::bigint"
                    u" FROM veltra.entries GROUP BY branch ORDER BY branch"_s,
                    {}, error);
-    if (!silent)
+    if (!silent || !answersInShape(*silent, 2, error))
         return std::nullopt;
     for (const PgRow& r : *silent)
         f.silences.append({r.at(0), std::max<qint64>(0, r.at(1).toLongLong())});
