@@ -4,6 +4,7 @@
 set -u
 log="$1"
 shift
+mkdir -p "$(dirname "$log")"
 rm -f "$log"
 "$(dirname "$0")/../../scripts/wine-run" "$@" -o "Z:${log//\//\\},txt"
 rc=$?
