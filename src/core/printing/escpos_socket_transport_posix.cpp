@@ -1,5 +1,6 @@
 #include "core/printing/escpos_socket_transport.h"
 
+#include "core/printing/host_lookup.h"
 #include "core/printing/print_error.h"
 
 #ifdef Q_OS_UNIX
@@ -18,10 +19,7 @@
 #endif
 
 #include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
-#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -60,53 +58,6 @@ int connectOne(const addrinfo* ai, const QDeadlineTimer& deadline, bool* timedOu
     return -1;
 }
 
-// The host's addresses (free them with freeaddrinfo), or null. An address
-// typed as digits is read at once; a name is looked up on a thread of its
-// own, so that a resolver that does not answer cannot hold the receipt past
-// the deadline: a lookup still running then is left to finish alone.
-addrinfo* lookUp(const QByteArray& host, const QByteArray& port, addrinfo hints,
-                 const QDeadlineTimer& deadline, bool* timedOut) {
-    addrinfo* found = nullptr;
-    addrinfo numeric = hints;
-    numeric.ai_flags |= AI_NUMERICHOST;
-    if (::getaddrinfo(host.constData(), port.constData(), &numeric, &found) == 0)
-        return found;
-    struct Lookup {
-        std::mutex mutex;
-        std::condition_variable done;
-        bool finished = false;
-        bool abandoned = false;
-        addrinfo* found = nullptr;
-    };
-    auto lookup = std::make_shared<Lookup>();
-    std::thread([lookup, host, port, hints] {
-        addrinfo* result = nullptr;
-        if (::getaddrinfo(host.constData(), port.constData(), &hints, &result) != 0)
-            result = nullptr;
-        const std::lock_guard lock(lookup->mutex);
-        if (lookup->abandoned) {
-            if (result)
-                ::freeaddrinfo(result);
-            return;
-        }
-        lookup->found = result;
-        lookup->finished = true;
-        lookup->done.notify_all();
-    }).detach();
-    std::unique_lock lock(lookup->mutex);
-    const auto finished = [&lookup] { return lookup->finished; };
-    if (deadline.isForever()) {
-        lookup->done.wait(lock, finished);
-    } else if (!lookup->done.wait_for(
-                   lock, std::chrono::milliseconds(std::max<qint64>(deadline.remainingTime(), 0)),
-                   finished)) {
-        lookup->abandoned = true;
-        *timedOut = true;
-        return nullptr;
-    }
-    return lookup->found;
-}
-
 } // namespace
 
 void EscPosSocketTransport::open(const QDeadlineTimer& deadline) {
@@ -117,7 +68,7 @@ void EscPosSocketTransport::open(const QDeadlineTimer& deadline) {
     const QByteArray host = m_host.toUtf8();
     const QByteArray port = QByteArray::number(m_port);
     bool lookupTimedOut = false;
-    addrinfo* found = lookUp(host, port, hints, deadline, &lookupTimedOut);
+    addrinfo* found = lookUpHost(host, port, hints, deadline, &lookupTimedOut);
     if (lookupTimedOut)
         throw PrintError(u"انتهت مهلة الاتصال بالطابعة"_s);
     if (!found)
