@@ -5,6 +5,7 @@
 #include "core/journal/journal.h"
 #include "core/journal/journal_chain.h"
 #include "core/journal/sqlite_db.h"
+#include "core/storage/atomic_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,7 +29,8 @@ void removeWithCompanions(const QString& path) {
 }
 
 // Renamed over the target in one step (also on Windows), so the last copy
-// stays until the new one is whole.
+// stays until the new one is whole; the folder is flushed after, or a power
+// cut could bring back the previous copy under the name.
 void replaceFile(const QString& from, const QString& to) {
     std::error_code ec;
     std::filesystem::rename(std::filesystem::path(from.toStdU16String()),
@@ -36,6 +38,18 @@ void replaceFile(const QString& from, const QString& to) {
     if (ec)
         throw SqliteError(SQLITE_CANTOPEN, u"cannot rename "_s + from + u" to "_s + to + u": "_s +
                                                QString::fromStdString(ec.message()));
+    QString why;
+    if (!atomicfile::flushFolder(QFileInfo(to).absolutePath(), &why))
+        throw SqliteError(SQLITE_IOERR, why);
+}
+
+// The copies' folder, made when missing; a new folder's own name is flushed
+// into its parent, or the first copies would go with it in a power cut.
+bool makeCopyFolder(const QString& folder) {
+    const bool existed = QFileInfo(folder).isDir();
+    if (!privatefolder::make(folder))
+        return false;
+    return existed || atomicfile::flushFolder(QFileInfo(folder).absolutePath());
 }
 
 } // namespace
@@ -104,7 +118,7 @@ QString JournalBackups::writeCloseCopy(Journal& journal, qint64 closeNumber) {
 }
 
 QString JournalBackups::writeCloseCopy(SqliteDb& from, const QString& folder, qint64 closeNumber) {
-    if (!privatefolder::make(folder))
+    if (!makeCopyFolder(folder))
         throw SqliteError(SQLITE_CANTOPEN, u"cannot create the folder "_s + folder);
     const QString name = closePrefix +
                          LocalDateTime::now().toQDateTime().toString(u"yyyyMMdd-HHmmss"_s) + u'-' +
@@ -134,7 +148,7 @@ QString JournalBackups::writeHourlyCopy(Journal& journal) {
 }
 
 QString JournalBackups::writeHourlyCopy(SqliteDb& from, const QString& folder) {
-    if (!privatefolder::make(folder))
+    if (!makeCopyFolder(folder))
         throw SqliteError(SQLITE_CANTOPEN, u"cannot create the folder "_s + folder);
     const QString target = QDir(folder).filePath(hourlyName);
     // Only a journal that reaches at least as far along the same chain

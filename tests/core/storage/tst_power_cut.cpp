@@ -1,7 +1,11 @@
+#include "core/journal/journal.h"
+#include "core/journal/journal_backups.h"
+#include "core/journal/sqlite_db.h"
 #include "core/reservations/reservation_store.h"
 #include "core/storage/atomic_file.h"
 #include "core/storage/box/box_store.h"
 #include "core/storage/data_folder.h"
+#include "support/journal_entries.h"
 #include "support/power_cut.h"
 
 #include <QDeadlineTimer>
@@ -236,6 +240,48 @@ private Q_SLOTS:
         QCOMPARE(int(loaded.status), int(ReservationStore::LoadStatus::Loaded));
         QCOMPARE(loaded.list.size(), 1);
         QCOMPARE(loaded.list.first().name, list.first().name);
+    }
+
+    // The journal's copies are what a restore falls back on: one said written
+    // is on the disk under its name, the first one in a folder made for it
+    // included.
+    void journalCopySurvives_data() {
+        QTest::addColumn<bool>("hourly");
+        QTest::addColumn<bool>("earlierCopy");
+        QTest::newRow("hourly copy over an earlier one") << true << true;
+        QTest::newRow("first hourly copy") << true << false;
+        QTest::newRow("copy after a day close") << false << false;
+    }
+    void journalCopySurvives() {
+        QFETCH(bool, hourly);
+        QFETCH(bool, earlierCopy);
+        QTemporaryDir tmp;
+        PowerCutFs fs;
+        QString why;
+        QVERIFY2(fs.mount(tmp.filePath(u"disk"_s), tmp.filePath(u"mnt"_s), &why), qPrintable(why));
+        const QString folder = tmp.filePath(u"mnt/lounge"_s);
+        QVERIFY(QDir().mkpath(folder));
+        QString copy;
+        {
+            Journal journal(folder);
+            QVERIFY(journal.load());
+            for (qint64 k = 1; k <= 3; ++k)
+                QVERIFY(journal.append(testsupport::teaSale(k)));
+            if (earlierCopy)
+                JournalBackups::writeHourlyCopy(journal);
+            QVERIFY(fs.sync());
+            for (qint64 k = 4; k <= 6; ++k)
+                QVERIFY(journal.append(testsupport::teaSale(k)));
+            copy = hourly ? JournalBackups::writeHourlyCopy(journal)
+                          : JournalBackups::writeCloseCopy(journal, 6);
+            QVERIFY(!fs.cut(PowerCutFs::Mode::None, 4).isEmpty());
+        }
+        QVERIFY(fs.resume());
+        const QString kept =
+            tmp.filePath(u"disk/"_s + QDir(tmp.filePath(u"mnt"_s)).relativeFilePath(copy));
+        QVERIFY2(QFileInfo::exists(kept), "the copy said written is gone");
+        SqliteDb db(kept, SqliteDb::Mode::OpenExisting);
+        QCOMPARE(db.integer("SELECT max(number) FROM entries"), 6);
     }
 
     // A start copies the newest earlier box folder into its own and removes
