@@ -19,7 +19,8 @@
 namespace testsupport {
 
 // Everything a screen needs, with nothing on disk: in-memory preferences and
-// state, a recording sound player, one account "ali" / "pass word".
+// state, a recording sound player, the owner's account "ali" / "pass word"
+// (at the counter, not remembered) and a cashier's, "نور" / "pass word".
 struct UiFixture {
     UiFixture() {
         QStandardPaths::setTestModeEnabled(true);
@@ -31,8 +32,12 @@ struct UiFixture {
         auth = std::make_unique<AuthService>(
             QList<AccountsFile::Account>{
                 {QStringLiteral("ali"),
-                 passwordhasher::makeVerifier("pass word", passwordhasher::Strength::Minimal)}},
+                 passwordhasher::makeVerifier("pass word", passwordhasher::Strength::Minimal)},
+                {QStringLiteral("نور"),
+                 passwordhasher::makeVerifier("pass word", passwordhasher::Strength::Minimal),
+                 StaffRole::Cashier}},
             Preferences::instance());
+        auth->setCurrentUser(QStringLiteral("ali"));
         Theme::apply(true);
     }
 

@@ -1,7 +1,10 @@
 // veltra-account: manages the cashier's login accounts.
-//   veltra-account add NAME      create or replace NAME; asks for the password
+//   veltra-account add NAME [--role owner|cashier]
+//                                create or replace NAME; asks for the password.
+//                                A new account is an owner unless told; a
+//                                replaced one keeps its role unless told.
 //   veltra-account remove NAME
-//   veltra-account list
+//   veltra-account list          one name a line, cashiers marked "(cashier)"
 // The password is read twice without echo from a terminal, or once (one line)
 // from standard input otherwise. Only its Argon2id verifier is stored.
 #include "core/auth/accounts_file.h"
@@ -18,12 +21,13 @@
 #include <cctype>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <string>
 
 namespace {
 
 int usage() {
-    std::cerr << "usage: veltra-account add NAME | remove NAME | list\n";
+    std::cerr << "usage: veltra-account add NAME [--role owner|cashier] | remove NAME | list\n";
     return 2;
 }
 
@@ -73,7 +77,7 @@ int save(const QString& path, const QList<AccountsFile::Account>& accounts) {
     return 0;
 }
 
-int add(const QString& path, const QString& name) {
+int add(const QString& path, const QString& name, std::optional<StaffRole> role) {
     if (!AccountsFile::isValidName(name)) {
         std::cerr << "veltra-account: a name must not be empty, start or end with a blank, "
                      "or hold control characters\n";
@@ -114,10 +118,11 @@ int add(const QString& path, const QString& name) {
     for (auto& a : accounts)
         if (a.name == name) {
             a.verifier = verifier;
+            a.role = role.value_or(a.role);
             replaced = true;
         }
     if (!replaced)
-        accounts.append({name, verifier});
+        accounts.append({name, verifier, role.value_or(StaffRole::Owner)});
     if (const int rc = save(path, accounts))
         return rc;
     std::cout << (replaced ? "replaced " : "added ") << name.toStdString() << '\n';
@@ -147,11 +152,20 @@ int main(int argc, char* argv[]) {
     const QString path = AccountsFile::defaultPath();
     if (args.size() == 1 && args[0] == QLatin1String("list")) {
         for (const auto& a : loadOrExit(path))
-            std::cout << a.name.toStdString() << '\n';
+            std::cout << a.name.toStdString() << (a.role == StaffRole::Cashier ? " (cashier)" : "")
+                      << '\n';
         return 0;
     }
     if (args.size() == 2 && args[0] == QLatin1String("add"))
-        return add(path, args[1]);
+        return add(path, args[1], std::nullopt);
+    if (args.size() == 4 && args[0] == QLatin1String("add") && args[2] == QLatin1String("--role")) {
+        const auto role = staffrole::parse(args[3]);
+        if (!role) {
+            std::cerr << "veltra-account: a role is owner or cashier\n";
+            return 2;
+        }
+        return add(path, args[1], role);
+    }
     if (args.size() == 2 && args[0] == QLatin1String("remove"))
         return remove(path, args[1]);
     return usage();

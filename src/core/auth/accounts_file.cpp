@@ -55,7 +55,16 @@ std::optional<QList<AccountsFile::Account>> AccountsFile::read(const QString& pa
         const QJsonValue verifier = o.value(u"verifier"_s);
         if (!name.isString() || !verifier.isString())
             return fail(u"an account without a name or a verifier"_s);
-        accounts.append({name.toString(), verifier.toString().toUtf8()});
+        StaffRole role = StaffRole::Owner;
+        if (o.contains(u"role"_s)) {
+            const QJsonValue text = o.value(u"role"_s);
+            const auto known = text.isString() ? staffrole::parse(text.toString()) : std::nullopt;
+            // A role this version does not know gets no more than a cashier's rights.
+            if (!text.isString())
+                return fail(u"an account whose role is not a text"_s);
+            role = known.value_or(StaffRole::Cashier);
+        }
+        accounts.append({name.toString(), verifier.toString().toUtf8(), role});
     }
     return accounts;
 }
@@ -63,8 +72,9 @@ std::optional<QList<AccountsFile::Account>> AccountsFile::read(const QString& pa
 bool AccountsFile::write(const QString& path, const QList<Account>& accounts, QString* error) {
     QJsonArray list;
     for (const Account& a : accounts)
-        list.append(
-            QJsonObject{{u"name"_s, a.name}, {u"verifier"_s, QString::fromUtf8(a.verifier)}});
+        list.append(QJsonObject{{u"name"_s, a.name},
+                                {u"verifier"_s, QString::fromUtf8(a.verifier)},
+                                {u"role"_s, staffrole::name(a.role)}});
     const QByteArray bytes = QJsonDocument(QJsonObject{{u"accounts"_s, list}}).toJson();
 
     // The tool may be the first to make the configuration folder.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/auth/staff_role.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -7,13 +9,17 @@
 #include <optional>
 
 // The login accounts: a JSON file in the program's configuration folder,
-//   {"accounts": [{"name": "...", "verifier": "$argon2id$..."}]}
-// written only by the veltra-account tool. It never holds a password.
+//   {"accounts": [{"name": "...", "verifier": "$argon2id$...", "role": "cashier"}]}
+// written only by the veltra-account tool. It never holds a password. An
+// account without "role" (every file of the versions before roles) is an
+// owner, so nobody is locked out by the upgrade; older versions read the file
+// and pass "role" over.
 class AccountsFile final {
 public:
     struct Account {
         QString name;
         QByteArray verifier;
+        StaffRole role = StaffRole::Owner;
     };
 
     // Thousands of accounts fit; a larger file is refused unread.

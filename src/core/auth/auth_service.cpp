@@ -93,6 +93,7 @@ void AuthService::login(const QString& userName) {
     prefkeys::loginTime.write(m_prefs, QDateTime::currentMSecsSinceEpoch());
     if (!m_prefs.commit())
         qCWarning(lcAuth).noquote() << "❌ the login could not be stored";
+    m_current = userName;
     qCInfo(lcAuth).noquote() << "✅ login:" << userName;
 }
 
@@ -102,6 +103,7 @@ void AuthService::logout() {
     prefkeys::loginTime.remove(m_prefs);
     if (!m_prefs.commit())
         qCWarning(lcAuth).noquote() << "❌ the logout could not be stored";
+    m_current.clear();
     qCInfo(lcAuth).noquote() << "✅ logout";
 }
 
@@ -110,11 +112,31 @@ bool AuthService::isLoggedIn() {
         return false;
     const QString user = prefkeys::loggedInUser.read(m_prefs);
     for (const auto& account : m_accounts)
-        if (account.name == user)
+        if (account.name == user) {
+            m_current = user;
             return true;
+        }
     // The account is gone (or the accounts cannot be read): the login is not
     // remembered any more.
     qCWarning(lcAuth).noquote() << "⚠️ remembered login of a removed account ended:" << user;
     logout();
     return false;
+}
+
+std::optional<StaffRole> AuthService::roleOf(const QString& userName) const {
+    for (const auto& account : m_accounts)
+        if (account.name == userName)
+            return account.role;
+    return std::nullopt;
+}
+
+std::optional<StaffRole> AuthService::currentRole() const {
+    if (m_current.isEmpty())
+        return std::nullopt;
+    return roleOf(m_current);
+}
+
+bool AuthService::may(StaffAction action) const {
+    const auto role = currentRole();
+    return role && staffrole::may(*role, action);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/auth/accounts_file.h"
+#include "core/auth/staff_role.h"
 
 #include <QList>
 #include <QString>
@@ -34,6 +35,20 @@ public:
     // account ends the remembered login of it (forgotten at this call).
     bool isLoggedIn();
 
+    // The account at the counter now: set by login and by a remembered login
+    // found by isLoggedIn, cleared by logout. Empty when nobody is logged in.
+    QString currentUser() const { return m_current; }
+    // Makes name the account at the counter without storing a login (the
+    // login screen and the start gate go through login/isLoggedIn; tests).
+    void setCurrentUser(const QString& name) { m_current = name; }
+    // The role of the account at the counter; nullopt when nobody is (or the
+    // account is gone).
+    std::optional<StaffRole> currentRole() const;
+    std::optional<StaffRole> roleOf(const QString& userName) const;
+    // The one check of who may do what: true only when an account is at the
+    // counter and its role allows the action.
+    bool may(StaffAction action) const;
+
     // Why nobody can log in although accounts may exist: the accounts file
     // could not be read. Empty when it was read.
     QString accountsProblem() const { return m_accountsProblem; }
@@ -47,4 +62,5 @@ private:
     QList<AccountsFile::Account> m_accounts;
     Preferences& m_prefs;
     QString m_accountsProblem;
+    QString m_current;
 };

@@ -33,7 +33,7 @@ QString CompletedMonthsDialog::totalsText(const JournalEntry& month) {
 
 CompletedMonthsDialog::CompletedMonthsDialog(AppState& state,
                                              const QList<JournalEntry>& monthCloses,
-                                             QWidget* parent)
+                                             QWidget* parent, const QString& deleteLocked)
     : QDialog(parent) {
     setObjectName(u"completedMonthsDialog"_s);
     setModal(true);
@@ -106,6 +106,10 @@ CompletedMonthsDialog::CompletedMonthsDialog(AppState& state,
         row->addLayout(texts, 1);
         auto* remove =
             iconButton(icons::Close, Theme::danger(), u"monthDelete_"_s + n, u"حذف"_s, 30, card);
+        if (!deleteLocked.isEmpty()) {
+            remove->setEnabled(false);
+            remove->setToolTip(deleteLocked);
+        }
         row->addWidget(remove, 0, Qt::AlignTop);
         connect(remove, &QPushButton::clicked, this,
                 [&state, key] { state.removeCompletedMonth(key); });

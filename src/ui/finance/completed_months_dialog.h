@@ -22,7 +22,10 @@ class CompletedMonthsDialog final : public QDialog {
     Q_OBJECT
 public:
     // monthCloses: the journal's "month" entries, oldest first.
-    CompletedMonthsDialog(AppState& state, const QList<JournalEntry>& monthCloses, QWidget* parent);
+    // deleteLocked: why the account at the counter may not remove a closed
+    // month (the buttons greyed with it as tooltip); empty when it may.
+    CompletedMonthsDialog(AppState& state, const QList<JournalEntry>& monthCloses, QWidget* parent,
+                          const QString& deleteLocked = {});
     // "الإيرادات: 300.0 د.ع | المصروفات: 550.0 د.ع | الصافي: -250.0 د.ع"
     static QString totalsText(const JournalEntry& month);
 };

@@ -1,5 +1,6 @@
 #include "ui/finance/debts_screen.h"
 
+#include "core/auth/auth_service.h"
 #include "core/preferences/preferences.h"
 #include "core/state/app_state.h"
 #include "ui/common/card.h"
@@ -225,6 +226,11 @@ QWidget* DebtsScreen::buildDebtCard(qsizetype index, const LedgerEntry& entry, Q
     auto* edit = iconButton(icons::Edit, Theme::info(), u"debtEdit_"_s + n, u"تعديل"_s, 40, card);
     auto* remove =
         iconButton(icons::Delete, Theme::danger(), u"debtDelete_"_s + n, u"حذف"_s, 40, card);
+    // A cashier takes repayments but does not strike a debt off.
+    if (!m_ctx.auth->may(StaffAction::DeleteLedgerEntry)) {
+        remove->setEnabled(false);
+        remove->setToolTip(staffrole::ownerOnlyReason());
+    }
     row->addWidget(edit);
     row->addWidget(remove);
     card->body()->addLayout(row);
@@ -261,6 +267,10 @@ void DebtsScreen::_showEditDebtDialog(qsizetype index, const LedgerEntry& entry)
 }
 
 void DebtsScreen::_showDeleteDebtDialog(qsizetype index, const LedgerEntry& entry) {
+    if (!m_ctx.auth->may(StaffAction::DeleteLedgerEntry)) {
+        MessageBar::show(this, staffrole::ownerOnlyReason(), MessageBar::Kind::Error);
+        return;
+    }
     const QString name = entry.text("name");
     ConfirmDialog::Options o;
     o.title = u"تأكيد الحذف"_s;

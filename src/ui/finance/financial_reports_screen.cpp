@@ -1,5 +1,6 @@
 #include "ui/finance/financial_reports_screen.h"
 
+#include "core/auth/auth_service.h"
 #include "core/journal/journal.h"
 #include "core/state/app_state.h"
 #include "core/state/monthly_figures.h"
@@ -93,6 +94,11 @@ FinancialReportsScreen::FinancialReportsScreen(const AppContext& ctx, QWidget* p
     add->setMinimumHeight(44);
     add->setCursor(Qt::PointingHandCursor);
     add->setToolTip(u"إضافة شهر جديد"_s);
+    // A cashier sees it but cannot close the month.
+    if (const QString locked = lockedReason(StaffAction::CloseMonth); !locked.isEmpty()) {
+        add->setEnabled(false);
+        add->setToolTip(locked);
+    }
     header->addWidget(add);
     layout->addWidget(headerBox);
 
@@ -187,13 +193,15 @@ void FinancialReportsScreen::closeScreen() {
 
 void FinancialReportsScreen::_showCompletedMonthsDialog() {
     auto* d = new CompletedMonthsDialog(
-        *m_ctx.state, m_ctx.journal ? m_ctx.journal->monthCloses() : QList<JournalEntry>(), this);
+        *m_ctx.state, m_ctx.journal ? m_ctx.journal->monthCloses() : QList<JournalEntry>(), this,
+        lockedReason(StaffAction::CloseMonth));
     d->open();
 }
 
 void FinancialReportsScreen::_showMonthlyExpensesDialog() {
     auto* d = new MonthlyEntriesDialog(MonthlyEntriesDialog::Kind::Expenses, *m_ctx.state,
-                                       m_reportDate.year(), m_reportDate.month(), this);
+                                       m_reportDate.year(), m_reportDate.month(), this,
+                                       lockedReason(StaffAction::DeleteLedgerEntry));
     connect(d, &MonthlyEntriesDialog::addRequested, this, [this, d] { _showAddExpenseDialog(d); });
     connect(d, &MonthlyEntriesDialog::editRequested, this,
             [this, d](const LedgerEntry& e) { _editExpense(e, d); });
@@ -204,7 +212,8 @@ void FinancialReportsScreen::_showMonthlyExpensesDialog() {
 
 void FinancialReportsScreen::_showMonthlyRevenueDialog() {
     auto* d = new MonthlyEntriesDialog(MonthlyEntriesDialog::Kind::Revenues, *m_ctx.state,
-                                       m_reportDate.year(), m_reportDate.month(), this);
+                                       m_reportDate.year(), m_reportDate.month(), this,
+                                       lockedReason(StaffAction::DeleteLedgerEntry));
     connect(d, &MonthlyEntriesDialog::addRequested, this, [this, d] { _showAddRevenueDialog(d); });
     connect(d, &MonthlyEntriesDialog::editRequested, this,
             [this, d](const LedgerEntry& e) { _editRevenue(e, d); });
@@ -222,6 +231,8 @@ void FinancialReportsScreen::_editExpense(const LedgerEntry& entry, QWidget* ove
 }
 
 void FinancialReportsScreen::_deleteExpense(const LedgerEntry& entry, QWidget* over) {
+    if (refused(StaffAction::DeleteLedgerEntry))
+        return;
     const QString amount = financetext::dinars(entry.amount());
     const QString message = u"هل أنت متأكد من حذف هذا المصروف؟\nالنوع: "_s + entry.text("type") +
                             u"\nالمبلغ: "_s + amount;
@@ -243,6 +254,8 @@ void FinancialReportsScreen::_editRevenue(const LedgerEntry& entry, QWidget* ove
 }
 
 void FinancialReportsScreen::_deleteRevenue(const LedgerEntry& entry, QWidget* over) {
+    if (refused(StaffAction::DeleteLedgerEntry))
+        return;
     const QString amount = financetext::dinars(entry.amount());
     const QString message = u"هل أنت متأكد من حذف هذا الإيراد؟\nالمبلغ: "_s + amount;
     if (!ConfirmDialog::ask(over ? over : this, deleteOptions(message)))
@@ -254,7 +267,20 @@ void FinancialReportsScreen::_deleteRevenue(const LedgerEntry& entry, QWidget* o
     showWhenSaved(*m_ctx.state, this, u"تم حذف الإيراد بمبلغ "_s + amount, MessageBar::Kind::Error);
 }
 
+QString FinancialReportsScreen::lockedReason(StaffAction action) const {
+    return m_ctx.auth->may(action) ? QString() : staffrole::ownerOnlyReason();
+}
+
+bool FinancialReportsScreen::refused(StaffAction action) {
+    if (m_ctx.auth->may(action))
+        return false;
+    MessageBar::show(this, staffrole::ownerOnlyReason(), MessageBar::Kind::Error);
+    return true;
+}
+
 void FinancialReportsScreen::_addNewMonth() {
+    if (refused(StaffAction::CloseMonth))
+        return;
     ConfirmDialog::Options o;
     o.title = u"إضافة شهر جديد"_s;
     o.message = u"هل تريد إنهاء الشهر الحالي وبدء شهر جديد؟\n\n"
@@ -268,6 +294,8 @@ void FinancialReportsScreen::_addNewMonth() {
 }
 
 void FinancialReportsScreen::_completeCurrentMonth() {
+    if (refused(StaffAction::CloseMonth))
+        return;
     AppState& s = *m_ctx.state;
     const QString monthName = financetext::monthName(m_reportDate.month());
     const QString key = MonthlyFigures::monthKey(m_reportDate.date());

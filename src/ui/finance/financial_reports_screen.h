@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/auth/staff_role.h"
 #include "core/common/local_date_time.h"
 #include "core/journal/month_takings.h"
 #include "core/state/ledger_entry.h"
@@ -52,6 +53,10 @@ public:
     void _completeCurrentMonth();
 
 private:
+    // Empty when the account at the counter may do it, else the reason.
+    QString lockedReason(StaffAction action) const;
+    // Says the reason and answers true when it may not.
+    bool refused(StaffAction action);
     void refresh();
     void readTakings();
     QWidget* buildBody(const ReportFigures& f);

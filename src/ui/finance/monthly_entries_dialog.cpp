@@ -23,8 +23,9 @@ using namespace Qt::StringLiterals;
 using namespace financewidgets;
 
 MonthlyEntriesDialog::MonthlyEntriesDialog(Kind kind, AppState& state, int year, int month,
-                                           QWidget* parent)
-    : QDialog(parent), m_kind(kind), m_state(state), m_year(year), m_month(month) {
+                                           QWidget* parent, QString deleteLocked)
+    : QDialog(parent), m_kind(kind), m_state(state), m_year(year), m_month(month),
+      m_deleteLocked(std::move(deleteLocked)) {
     const bool expenses = kind == Kind::Expenses;
     setObjectName(expenses ? u"monthlyExpensesDialog"_s : u"monthlyRevenueDialog"_s);
     setModal(true);
@@ -208,6 +209,10 @@ QWidget* MonthlyEntriesDialog::buildItem(const LedgerEntry& entry, int index, QW
         iconButton(icons::Edit, Theme::info(), prefix + u"Edit_"_s + n, u"تعديل"_s, 36, item);
     auto* remove =
         iconButton(icons::Delete, Theme::danger(), prefix + u"Delete_"_s + n, u"حذف"_s, 36, item);
+    if (!m_deleteLocked.isEmpty()) {
+        remove->setEnabled(false);
+        remove->setToolTip(m_deleteLocked);
+    }
     row->addWidget(edit);
     row->addWidget(remove);
     connect(edit, &QPushButton::clicked, this, [this, entry] { Q_EMIT editRequested(entry); });

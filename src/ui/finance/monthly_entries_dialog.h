@@ -25,7 +25,10 @@ class MonthlyEntriesDialog final : public QDialog {
 public:
     enum class Kind { Expenses, Revenues };
 
-    MonthlyEntriesDialog(Kind kind, AppState& state, int year, int month, QWidget* parent);
+    // deleteLocked: why the account at the counter may not delete entries
+    // (their buttons greyed with it as tooltip); empty when it may.
+    MonthlyEntriesDialog(Kind kind, AppState& state, int year, int month, QWidget* parent,
+                         QString deleteLocked = {});
 
     // "d/M" of an entry's date, no leading zeros; empty when it has none.
     static QString dayAndMonth(const LedgerEntry& entry);
@@ -46,5 +49,6 @@ private:
     QWidget* m_body = nullptr;
     QLabel* m_total = nullptr;
     QList<LedgerEntry> m_shown;
+    QString m_deleteLocked;
     bool m_built = false;
 };

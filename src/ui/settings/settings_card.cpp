@@ -50,6 +50,24 @@ SettingsCard::SettingsCard(char16_t glyph, const QColor& color, const QString& t
     row->addWidget(IconFont::label(icons::ChevronLeft, 26, t.mutedText, this), 0, Qt::AlignVCenter);
 }
 
+void SettingsCard::setLocked(const QString& reason) {
+    if (m_locked)
+        return;
+    m_locked = true;
+    auto* line = new QLabel(this);
+    line->setObjectName(u"lockedReason"_s);
+    line->setTextFormat(Qt::RichText);
+    line->setText(
+        QString(u"<span style=\"font-family:'%1'\">%2</span> %3"_s)
+            .arg(IconFont::family(), IconFont::text(icons::Lock), reason.toHtmlEscaped()));
+    line->setStyleSheet(
+        QString(u"color: %1; font-size: 12px; font-weight: 600;"_s).arg(Theme::danger().name()));
+    m_extra->addWidget(line);
+    setToolTip(reason);
+    setCursor(Qt::ForbiddenCursor);
+    setEnabled(false);
+}
+
 void SettingsCard::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         m_pressed = true;

@@ -16,6 +16,10 @@ public:
 
     // Under the description (the printer labels).
     QVBoxLayout* extra() const { return m_extra; }
+    // Shown but closed to the account at the counter: greyed, no clicks, a
+    // lock line with the reason under the description ("lockedReason").
+    void setLocked(const QString& reason);
+    bool isLocked() const { return m_locked; }
 
 Q_SIGNALS:
     void clicked();
@@ -33,4 +37,5 @@ private:
     QVBoxLayout* m_extra = nullptr;
     bool m_pressed = false;
     bool m_hover = false;
+    bool m_locked = false;
 };

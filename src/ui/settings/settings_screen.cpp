@@ -106,22 +106,30 @@ SettingsScreen::SettingsScreen(const AppContext& ctx, QWidget* parent)
 
     auto* prices = addCard(u"prices"_s, icons::AttachMoney, Theme::success(), u"إعدادات الأسعار"_s,
                            u"تعديل أسعار الأجهزة والخدمات"_s);
-    connect(prices, &SettingsCard::clicked, this,
-            [this] { openPage(new PricesSettingsScreen(m_ctx)); });
+    ownerOnly(prices, StaffAction::EditPrices);
+    connect(prices, &SettingsCard::clicked, this, [this] {
+        if (allowed(StaffAction::EditPrices))
+            openPage(new PricesSettingsScreen(m_ctx));
+    });
     auto* printers = addCard(u"printers"_s, icons::Print, Theme::info(), u"إعدادات الطابعات"_s,
                              u"إدارة طابعات المطبخ والباريستا والكاشير"_s);
     printers->extra()->addWidget(makePrinterLabels());
+    ownerOnly(printers, StaffAction::EditPrinters);
     connect(printers, &SettingsCard::clicked, this, &SettingsScreen::_openPrinterSettings);
     auto* devices = addCard(u"devices"_s, icons::Devices, Theme::purple(), u"إدارة الأجهزة"_s,
                             u"إضافة وحذف وتعديل الأجهزة"_s);
-    connect(devices, &SettingsCard::clicked, this,
-            [this] { openPage(new DeviceManagementScreen(m_ctx)); });
+    ownerOnly(devices, StaffAction::EditDevices);
+    connect(devices, &SettingsCard::clicked, this, [this] {
+        if (allowed(StaffAction::EditDevices))
+            openPage(new DeviceManagementScreen(m_ctx));
+    });
     auto* backup = addCard(u"backup"_s, icons::Backup, kTeal, u"إدارة النسخ الاحتياطية"_s,
                            u"تنظيف وإدارة ملفات النسخ الاحتياطية الطارئة"_s);
     connect(backup, &SettingsCard::clicked, this,
             [this] { openPage(new BackupManagementScreen(m_ctx)); });
     auto* orderPrices = addCard(u"orderPrices"_s, icons::RestaurantMenu, kOrange,
                                 u"تعديل أسعار الطلبات"_s, u"إدارة الأقسام المخصصة والأصناف"_s);
+    ownerOnly(orderPrices, StaffAction::EditCatalogue);
     connect(orderPrices, &SettingsCard::clicked, this, &SettingsScreen::_openOrderPrices);
     auto* lounge = addCard(u"lounge"_s, icons::Store, Theme::info(), u"بيانات الصالة"_s,
                            u"اسم الصالة ورقم الهاتف على الإيصالات"_s);
@@ -132,7 +140,10 @@ SettingsScreen::SettingsScreen(const AppContext& ctx, QWidget* parent)
     });
     auto* rounding = addCard(u"rounding"_s, icons::Payments, Theme::success(), u"تقريب الفواتير"_s,
                              u"تقريب مبلغ كل فاتورة إلى 250 أو 500 أو 1000 دينار"_s);
+    ownerOnly(rounding, StaffAction::EditBilling);
     connect(rounding, &SettingsCard::clicked, this, [this] {
+        if (!allowed(StaffAction::EditBilling))
+            return;
         BillRoundingDialog dialog(Preferences::instance(), this);
         if (dialog.exec() == QDialog::Accepted)
             MessageBar::show(this, u"✅ تم حفظ إعداد التقريب"_s, MessageBar::Kind::Success);
@@ -178,14 +189,20 @@ SettingsScreen::SettingsScreen(const AppContext& ctx, QWidget* parent)
         update();
         if (BranchSender* sender = headOffice.sender())
             connect(sender, &BranchSender::statusChanged, status, update);
-        connect(office, &SettingsCard::clicked, this,
-                [this, &headOffice] { openPage(new HeadOfficeScreen(m_ctx, headOffice)); });
+        ownerOnly(office, StaffAction::EditHeadOffice);
+        connect(office, &SettingsCard::clicked, this, [this, &headOffice] {
+            if (allowed(StaffAction::EditHeadOffice))
+                openPage(new HeadOfficeScreen(m_ctx, headOffice));
+        });
         // The owner's page, once there is a server to read.
         if (headOffice.settings().hasServer()) {
             auto* branches = addCard(u"branches"_s, icons::Analytics, kTeal, u"الفروع"_s,
                                      u"مبيعات كل الفروع وإغلاقاتها جنباً إلى جنب"_s);
-            connect(branches, &SettingsCard::clicked, this,
-                    [this, &headOffice] { openPage(new OwnerViewScreen(m_ctx, headOffice)); });
+            ownerOnly(branches, StaffAction::EditHeadOffice);
+            connect(branches, &SettingsCard::clicked, this, [this, &headOffice] {
+                if (allowed(StaffAction::EditHeadOffice))
+                    openPage(new OwnerViewScreen(m_ctx, headOffice));
+            });
         }
     }
     auto* debts = addCard(u"debts"_s, icons::AccountBalanceWallet, Theme::danger(), u"الديون"_s,
@@ -321,11 +338,26 @@ void SettingsScreen::_showAboutDialog() {
     dialog->open();
 }
 
+void SettingsScreen::ownerOnly(SettingsCard* card, StaffAction action) {
+    if (!m_ctx.auth->may(action))
+        card->setLocked(staffrole::ownerOnlyReason());
+}
+
+bool SettingsScreen::allowed(StaffAction action) {
+    if (m_ctx.auth->may(action))
+        return true;
+    MessageBar::show(this, staffrole::ownerOnlyReason(), MessageBar::Kind::Error);
+    return false;
+}
+
 void SettingsScreen::_openPrinterSettings() {
-    openPage(new PrinterSettingsScreen(m_ctx));
+    if (allowed(StaffAction::EditPrinters))
+        openPage(new PrinterSettingsScreen(m_ctx));
 }
 
 void SettingsScreen::_openOrderPrices() {
+    if (!allowed(StaffAction::EditCatalogue))
+        return;
     auto* dialog = new OrderPricesMenuDialog(m_ctx, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/auth/staff_role.h"
 #include "ui/common/app_context.h"
 #include "ui/common/gradient_page.h"
 
@@ -17,6 +18,8 @@ class UrlOpener;
 // "settingsCard_dayClose" (only with a sales journal), "settingsCard_debts",
 // "settingsCard_sound" (with "soundSwitch"),
 // "settingsCard_about"; header buttons "backButton" and "logoutButton".
+// The owner's editors (prices, printers, devices, catalogue, rounding, head
+// office) are locked with the reason for an account that may not use them.
 class SettingsScreen final : public GradientPage {
     Q_OBJECT
 public:
@@ -42,6 +45,10 @@ private:
     void _openFinancialReports();
     void _openDebts();
 
+    // A card the account at the counter may not open is shown locked.
+    void ownerOnly(SettingsCard* card, StaffAction action);
+    // Asked again when a card is opened; refused with the reason.
+    bool allowed(StaffAction action);
     void openPage(QWidget* page);
     void closeScreen();
     QWidget* makeSoundCard();

@@ -1,5 +1,6 @@
 #include "ui/storage/journal_copies_card.h"
 
+#include "core/auth/auth_service.h"
 #include "core/common/private_folder.h"
 #include "core/journal/journal.h"
 #include "core/journal/journal_backup_service.h"
@@ -179,6 +180,10 @@ void JournalCopiesCard::addCopy(const JournalCopy& copy) {
     restore->setObjectName(u"restoreJournalCopy_"_s + copy.name);
     restore->setProperty("variant", u"danger"_s);
     restore->setCursor(Qt::PointingHandCursor);
+    if (!m_ctx.auth->may(StaffAction::RestoreJournal)) {
+        restore->setEnabled(false);
+        restore->setToolTip(staffrole::ownerOnlyReason());
+    }
     row->addWidget(restore);
     connect(restore, &QPushButton::clicked, this, [this, copy] { this->restore(copy); });
     body()->addWidget(entry);
@@ -223,6 +228,10 @@ void JournalCopiesCard::copyNow() {
 void JournalCopiesCard::restore(const JournalCopy& copy) {
     if (!m_ctx.journal)
         return;
+    if (!m_ctx.auth->may(StaffAction::RestoreJournal)) {
+        MessageBar::show(this, staffrole::ownerOnlyReason(), MessageBar::Kind::Error);
+        return;
+    }
     ConfirmDialog::Options question;
     question.title = u"استرجاع سجل المبيعات"_s;
     question.message = u"سيُستبدل سجل المبيعات الحالي بالنسخة "_s + copy.name + u" المأخوذة في "_s +

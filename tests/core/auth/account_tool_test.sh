@@ -24,6 +24,17 @@ printf 'second-pass\n' | "$tool" add ali | grep -q replaced || fail "re-adding d
 printf '\n' | "$tool" add bob >/dev/null 2>&1 && fail "an empty password was accepted"
 printf 'x\n' | "$tool" add ' bob' >/dev/null 2>&1 && fail "a name with a blank was accepted"
 printf ' x\n' | "$tool" add bob >/dev/null 2>&1 && fail "a password with a leading blank was accepted"
+# Roles: a cashier is marked, re-adding without --role keeps the role.
+printf 'c-pass\n' | "$tool" add "نور" --role cashier >/dev/null
+grep -q '"role": "cashier"' "$file" || fail "no cashier role in $file"
+[[ "$("$tool" list | tail -1)" == "نور (cashier)" ]] || fail "list of a cashier: $("$tool" list)"
+printf 'c-pass2\n' | "$tool" add "نور" >/dev/null
+[[ "$("$tool" list | tail -1)" == "نور (cashier)" ]] || fail "re-adding dropped the cashier role"
+printf 'c-pass3\n' | "$tool" add "نور" --role owner >/dev/null
+[[ "$("$tool" list | tail -1)" == "نور" ]] || fail "--role owner did not make an owner"
+printf 'x\n' | "$tool" add bob --role admin >/dev/null 2>&1 && fail "an unknown role was accepted"
+"$tool" list | grep -q bob && fail "an account with an unknown role was added"
+"$tool" remove "نور" >/dev/null
 "$tool" remove ali >/dev/null
 [[ "$("$tool" list)" == "سارة" ]] || fail "remove left: $("$tool" list)"
 "$tool" remove ali >/dev/null 2>&1 && fail "removing a missing account succeeded"

@@ -128,6 +128,78 @@ private Q_SLOTS:
         QVERIFY(!error.isEmpty());
     }
 
+    // A file of the version before roles: every account an owner; the
+    // stored role survives a write and a read; a role this version does not
+    // know gets a cashier's rights, a role that is not text refuses the file.
+    void accountRoles_data() {
+        QTest::addColumn<QByteArray>("role"); // the JSON after "role": (empty: no key)
+        QTest::addColumn<bool>("readable");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("today's file, no role") << QByteArray() << true << int(StaffRole::Owner);
+        QTest::newRow("owner") << QByteArray("\"owner\"") << true << int(StaffRole::Owner);
+        QTest::newRow("cashier") << QByteArray("\"cashier\"") << true << int(StaffRole::Cashier);
+        QTest::newRow("a newer version's role")
+            << QByteArray("\"manager\"") << true << int(StaffRole::Cashier);
+        QTest::newRow("case differs") << QByteArray("\"Owner\"") << true << int(StaffRole::Cashier);
+        QTest::newRow("a number") << QByteArray("1") << false << 0;
+        QTest::newRow("null") << QByteArray("null") << false << 0;
+    }
+    void accountRoles() {
+        QFETCH(QByteArray, role);
+        QFETCH(bool, readable);
+        QFETCH(int, expected);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"accounts.json"_s);
+        const QByteArray verifier = passwordhasher::makeVerifier("pw", Strength::Minimal);
+        // Built in pieces: the account's braces close after the optional role.
+        QByteArray json = "{\"accounts\": [{\"name\": \"علي\", \"verifier\": \"" + verifier + '"';
+        if (!role.isEmpty())
+            json += ", \"role\": " + role;
+        json += "}]}";
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(json);
+        f.close();
+        const auto accounts = AccountsFile::read(path);
+        QCOMPARE(accounts.has_value(), readable);
+        if (!readable)
+            return;
+        QCOMPARE(accounts->size(), 1);
+        QCOMPARE(int(accounts->first().role), expected);
+        // Written back, the role is stated and reads the same.
+        QVERIFY(AccountsFile::write(path, *accounts));
+        QCOMPARE(int(AccountsFile::read(path)->first().role), expected);
+        auto prefs = makeMemoryPreferences();
+        AuthService auth(*accounts, *prefs);
+        auth.login(u"علي"_s);
+        QCOMPARE(auth.may(StaffAction::EditPrices), expected == int(StaffRole::Owner));
+    }
+
+    // may() answers for the account at the counter, and for nobody when
+    // nobody is logged in (a remembered login counts once it is found).
+    void mayFollowsTheAccountAtTheCounter() {
+        auto prefs = makeMemoryPreferences();
+        QList<AccountsFile::Account> accounts{account(u"ali"_s, "pw"), account(u"sara"_s, "pw2")};
+        accounts[1].role = StaffRole::Cashier;
+        {
+            AuthService auth(accounts, *prefs);
+            QVERIFY(!auth.may(StaffAction::EditPrices));
+            auth.login(u"sara"_s);
+            QCOMPARE(auth.currentRole(), std::optional(StaffRole::Cashier));
+            QVERIFY(!auth.may(StaffAction::DeleteLedgerEntry));
+            auth.login(u"ali"_s);
+            QVERIFY(auth.may(StaffAction::DeleteLedgerEntry));
+        }
+        AuthService restarted(accounts, *prefs);
+        QVERIFY(!restarted.may(StaffAction::CloseMonth));
+        QVERIFY(restarted.isLoggedIn());
+        QCOMPARE(restarted.currentUser(), u"ali"_s);
+        QVERIFY(restarted.may(StaffAction::CloseMonth));
+        restarted.logout();
+        QVERIFY(!restarted.may(StaffAction::CloseMonth));
+        QVERIFY(restarted.currentUser().isEmpty());
+    }
+
     // What stands where the accounts file should be is judged before it is
     // read: nothing is read whole into memory, nothing holds the start.
     void unusableAccountsFileIsRefusedUnread_data() {
