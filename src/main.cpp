@@ -15,6 +15,7 @@
 #include "core/sound/sound_stack.h"
 #include "core/state/app_state.h"
 #include "core/state/closed_time.h"
+#include "core/state/prepaid_keeper.h"
 #include "core/storage/box/box_store.h"
 #include "core/storage/data_folder.h"
 #include "core/storage/data_persistence_manager.h"
@@ -156,6 +157,7 @@ int main(int argc, char* argv[]) {
     store->holdSaves();
     AppState state(std::move(storage));
     state.setModeChangePricing(ModeChangePricing::from(Preferences::instance()));
+    PrepaidKeeper prepaidKeeper(state, Preferences::instance());
     // Asked to stop while the data loaded: nothing has changed yet, so the
     // program ends before its window rather than after.
     if (TerminationSignals::install()->arrived()) {

@@ -13,7 +13,7 @@ nlohmann::ordered_json row(const JournalEntry& e) {
     r["number"] = e.number;
     r["time"] = e.time.toString().toStdString();
     r["type"] = JournalEntry::typeText(e.type).toStdString();
-    if (e.type == Type::Session)
+    if (e.type == Type::Session || e.type == Type::Prepaid)
         r["kind"] = e.kind.toStdString();
     else if (e.type == Type::Sale ||
              (e.type == Type::Void && e.device == DeviceRegistry::directSaleName))

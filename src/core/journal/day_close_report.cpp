@@ -58,6 +58,13 @@ QList<OrderItem> DayCloseReport::lines(const DayCloseFigures& day, double counte
         rows.append(row(kindName(kind), s.count, s.playIncome,
                         u"الساعات: "_s + hoursText(s.seconds), closedAt));
     }
+    // Paid up front: apart from the open play above, and added to the takings once.
+    for (const auto& [kind, s] : d.sessionsByKind) {
+        if (s.prepaidCount == 0)
+            continue;
+        rows.append(row(u"وقت مدفوع مسبقاً - "_s + kindName(kind), s.prepaidCount, s.prepaidIncome,
+                        u"الساعات: "_s + hoursText(s.prepaidBoughtSeconds), closedAt));
+    }
     if (d.sessions.noteIncome != 0.0)
         rows.append(row(u"ملاحظات مسعّرة"_s, 0, d.sessions.noteIncome, QString(), closedAt));
     for (const CategoryTotals& c : d.ordersByCategory)

@@ -62,6 +62,8 @@ QString JournalEntry::typeText(Type type) {
         return u"month"_s;
     case Type::ClosedTime:
         return u"closedTime"_s;
+    case Type::Prepaid:
+        return u"prepaid"_s;
     }
     return {};
 }
@@ -139,6 +141,8 @@ nlohmann::ordered_json JournalEntry::toJson() const {
         j["customerCount"] = customerCount;
         j["playSeconds"] = playSeconds;
         j["playPrice"] = playPrice;
+        if (prepaidSeconds > 0)
+            j["prepaidSeconds"] = prepaidSeconds;
         if (!segments.isEmpty())
             j["segments"] = segmentsJson(segments);
         j["lines"] = linesJson(lines);
@@ -225,6 +229,16 @@ nlohmann::ordered_json JournalEntry::toJson() const {
         j["seconds"] = closedSeconds;
         j["added"] = closedTimeAdded;
         break;
+    case Type::Prepaid:
+        j["device"] = toStd(device);
+        j["kind"] = toStd(kind);
+        j["mode"] = toStd(mode);
+        j["action"] = toStd(action);
+        j["seconds"] = playSeconds;
+        j["total"] = total;
+        if (!package.isEmpty())
+            j["package"] = toStd(package);
+        break;
     }
     return j;
 }
@@ -243,6 +257,8 @@ JournalEntry JournalEntry::fromJson(const nlohmann::ordered_json& json) {
         e.customerCount = requireInt(json, "customerCount");
         e.playSeconds = requireInt(json, "playSeconds");
         e.playPrice = requireFloat(json, "playPrice");
+        if (optional(json, "prepaidSeconds"))
+            e.prepaidSeconds = requireInt(json, "prepaidSeconds");
         if (const Json* segments = optional(json, "segments"))
             e.segments = segmentsFromJson(*segments);
         e.lines = linesFromJson(json);
@@ -335,6 +351,18 @@ JournalEntry JournalEntry::fromJson(const nlohmann::ordered_json& json) {
         e.closedTimeAdded = added.get<bool>();
         break;
     }
+    case Type::Prepaid:
+        e.device = requireString(json, "device");
+        e.kind = requireString(json, "kind");
+        e.mode = requireString(json, "mode");
+        e.action = requireString(json, "action");
+        if (e.action != u"start"_s && e.action != u"extend"_s)
+            throw JsonFormatError("\"action\": unknown prepaid action");
+        e.playSeconds = requireInt(json, "seconds");
+        e.total = requireFloat(json, "total");
+        if (optional(json, "package"))
+            e.package = requireString(json, "package");
+        break;
     }
     return e;
 }

@@ -47,7 +47,10 @@ struct JournalLine {
 //              for a discount given as a percent) and "discountReason", and
 //              "rounding" (what the owner's rounding added, negative when it
 //              took off), and "total" (play + lines + note - discount +
-//              rounding: what was paid).
+//              rounding: what was paid). A session that began with time paid
+//              up front has "prepaidSeconds" after "playPrice" (the play that
+//              time covered; "playPrice" is then the open play alone, since
+//              the time itself was recorded when it was paid).
 //   "sale"     a walk-in sale: "lines" (the basket as saved), "total".
 //   "void"     an order line deleted: "device" (the walk-in name for a
 //              walk-in line), "lines" (that one line), "total" (its worth).
@@ -72,6 +75,10 @@ struct JournalLine {
 //   "closedTime" at start, the time a device's clock was running while the
 //              program was closed, and the cashier's answer: "device",
 //              "kind", "seconds", "added" (true: added to its play).
+//   "prepaid"  play time paid up front on a device: "device", "kind",
+//              "mode", "action" ("start", or "extend" for time added to it),
+//              "seconds" (the time bought), "total" (what was paid), and,
+//              for a package, "package" (its name).
 //   "month"    a month closed, before its ledgers were emptied: "month"
 //              ("yyyy-MM"), "revenues", "revenueCount", "expenses",
 //              "expenseCount", "net", and "takings" (the month's takings in
@@ -94,12 +101,13 @@ struct JournalEntry {
         Revenue,
         Debt,
         Month,
-        ClosedTime
+        ClosedTime,
+        Prepaid
     };
-    static constexpr Type allTypes[] = {Type::Session,   Type::Sale,    Type::Void, Type::Transfer,
-                                        Type::Close,     Type::Cleanup, Type::Wipe, Type::OrderEdit,
-                                        Type::Expense,   Type::Revenue, Type::Debt, Type::Month,
-                                        Type::ClosedTime};
+    static constexpr Type allTypes[] = {
+        Type::Session, Type::Sale,  Type::Void,       Type::Transfer, Type::Close,
+        Type::Cleanup, Type::Wipe,  Type::OrderEdit,  Type::Expense,  Type::Revenue,
+        Type::Debt,    Type::Month, Type::ClosedTime, Type::Prepaid};
 
     qint64 number = 0;
     LocalDateTime time;
@@ -112,6 +120,10 @@ struct JournalEntry {
     qint64 customerCount = 0;
     qint64 playSeconds = 0;
     double playPrice = 0.0;
+    // session: the play covered by time paid up front
+    qint64 prepaidSeconds = 0;
+    // prepaid: the package sold, empty for plain time
+    QString package;
     // session: the play by mode, when it was priced by stretches
     QList<PricedSegment> segments;
     QList<JournalLine> lines;
@@ -157,7 +169,8 @@ struct JournalEntry {
     bool hasDiscount() const { return !discountReason.isEmpty(); }
 
     // "session", "sale", "void", "transfer", "close", "cleanup", "wipe",
-    // "orderEdit", "expense", "revenue", "debt", "month", "closedTime".
+    // "orderEdit", "expense", "revenue", "debt", "month", "closedTime",
+    // "prepaid".
     static QString typeText(Type type);
 
     nlohmann::ordered_json toJson() const;

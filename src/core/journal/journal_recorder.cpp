@@ -58,6 +58,8 @@ std::optional<JournalEntry> JournalRecorder::sessionEntry(AppState& state, const
     e.customerCount = d.customerCount;
     e.playSeconds = seconds;
     e.playPrice = state.sessionPrice(device);
+    if (const std::optional<PrepaidTime> paid = state.prepaid(device))
+        e.prepaidSeconds = paid->coveredSeconds(seconds);
     e.segments = state.sessionSegments(device);
     for (const OrderItem& o : d.orders)
         e.lines.append(lineOf(state, o));
@@ -300,5 +302,19 @@ QString JournalRecorder::monthClosing(const QString& key) {
             return error;
         e.monthTakings = takings.total;
     }
+    return record(e);
+}
+
+QString JournalRecorder::prepaidPaying(const QString& device, const PrepaidPayment& payment) {
+    JournalEntry e;
+    e.type = JournalEntry::Type::Prepaid;
+    e.device = device;
+    const std::optional<DeviceType> type = deviceTypeOfName(device);
+    e.kind = type ? deviceTypePrefix(*type) : QString();
+    e.mode = m_state.getMode(device);
+    e.action = payment.extension ? u"extend"_s : u"start"_s;
+    e.playSeconds = payment.seconds;
+    e.total = wholedinars::of(payment.amount);
+    e.package = payment.package;
     return record(e);
 }

@@ -35,6 +35,7 @@ public:
                            const std::optional<LedgerEntry>& after) override;
     QString monthClosing(const QString& key) override;
     QString closedTimeChosen(const QString& device, qint64 seconds, bool added) override;
+    QString prepaidPaying(const QString& device, const PrepaidPayment& payment) override;
 
     // What a wipe of the device would record (see MoneyRecorder::chargeWiping);
     // nullopt when nothing would be lost.

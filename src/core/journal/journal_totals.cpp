@@ -15,7 +15,15 @@ using namespace Qt::StringLiterals;
 void SessionTotals::add(const JournalEntry& entry) {
     std::optional<JournalEntry> storage;
     const JournalEntry& s = JournalTotals::inWholeDinars(entry, storage);
+    if (s.type == JournalEntry::Type::Prepaid) {
+        ++prepaidCount;
+        prepaidBoughtSeconds += s.playSeconds;
+        prepaidIncome += s.total;
+        income += s.total;
+        return;
+    }
     ++count;
+    prepaidPlaySeconds += std::clamp<qint64>(s.prepaidSeconds, 0, s.playSeconds);
     seconds += s.playSeconds;
     playIncome += s.playPrice;
     ordersIncome += s.linesAmount();
@@ -123,6 +131,9 @@ const JournalEntry& JournalTotals::inWholeDinars(const JournalEntry& entry,
         e.total = of(e.total);
         e.rounding = e.total - (e.playPrice + e.linesAmount() + e.notePrice - e.discount);
         break;
+    case Type::Prepaid:
+        e.total = of(e.total);
+        break;
     case Type::Wipe:
         e.rounding = 0.0;
         e.total = e.playPrice + e.linesAmount() + e.notePrice;
@@ -203,6 +214,7 @@ DayTotals JournalTotals::summarize(const QList<JournalEntry>& entries) {
         std::optional<JournalEntry> storage;
         const JournalEntry& e = inWholeDinars(raw, storage);
         switch (e.type) {
+        case Type::Prepaid:
         case Type::Session: {
             d.sessions.add(e);
             auto it = std::find_if(d.sessionsByKind.begin(), d.sessionsByKind.end(),
@@ -210,7 +222,8 @@ DayTotals JournalTotals::summarize(const QList<JournalEntry>& entries) {
             if (it == d.sessionsByKind.end())
                 it = d.sessionsByKind.end() - 1; // a kind this program does not know
             it->second.add(e);
-            addLines(d.ordersByCategory, e.lines, 1);
+            if (e.type == Type::Session)
+                addLines(d.ordersByCategory, e.lines, 1);
             break;
         }
         case Type::Sale:
@@ -313,7 +326,7 @@ QList<JournalEntry> JournalTotals::between(const QList<JournalEntry>& entries,
 QList<DeviceDayTotals> JournalTotals::perDevicePerDay(const QList<JournalEntry>& entries) {
     std::map<std::pair<QDate, QString>, DeviceDayTotals> rows;
     for (const JournalEntry& e : entries) {
-        if (e.type != JournalEntry::Type::Session)
+        if (e.type != JournalEntry::Type::Session && e.type != JournalEntry::Type::Prepaid)
             continue;
         DeviceDayTotals& row = rows[{e.time.date(), e.device}];
         row.device = e.device;
@@ -330,7 +343,7 @@ QList<DeviceDayTotals> JournalTotals::perDevicePerDay(const QList<JournalEntry>&
 QList<DeviceDayTotals> JournalTotals::perDevice(const QList<JournalEntry>& entries) {
     std::map<QString, DeviceDayTotals> rows;
     for (const JournalEntry& e : entries) {
-        if (e.type != JournalEntry::Type::Session)
+        if (e.type != JournalEntry::Type::Session && e.type != JournalEntry::Type::Prepaid)
             continue;
         DeviceDayTotals& row = rows[e.device];
         row.device = e.device;

@@ -22,6 +22,9 @@
 //
 // Money rules:
 //   - a session's play, orders and note count when its device is emptied;
+//   - time paid up front (and each extension of it) counts when it is paid,
+//     and the session's bill then charges only its open play, so every
+//     dinar counts once;
 //   - a walk-in sale counts when its basket is saved, and a walk-in line
 //     deleted later (a void of the walk-in device) takes its worth back;
 //   - a device's order line deleted before the device is emptied was never
@@ -49,8 +52,17 @@ struct SessionTotals {
     qint64 discountCount = 0;
     double discounts = 0.0; // given on bills
     double rounding = 0.0;  // what the owner's rounding added (negative: took off)
+    // Time paid up front: the purchases and extensions, the time they bought
+    // and what they paid (in income too), and the sessions' play they covered.
+    qint64 prepaidCount = 0;
+    qint64 prepaidBoughtSeconds = 0;
+    double prepaidIncome = 0.0;
+    qint64 prepaidPlaySeconds = 0;
 
+    // A session, or a purchase of prepaid time.
     void add(const JournalEntry& session);
+    // Play billed as open time (seconds less the part paid up front).
+    qint64 openSeconds() const { return seconds - prepaidPlaySeconds; }
     double hours() const { return static_cast<double>(seconds) / 3600.0; }
 };
 

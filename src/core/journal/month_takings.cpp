@@ -8,6 +8,7 @@ MonthTakings MonthTakings::of(const QList<JournalEntry>& entries) {
     MonthTakings t;
     t.sessions = d.sessions.count;
     t.play = d.sessions.playIncome;
+    t.prepaid = d.sessions.prepaidIncome;
     t.orders = d.sessions.ordersIncome + d.sessions.noteIncome;
     t.walkIn = d.walkInAmount - d.walkInVoidAmount + d.walkInEditAmount;
     t.adjustments = d.sessions.rounding - d.sessions.discounts;

@@ -9,11 +9,13 @@ class Journal;
 // What came in over one calendar month, from the sales journal: the play,
 // the orders (with priced notes) of the sessions billed in it, the walk-in
 // sales net of their deleted and edited lines, and the bills' discounts and
-// rounding. total is the sum of the day closes' takings over the same
-// entries: play + orders + walkIn + adjustments.
+// rounding, and the time paid up front (counted when paid; play is the open
+// play billed at the end). total is the sum of the day closes' takings over
+// the same entries: play + prepaid + orders + walkIn + adjustments.
 struct MonthTakings {
     qint64 sessions = 0;
     double play = 0.0;
+    double prepaid = 0.0;
     double orders = 0.0;
     double walkIn = 0.0;
     double adjustments = 0.0; // rounding less discounts

@@ -24,6 +24,14 @@ inline const Setting<QString> billRoundingDirection{QStringLiteral("bill_roundin
 // stored, the whole session at the last mode.
 inline const Setting<QString> modeChangePricing{QStringLiteral("mode_change_pricing"), QString()};
 
+// Time paid up front: every device's paid time (a JSON object from device
+// name to its block, see prepaid_time.h), what happens when it ends ("open":
+// play goes on as open time; none stored, the clock stops) and how many
+// minutes before the end the cashier is warned.
+inline const Setting<QString> prepaidSessions{QStringLiteral("prepaid_sessions"), QString()};
+inline const Setting<QString> prepaidAtEnd{QStringLiteral("prepaid_at_end"), QString()};
+inline const Setting<qint64> prepaidAlertMinutes{QStringLiteral("prepaid_alert_minutes"), 5};
+
 // The receipt's header.
 inline const Setting<QString> loungeName{QStringLiteral("lounge_name"), QString()};
 inline const Setting<QString> loungePhone{QStringLiteral("lounge_phone"), QString()};

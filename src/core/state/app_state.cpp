@@ -5,6 +5,7 @@
 #include "core/state/amount_check.h"
 #include "core/state/amount_due.h"
 #include "core/state/memory_state_storage.h"
+#include "core/state/whole_dinars.h"
 
 #include <QDebug>
 #include <QPromise>
@@ -22,6 +23,10 @@ constexpr int kMaxCatchUpSeconds = 60;
 
 void logInfo(const QString& line) {
     qCInfo(lcState).noquote() << line;
+}
+
+qint64 playedSeconds(const DeviceData& device) {
+    return std::chrono::duration_cast<std::chrono::seconds>(device.elapsedTime).count();
 }
 
 } // namespace
@@ -78,6 +83,12 @@ QFuture<void> AppState::renameDevice(const QString& oldName, const QString& newN
     if (auto error = m_registry.renameDevice(oldName, newName))
         return failedFuture(*error);
     m_clocks.rename(oldName, newName);
+    if (auto it = m_prepaid.find(oldName); it != m_prepaid.end()) {
+        const PrepaidTime paid = *it;
+        m_prepaid.erase(it);
+        m_prepaid.insert(newName, paid);
+        Q_EMIT prepaidChanged();
+    }
     notifyChanged();
     return saveAfter(100);
 }
@@ -89,6 +100,7 @@ QFuture<void> AppState::removeDevice(const QString& name) {
         return failedFuture(r.message());
     m_clocks.cancel(name);
     m_registry.removeDevice(name);
+    dropPrepaid(name);
     notifyChanged();
     return saveAfter(100);
 }
@@ -129,6 +141,7 @@ bool AppState::payTicks(const QString& name, int seconds) {
     if (!clock)
         return false;
     DeviceData& device = getDeviceData(name);
+    const qint64 leftBefore = prepaidTimeLeft(name);
     bool save = false;
     for (int i = 0; i < seconds; ++i)
         save = clock->tick(device) || save;
@@ -142,7 +155,25 @@ bool AppState::payTicks(const QString& name, int seconds) {
         logInfo(QString(u"💾 حفظ تلقائي للمؤقت: "_s + name + u" - الوقت: "_s +
                         SessionClock::shortDurationText(device.elapsedTime)));
     }
+    if (leftBefore > 0)
+        checkPrepaidEnd(name);
     return true;
+}
+
+void AppState::checkPrepaidEnd(const QString& name) {
+    if (!prepaidEnded(name))
+        return;
+    logInfo(QString(u"⏳ انتهى الوقت المدفوع للجهاز: "_s + name));
+    // The owner's rule: the device waits to be emptied, or plays on as open time.
+    if (!m_prepaidRules.openAfterEnd && m_clocks.has(name))
+        stopTimer(name);
+    if (!m_disposed)
+        Q_EMIT prepaidTimeEnded(name);
+}
+
+void AppState::dropPrepaid(const QString& name) {
+    if (m_prepaid.remove(name) > 0)
+        Q_EMIT prepaidChanged();
 }
 
 void AppState::catchUpSession(const QString& name) {
@@ -184,10 +215,18 @@ QString AppState::getMode(const QString& name) {
 
 void AppState::setMode(const QString& name, const QString& mode) {
     DeviceData& device = getDeviceData(name);
+    const QString oldMode = device.mode;
     if (m_modeChangePricing.segments && PriceBook::pricedByMode(name))
         modesegments::switchMode(device, mode);
     else
         device.mode = mode;
+    if (auto it = m_prepaid.find(name); it != m_prepaid.end() && oldMode != mode) {
+        // The paid time left buys time at the new mode's rate, by the owner's
+        // rule for mode switches.
+        it->reprice(playedSeconds(device), hourlyRate(name, oldMode), hourlyRate(name, mode),
+                    !m_modeChangePricing.segments);
+        Q_EMIT prepaidChanged();
+    }
     notifyChanged();
     requestSave();
 }
@@ -230,6 +269,7 @@ Recorded AppState::resetTimerOnly(const QString& name) {
     device.modeSegments.clear();
     device.isRunning = false;
     m_clocks.cancel(name);
+    dropPrepaid(name);
     notifyChanged();
     requestSave();
     return {};
@@ -242,7 +282,10 @@ Recorded AppState::addClosedTime(const QString& name, qint64 seconds, bool add) 
     }
     if (!add || seconds <= 0)
         return {};
+    const qint64 leftBefore = prepaidTimeLeft(name);
     getDeviceData(name).elapsedTime += std::chrono::seconds(seconds);
+    if (leftBefore > 0)
+        checkPrepaidEnd(name);
     logInfo(QString(u"⏱️ أُضيف وقت الإغلاق للجهاز: "_s + name + u" - "_s +
                     QString::number(seconds) + u" ثانية"_s));
     notifyChanged();
@@ -292,6 +335,7 @@ Recorded AppState::emptyDevice(const QString& name, const BillTotals& bill,
     m_clocks.cancel(name);
     DeviceData& device = getDeviceData(name);
     DeviceRegistry::resetSession(device);
+    dropPrepaid(name);
     logInfo(QString(u"resetDevice: "_s + name + u" -> orders: "_s +
                     QString::number(device.orders.size()) + u", reservations: "_s +
                     QString::number(device.reservations.size()) + u", isRunning: false"_s +
@@ -327,6 +371,14 @@ Recorded AppState::transferDeviceData(const QString& from, const QString& to) {
     }
     if (!m_registry.transferSession(from, to, LocalDateTime::now()))
         return {};
+    // The paid time goes with the play it counts against; the target's own
+    // was recorded as wiped above.
+    const std::optional<PrepaidTime> carried = prepaid(from);
+    m_prepaid.remove(from);
+    m_prepaid.remove(to);
+    if (carried)
+        m_prepaid.insert(to, *carried);
+    Q_EMIT prepaidChanged();
     m_clocks.cancel(from);
     const bool running = m_data.devices.find(to)->isRunning;
     if (running) {
@@ -346,11 +398,113 @@ double AppState::calculatePrice(const QString& name, Micros elapsed, const QStri
 }
 
 double AppState::sessionPrice(const QString& name) {
-    return m_prices.sessionPrice(name, getDeviceData(name));
+    const DeviceData& device = getDeviceData(name);
+    if (auto it = m_prepaid.constFind(name); it != m_prepaid.cend()) {
+        // The paid time was paid when it was bought: the bill charges the
+        // open play alone, at the current mode.
+        const qint64 open = it->openPlay(playedSeconds(device));
+        return wholedinars::of(calculatePrice(name, std::chrono::seconds(open), device.mode));
+    }
+    return m_prices.sessionPrice(name, device);
 }
 
 QList<PricedSegment> AppState::sessionSegments(const QString& name) {
+    if (m_prepaid.contains(name))
+        return {};
     return m_prices.sessionSegments(name, getDeviceData(name));
+}
+
+double AppState::hourlyRate(const QString& name, const QString& mode) const {
+    return m_prices.calculatePrice(name, std::chrono::hours(1), mode);
+}
+
+Recorded AppState::startPrepaid(const QString& name, qint64 seconds, double amount,
+                                const QString& package) {
+    if (name == directSaleName() || m_data.deletedDevices.contains(name))
+        return {u"لا يمكن بيع وقت على هذا الجهاز"_s};
+    if (m_prepaid.contains(name))
+        return {u"لهذا الجهاز وقت مدفوع، مدّده بدلاً من ذلك"_s};
+    if (seconds <= 0 || !amountcheck::finite({amount}, u"startPrepaid "_s + name) || amount < 0.0)
+        return {u"اختر وقتاً أو مبلغاً"_s};
+    const double paid = wholedinars::of(amount);
+    if (m_moneyRecorder) {
+        if (Recorded r{m_moneyRecorder->prepaidPaying(
+                name, MoneyRecorder::PrepaidPayment{seconds, paid, false, package})};
+            !r)
+            return r;
+    }
+    DeviceData& device = getDeviceData(name);
+    const qint64 played = playedSeconds(device);
+    // Play before the purchase was never paid: it stays open time.
+    m_prepaid.insert(name, PrepaidTime{played, seconds, paid, played});
+    logInfo(QString(u"⏳ وقت مدفوع مسبقاً للجهاز: "_s + name + u" - "_s + QString::number(seconds) +
+                    u" ثانية بـ "_s + QString::number(paid, 'f', 0)));
+    Q_EMIT prepaidChanged();
+    if (!m_clocks.has(name))
+        startTimer(name);
+    notifyChanged();
+    requestSave();
+    return {};
+}
+
+Recorded AppState::extendPrepaid(const QString& name, qint64 seconds, double amount) {
+    auto it = m_prepaid.find(name);
+    if (it == m_prepaid.end())
+        return {u"لا يوجد وقت مدفوع على هذا الجهاز"_s};
+    if (seconds <= 0 || !amountcheck::finite({amount}, u"extendPrepaid "_s + name) || amount < 0.0)
+        return {u"اختر وقتاً أو مبلغاً"_s};
+    const double paid = wholedinars::of(amount);
+    if (m_moneyRecorder) {
+        if (Recorded r{m_moneyRecorder->prepaidPaying(
+                name, MoneyRecorder::PrepaidPayment{seconds, paid, true, QString()})};
+            !r)
+            return r;
+        it = m_prepaid.find(name);
+        if (it == m_prepaid.end())
+            return {};
+    }
+    it->extend(playedSeconds(getDeviceData(name)), seconds, paid);
+    Q_EMIT prepaidChanged();
+    // Time added after the end had stopped the clock is time to play now.
+    if (!m_clocks.has(name))
+        startTimer(name);
+    notifyChanged();
+    requestSave();
+    return {};
+}
+
+std::optional<PrepaidTime> AppState::prepaid(const QString& name) const {
+    if (auto it = m_prepaid.constFind(name); it != m_prepaid.cend())
+        return *it;
+    return std::nullopt;
+}
+
+qint64 AppState::prepaidTimeLeft(const QString& name) {
+    auto it = m_prepaid.constFind(name);
+    if (it == m_prepaid.cend())
+        return 0;
+    return it->timeLeft(playedSeconds(getDeviceData(name)));
+}
+
+bool AppState::prepaidEnded(const QString& name) {
+    auto it = m_prepaid.constFind(name);
+    return it != m_prepaid.cend() && it->ended(playedSeconds(getDeviceData(name)));
+}
+
+void AppState::restorePrepaidSessions(const QMap<QString, PrepaidTime>& sessions) {
+    m_prepaid.clear();
+    for (auto it = sessions.begin(); it != sessions.end(); ++it) {
+        const DeviceData* device = m_data.devices.find(it.key());
+        // A device emptied whose keeping was then lost holds no play to count against.
+        if (!device || (!device->isRunning && device->elapsedTime.count() == 0))
+            continue;
+        if (playedSeconds(*device) < it->startSeconds)
+            continue;
+        m_prepaid.insert(it.key(), *it);
+    }
+    if (m_prepaid.size() != sessions.size())
+        Q_EMIT prepaidChanged();
+    notifyChanged();
 }
 
 double AppState::getPcPrice(const QString& name) const {

@@ -7,6 +7,7 @@
 #include "core/state/lounge_data.h"
 #include "core/state/mode_change_pricing.h"
 #include "core/state/money_recorder.h"
+#include "core/state/prepaid_time.h"
 #include "core/state/price_book.h"
 #include "core/state/session_clock.h"
 #include "core/state/session_clocks.h"
@@ -14,6 +15,7 @@
 #include "core/state/state_storage.h"
 
 #include <QFuture>
+#include <QMap>
 #include <QObject>
 #include <QStringList>
 
@@ -125,6 +127,32 @@ public:
     // The play split by mode with each stretch's price; empty while the
     // session is priced whole.
     QList<PricedSegment> sessionSegments(const QString& name);
+    // The device's hourly rate in mode, as calculatePrice charges it.
+    double hourlyRate(const QString& name, const QString& mode) const;
+
+    // ---- time paid up front (prepaid_time.h) ----------------------------------
+    // Sells seconds of play for amount (whole dinars) on the device in its
+    // current mode, recorded first, and starts its clock. Refused with the
+    // reason when nothing is bought, when the device already has paid time
+    // (extend it instead), or for the walk-in list.
+    Recorded startPrepaid(const QString& name, qint64 seconds, double amount,
+                          const QString& package = QString());
+    // Adds paid time to the device's paid time and runs its clock again when
+    // the end had stopped it.
+    Recorded extendPrepaid(const QString& name, qint64 seconds, double amount);
+    std::optional<PrepaidTime> prepaid(const QString& name) const;
+    // Seconds of paid time still to play; 0 without paid time.
+    qint64 prepaidTimeLeft(const QString& name);
+    QMap<QString, PrepaidTime> prepaidSessions() const { return m_prepaid; }
+    // At start, after the load: the paid time kept beside the state. Entries
+    // of devices that are gone or hold no session are dropped.
+    void restorePrepaidSessions(const QMap<QString, PrepaidTime>& sessions);
+    void setPrepaidRules(const PrepaidRules& rules) { m_prepaidRules = rules; }
+    const PrepaidRules& prepaidRules() const { return m_prepaidRules; }
+    // The paid time of one device ran out; with the owner's rule "stop" its
+    // clock has stopped.
+    bool prepaidEnded(const QString& name);
+
     double pcPrice() const { return m_data.pcPrice; }
     double getPcPrice(const QString& name) const;
     double getTablePrice(const QString& name) const;
@@ -255,6 +283,11 @@ Q_SIGNALS:
     void orderLineRemoved(const QString& device, const OrderItem& line);
     // transferDeviceData moved the session.
     void sessionTransferred(const QString& from, const QString& to);
+    // The paid time of some device changed (bought, extended, re-priced,
+    // moved or gone): what prepaidSessions() holds is to be kept again.
+    void prepaidChanged();
+    // The device's paid time ran out, on this tick.
+    void prepaidTimeEnded(const QString& name);
 
 private:
     void requestSave();
@@ -265,6 +298,9 @@ private:
                           const std::optional<LedgerEntry>& after);
     // Pays seconds of play on a running clock with one notification.
     bool payTicks(const QString& name, int seconds);
+    // After play was added: the end of the device's paid time, once.
+    void checkPrepaidEnd(const QString& name);
+    void dropPrepaid(const QString& name);
     QFuture<void> saveAfter(int delayMs);
     static QFuture<void> failedFuture(const QString& message);
 
@@ -279,5 +315,7 @@ private:
     bool m_spareReleaseQueued = false;
     bool m_disposed = false;
     ModeChangePricing m_modeChangePricing;
+    QMap<QString, PrepaidTime> m_prepaid;
+    PrepaidRules m_prepaidRules;
     QString m_tickingDevice;
 };

@@ -80,6 +80,20 @@ public:
         Q_UNUSED(added);
         return {};
     }
+    // Play time is about to be paid up front on the device, in its current
+    // mode: seconds bought for amount (whole dinars), at the session's start
+    // or as an extension of its paid time; package names a package sold.
+    struct PrepaidPayment {
+        qint64 seconds = 0;
+        double amount = 0.0;
+        bool extension = false;
+        QString package;
+    };
+    virtual QString prepaidPaying(const QString& device, const PrepaidPayment& payment) {
+        Q_UNUSED(device);
+        Q_UNUSED(payment);
+        return {};
+    }
     // The month of key ("yyyy-MM") is about to be closed and the ledgers emptied.
     virtual QString monthClosing(const QString& key) {
         Q_UNUSED(key);

@@ -74,6 +74,7 @@ inline constexpr char16_t Store = 0xe8d1;
 inline constexpr char16_t SwapHoriz = 0xe8d4;
 inline constexpr char16_t TableRestaurant = 0xeac6;
 inline constexpr char16_t Timer = 0xe425;
+inline constexpr char16_t HourglassEmpty = 0xe88b;
 inline constexpr char16_t Today = 0xe8df;
 inline constexpr char16_t TrendingDown = 0xe8e3;
 inline constexpr char16_t TrendingUp = 0xe8e5;

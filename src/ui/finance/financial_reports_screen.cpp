@@ -147,7 +147,7 @@ void FinancialReportsScreen::refresh() {
                     QString::number(f.expenses, 'g', 17) + u'|' + QString::number(f.closedMonths);
     if (f.takings) {
         const MonthTakings& t = *f.takings;
-        for (double v : {t.total, t.play, t.orders, t.walkIn, t.adjustments})
+        for (double v : {t.total, t.play, t.prepaid, t.orders, t.walkIn, t.adjustments})
             shown += u'|' + QString::number(v, 'g', 17);
     }
     if (shown == m_shown)

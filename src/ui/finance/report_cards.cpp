@@ -240,6 +240,8 @@ QWidget* buildMonthTakings(const MonthTakings& t, QWidget* parent) {
     QStringList parts{u"اللعب: "_s + financetext::wholeDinars(t.play),
                       u"الطلبات: "_s + financetext::wholeDinars(t.orders),
                       u"البيع المباشر: "_s + financetext::wholeDinars(t.walkIn)};
+    if (t.prepaid != 0.0)
+        parts.insert(1, u"الوقت المدفوع مسبقاً: "_s + financetext::wholeDinars(t.prepaid));
     if (t.adjustments != 0.0)
         parts.append(u"الخصومات والتقريب: "_s + financetext::wholeDinars(t.adjustments));
     auto* detail = label(parts.join(u" | "_s), u"monthTakingsDetail"_s, {}, card);

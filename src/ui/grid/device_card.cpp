@@ -77,6 +77,13 @@ void DeviceCard::followNumber() {
     m_showName = m_name != QString(deviceTypePrefix(m_type) + u' ' + QString::number(m_number));
 }
 
+void DeviceCard::setPrepaid(bool prepaid) {
+    if (prepaid == m_prepaid)
+        return;
+    m_prepaid = prepaid;
+    update();
+}
+
 void DeviceCard::setSession(const QString& clock, const QString& amount, bool running) {
     if (clock == m_clock && amount == m_amount && running == m_running)
         return;
@@ -321,7 +328,9 @@ void DeviceCard::paintSession(QPainter& p, const Geometry& g) const {
     if (!m_clock.isEmpty()) {
         // The clock's digits read left to right whatever the page's direction;
         // a paused clock says so with its icon and a dimmer colour.
-        const QString glyph = IconFont::text(m_running ? icons::Timer : icons::Pause);
+        const QString glyph = IconFont::text(!m_running  ? icons::Pause
+                                             : m_prepaid ? icons::HourglassEmpty
+                                                         : icons::Timer);
         const QFont iconFont = IconFont::font(qRound(clockMetrics.height() * 0.8));
         const qreal iconW = QFontMetricsF(iconFont).horizontalAdvance(glyph);
         const qreal textW = clockMetrics.horizontalAdvance(m_clock);

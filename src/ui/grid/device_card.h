@@ -34,6 +34,9 @@ public:
     // clock is drawn paused. Repaints only that panel, only on a change.
     void setSession(const QString& clock, const QString& amount, bool running);
     QString sessionClock() const { return m_clock; }
+    // The clock counts down time paid up front: drawn with an hourglass.
+    void setPrepaid(bool prepaid);
+    bool isPrepaid() const { return m_prepaid; }
     // Played time on a stopped clock: the card says "متوقف" beside it.
     bool isPaused() const { return m_busy && !m_running && !m_clock.isEmpty(); }
     QString sessionAmount() const { return m_amount; }
@@ -117,4 +120,5 @@ private:
     QString m_amount;
     bool m_running = false;
     bool m_showName = false;
+    bool m_prepaid = false;
 };

@@ -67,6 +67,20 @@ void DeviceGrid::showSession(DeviceCard* card) {
         const QString mode = s.getMode(name);
         card->setModeWord(mode == u"single"_s ? u"فردي"_s : mode == u"multi"_s ? u"زوجي"_s : mode);
     }
+    if (const std::optional<PrepaidTime> paid = s.prepaid(name)) {
+        // Time paid up front counts down beside what was paid; open play
+        // after its end is owed on top of it.
+        const qint64 left = s.prepaidTimeLeft(name);
+        card->setPrepaid(left > 0);
+        QString amount = u"مدفوع "_s + AmountDuePanel::amountText(paid->paidAmount);
+        if (pays > 0.0)
+            amount += u" + "_s + AmountDuePanel::amountText(pays);
+        card->setSession(
+            DeviceDetails::_formatElapsedTime(left > 0 ? std::chrono::seconds(left) : elapsed),
+            amount, s.isRunning(name));
+        return;
+    }
+    card->setPrepaid(false);
     card->setSession(due.hasPlayTime ? DeviceDetails::_formatElapsedTime(elapsed) : QString(),
                      due.anything() ? AmountDuePanel::amountText(pays) : QString(),
                      s.isRunning(name));

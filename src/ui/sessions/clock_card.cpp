@@ -24,7 +24,30 @@ ClockCard::ClockCard(QWidget* parent) : Card(QString(), parent) {
     body()->addWidget(m_icon, 0, Qt::AlignHCenter);
     body()->addWidget(m_time);
     body()->addWidget(m_status);
+    m_prepaid = new QLabel(this);
+    m_prepaid->setObjectName(u"prepaidLine"_s);
+    m_prepaid->setAlignment(Qt::AlignCenter);
+    m_prepaid->setStyleSheet(
+        QString(u"color: %1; font-size: 15px; font-weight: 700;"_s).arg(Theme::warning().name()));
+    m_prepaid->hide();
+    body()->addWidget(m_prepaid);
     body()->addStretch(1);
+}
+
+void ClockCard::displayPrepaid(std::chrono::microseconds elapsed, bool running,
+                               std::optional<qint64> leftSeconds, double paid) {
+    display(elapsed, running);
+    if (!leftSeconds) {
+        m_prepaid->hide();
+        return;
+    }
+    const QString played = DeviceDetails::_formatElapsedTime(elapsed);
+    if (*leftSeconds > 0)
+        m_time->setText(DeviceDetails::_formatElapsedTime(std::chrono::seconds(*leftSeconds)));
+    m_prepaid->setText((*leftSeconds > 0 ? u"متبقٍ | اللعب: "_s + played
+                                         : u"انتهى الوقت المدفوع | اللعب: "_s + played) +
+                       u" | المدفوع: "_s + QString::number(qint64(paid)) + u" دينار"_s);
+    m_prepaid->show();
 }
 
 void ClockCard::display(std::chrono::microseconds elapsed, bool running) {

@@ -10,6 +10,7 @@
 #include "ui/sessions/device_details.h"
 #include "ui/sessions/mode_card.h"
 #include "ui/sessions/people_card.h"
+#include "ui/sessions/prepaid_dialog.h"
 #include "ui/sessions/price_card.h"
 
 #include <QEvent>
@@ -101,6 +102,10 @@ TimeTab::TimeTab(const AppContext& ctx, const QString& deviceName, DeviceDetails
     pair->addWidget(m_startStop, 1);
     pair->addWidget(m_finalStop, 1);
     buttons->addLayout(pair, 1);
+    m_prepaid = sessionButton(u"prepaidButton"_s, this);
+    m_prepaid->setIcon(IconFont::icon(icons::HourglassEmpty, Qt::white));
+    setVariant(m_prepaid, u"purple"_s);
+    buttons->addWidget(m_prepaid, 1);
     if (m_mode) {
         m_modeSwitch = sessionButton(u"modeSwitchButton"_s, this);
         buttons->addWidget(m_modeSwitch, 1);
@@ -144,6 +149,7 @@ TimeTab::TimeTab(const AppContext& ctx, const QString& deviceName, DeviceDetails
     connect(m_finalStop, &QPushButton::clicked, this, &TimeTab::finalStop);
     if (m_modeSwitch)
         connect(m_modeSwitch, &QPushButton::clicked, this, &TimeTab::switchMode);
+    connect(m_prepaid, &QPushButton::clicked, this, &TimeTab::sellPrepaid);
     refresh();
 }
 
@@ -155,7 +161,10 @@ bool TimeTab::hasMode(const QString& deviceName) {
 void TimeTab::refreshClock() {
     AppState& s = *m_ctx.state;
     const auto elapsed = s.getElapsedTime(m_name);
-    m_clock->display(elapsed, s.isRunning(m_name));
+    const std::optional<PrepaidTime> paid = s.prepaid(m_name);
+    m_clock->displayPrepaid(elapsed, s.isRunning(m_name),
+                            paid ? std::optional<qint64>(s.prepaidTimeLeft(m_name)) : std::nullopt,
+                            paid ? paid->paidAmount : 0.0);
     m_price->display(s.sessionPrice(m_name));
 }
 
@@ -165,6 +174,12 @@ void TimeTab::refresh() {
     const QString mode = s.getMode(m_name);
     refreshClock();
     m_people->display(s.getCustomerCount(m_name));
+    // Time is sold on a free device, and added to time already paid; an
+    // open session is billed at its end instead.
+    const bool hasPaid = s.prepaid(m_name).has_value();
+    const bool free = !running && s.getElapsedTime(m_name).count() == 0;
+    m_prepaid->setVisible(hasPaid || free);
+    m_prepaid->setText(hasPaid ? u"تمديد الوقت"_s : u"وقت مدفوع مسبقاً"_s);
 
     if (running) {
         m_startStop->setText(u"إيقاف"_s);
@@ -231,6 +246,25 @@ void TimeTab::finalStop() {
         return;
     if (const Recorded r = m_ctx.state->resetTimerOnly(m_name); !r)
         MessageBar::show(this, r.message(), MessageBar::Kind::Error, 8000);
+}
+
+void TimeTab::sellPrepaid() {
+    AppState& s = *m_ctx.state;
+    const bool extension = s.prepaid(m_name).has_value();
+    PrepaidDialog dialog(m_name, s.hourlyRate(m_name, s.getMode(m_name)), extension, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const Recorded r = extension ? s.extendPrepaid(m_name, dialog.seconds(), dialog.amount())
+                                 : s.startPrepaid(m_name, dialog.seconds(), dialog.amount());
+    if (!r) {
+        MessageBar::show(this, r.message(), MessageBar::Kind::Error, 8000);
+        return;
+    }
+    MessageBar::show(this,
+                     u"✅ تم دفع "_s +
+                         PrepaidDialog::summaryText(dialog.seconds(), dialog.amount()) +
+                         u" على "_s + m_name,
+                     MessageBar::Kind::Success);
 }
 
 void TimeTab::switchMode() {

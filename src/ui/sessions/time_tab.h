@@ -37,6 +37,8 @@ private:
     void startStop();
     void finalStop();
     void switchMode();
+    // Sells time up front on a free device, or adds to the paid time.
+    void sellPrepaid();
     void showDigitsHint();
 
     AppContext m_ctx;
@@ -49,6 +51,7 @@ private:
     QPushButton* m_startStop = nullptr;
     QPushButton* m_finalStop = nullptr;
     QPushButton* m_modeSwitch = nullptr;
+    QPushButton* m_prepaid = nullptr;
     QPlainTextEdit* m_notes = nullptr;
     QLabel* m_digitsHint = nullptr;
     bool m_notesAttached = false;

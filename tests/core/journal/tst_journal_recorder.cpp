@@ -68,6 +68,9 @@ private Q_SLOTS:
         QTest::newRow("moving a session")
             << Operation([](AppState& s) { return s.transferDeviceData(u"Pc 1"_s, u"Pc 2"_s); })
             << JournalEntry::Type::Transfer;
+        QTest::newRow("paying time up front")
+            << Operation([](AppState& s) { return s.startPrepaid(u"Pc 2"_s, 3600, 1500); })
+            << JournalEntry::Type::Prepaid;
     }
     void refusedWhileTheJournalCannotStore() {
         QFETCH(Operation, operation);

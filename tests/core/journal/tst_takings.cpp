@@ -140,6 +140,8 @@ class TestTakings final : public QObject {
     }
 
     int m_wholeBills = 0;
+    int m_prepaidSales = 0;
+    int m_coveredBills = 0;
     int m_adjustedBills = 0;
 
     static BillTerms randomTerms(QRandomGenerator& rng) {
@@ -232,7 +234,7 @@ class TestTakings final : public QObject {
         double parts = d.sessions.noteIncome - d.sessions.discounts + d.sessions.rounding;
         double kinds = 0.0, income = 0.0;
         for (const auto& [kind, t] : d.sessionsByKind) {
-            parts += t.playIncome;
+            parts += t.playIncome + t.prepaidIncome;
             kinds += t.income;
         }
         for (const CategoryTotals& c : d.ordersByCategory)
@@ -258,9 +260,9 @@ class TestTakings final : public QObject {
 
     void checkMonthAddsUp(const QList<JournalEntry>& entries) {
         const MonthTakings t = MonthTakings::of(entries);
-        for (double v : {t.play, t.orders, t.walkIn, t.adjustments, t.total})
+        for (double v : {t.play, t.prepaid, t.orders, t.walkIn, t.adjustments, t.total})
             QVERIFY(wholedinars::isWhole(v));
-        QCOMPARE(t.play + t.orders + t.walkIn + t.adjustments, t.total);
+        QCOMPARE(t.play + t.prepaid + t.orders + t.walkIn + t.adjustments, t.total);
         double perDay = 0.0, sessions = 0.0;
         for (double v : DeviceStatistics::incomePerDay(entries, m_now.date()))
             perDay += v;
@@ -488,13 +490,13 @@ private Q_SLOTS:
     }
 
     // Random days of random events (seed logged): a closed day never changes,
-    // its takings are the bills plus walk-in receipts less that day's walk-in
-    // voids, and never below zero.
+    // its takings are the bills plus time paid up front plus walk-in receipts
+    // less that day's walk-in voids, and never below zero.
     void randomDaysAddUp() {
         const quint32 seed = 20251216;
         qInfo() << "seed" << seed;
         QRandomGenerator rng(seed);
-        const QStringList devices{u"Pc 1"_s, u"Pc 2"_s, u"Pc 3"_s, u"Table 1"_s};
+        const QStringList devices{u"Pc 1"_s, u"Pc 2"_s, u"Pc 3"_s, u"Table 1"_s, u"Arabia 1"_s};
         const QStringList items{tea, cola};
         struct Day {
             double bills = 0.0, receipts = 0.0, voids = 0.0, drawer = 0.0, given = 0.0,
@@ -518,7 +520,7 @@ private Q_SLOTS:
         for (int step = 0; step < 600; ++step) {
             const QString device = devices.at(rng.bounded(int(devices.size())));
             const QString item = items.at(rng.bounded(int(items.size())));
-            switch (rng.bounded(12)) {
+            switch (rng.bounded(13)) {
             case 0:
                 s().getDeviceData(device).elapsedTime += std::chrono::seconds(rng.bounded(7200));
                 break;
@@ -534,6 +536,14 @@ private Q_SLOTS:
                 if (bill) {
                     checkWholeBill(device, shown, *bill);
                     day.bills += bill->total;
+                }
+                // Time paid up front is never charged again: play within it
+                // costs the bill nothing.
+                if (const std::optional<PrepaidTime> paid = s().prepaid(device);
+                    paid && bill && paid->openSeconds == 0 &&
+                    bill->playSeconds <= paid->startSeconds + paid->paidSeconds) {
+                    QCOMPARE(bill->playPrice, 0.0);
+                    ++m_coveredBills;
                 }
                 later(5min);
                 QVERIFY(s().resetDevice(device, terms));
@@ -601,6 +611,25 @@ private Q_SLOTS:
                 if (rng.bounded(6) == 0)
                     run(u"month"_s);
                 break;
+            case 12: {
+                // Time paid up front, or more of it; the bill then charges
+                // only the play past it.
+                const double rate = s().hourlyRate(device, s().getMode(device));
+                const bool byAmount = rng.bounded(2);
+                const double amount =
+                    byAmount ? 250.0 * (1 + rng.bounded(12)) : prepaidtime::priceFor(1800, rate);
+                const qint64 seconds =
+                    byAmount ? prepaidtime::secondsFor(amount, rate) : qint64(1800);
+                const bool extend = s().prepaid(device).has_value();
+                QVERIFY(extend ? s().extendPrepaid(device, seconds, amount)
+                               : s().startPrepaid(device, seconds, amount));
+                day.bills += amount;
+                ++m_prepaidSales;
+                if (rng.bounded(3) == 0)
+                    s().setMode(device,
+                                s().getMode(device) == u"single"_s ? u"multi"_s : u"single"_s);
+                break;
+            }
             case 11: {
                 const DayCloseFigures f = DayClose::openDay(*m_journal);
                 checkReportsAddUp(f);
@@ -626,6 +655,8 @@ private Q_SLOTS:
         checkClosed();
         QVERIFY(m_wholeBills > 20);
         QVERIFY(m_adjustedBills > 5);
+        QVERIFY(m_prepaidSales > 20);
+        QVERIFY(m_coveredBills > 3);
         checkMonthAddsUp(
             m_journal->between(LocalDateTime(2025, 1, 1, 0, 0),
                                LocalDateTime::fromQDateTime(m_now.toQDateTime().addDays(1))));
