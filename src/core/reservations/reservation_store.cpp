@@ -79,13 +79,11 @@ ReservationStore::LoadResult ReservationStore::load() {
         result.error = QString::fromUtf8(e.what());
         qCWarning(lcReservations).noquote()
             << QString(u"❌ خطأ في تحميل الحجوزات: "_s + result.error);
-        tell(result, u"تعذر فتح صندوق الحجوزات، فلا تظهر الحجوزات المحفوظة ولن تُحفظ الجديدة: "_s +
-                         result.error);
+        tell(result, unopenedMessage(result.error));
         return result;
     }
     if (!box->damagedCopy().isEmpty())
-        tell(result, u"كان صندوق الحجوزات تالفاً فحُفظ كما كان في:\n"_s + native(box->damagedCopy()) +
-                         u"\nوتظهر الحجوزات التي أمكنت قراءتها منه: راجع آخر الحجوزات."_s);
+        tell(result, damagedBoxMessage(box->damagedCopy()));
     if (!stored) {
         // Never empty again: an empty box at a later start is then damage.
         try {
@@ -138,20 +136,37 @@ ReservationStore::LoadResult ReservationStore::load() {
         } catch (const std::exception&) {
         }
     }
-    QString where = m_asidePath.isEmpty() ? QString() : u"\n"_s + native(m_asidePath);
+    QStringList kept;
+    if (!m_asidePath.isEmpty())
+        kept << m_asidePath;
     if (!boxAside.isEmpty())
-        where += u"\n"_s + native(boxAside);
+        kept << boxAside;
     // The list shown becomes the newest again, now that what it replaces
     // is kept aside: the next start reads it without a word.
     if (result.status == LoadStatus::Loaded && !m_unreadable)
         save(result.list);
-    if (result.status == LoadStatus::Loaded)
-        tell(result, u"تعذرت قراءة آخر حفظ للحجوزات فحُفظ جانباً في:"_s + where +
-                         u"\nوتظهر الحجوزات من حفظ سابق: راجع ما أُدخل بعده."_s);
-    else
-        tell(result, u"تعذرت قراءة الحجوزات المحفوظة فحُفظت جانباً في:"_s + where +
-                         u"\nولا تظهر أي حجوزات محفوظة: راجعها."_s);
+    tell(result, unreadableMessage(kept, result.status == LoadStatus::Loaded));
     return result;
+}
+
+QString ReservationStore::unopenedMessage(const QString& error) {
+    return u"تعذر فتح صندوق الحجوزات، فلا تظهر الحجوزات المحفوظة ولن تُحفظ الجديدة: "_s + error;
+}
+
+QString ReservationStore::damagedBoxMessage(const QString& copy) {
+    return u"كان صندوق الحجوزات تالفاً فحُفظ كما كان في:\n"_s + native(copy) +
+           u"\nوتظهر الحجوزات التي أمكنت قراءتها منه: راجع آخر الحجوزات."_s;
+}
+
+QString ReservationStore::unreadableMessage(const QStringList& kept, bool earlierShown) {
+    QString where;
+    for (const QString& path : kept)
+        where += u"\n"_s + native(path);
+    if (earlierShown)
+        return u"تعذرت قراءة آخر حفظ للحجوزات فحُفظ جانباً في:"_s + where +
+               u"\nوتظهر الحجوزات من حفظ سابق: راجع ما أُدخل بعده."_s;
+    return u"تعذرت قراءة الحجوزات المحفوظة فحُفظت جانباً في:"_s + where +
+           u"\nولا تظهر أي حجوزات محفوظة: راجعها."_s;
 }
 
 bool ReservationStore::keepAside() {

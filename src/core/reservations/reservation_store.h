@@ -59,6 +59,13 @@ public:
     // Where the last unreadable text was kept, empty when none was.
     QString keptAsidePath() const { return m_asidePath; }
 
+    // What a load tells the cashier: the box would not open; the box was
+    // damaged and kept aside at `copy`; the newest save did not read and was
+    // kept aside at `kept`, with an earlier save shown or nothing.
+    static QString unopenedMessage(const QString& error);
+    static QString damagedBoxMessage(const QString& copy);
+    static QString unreadableMessage(const QStringList& kept, bool earlierShown);
+
 private:
     std::shared_ptr<Box> openBox();
     bool keepAside();

@@ -377,9 +377,9 @@ QFuture<void> StateStore::_loadFromPrefs() {
     return future;
 }
 
-void StateStore::tellCopyRefused(std::optional<qint64> loadedTimestamp) {
+QString StateStore::copyRefusedMessage(const QStringList& kept,
+                                       std::optional<qint64> loadedTimestamp) {
     QString what = u"تعذرت قراءة نسخة من البيانات المحفوظة فحُفظت جانباً بجانب الملف الرئيسي"_s;
-    const QStringList kept = m_documents.keptAside();
     if (!kept.isEmpty())
         what += u" ("_s + QDir::toNativeSeparators(kept.join(u"، "_s)) + u')';
     if (loadedTimestamp)
@@ -388,6 +388,11 @@ void StateStore::tellCopyRefused(std::optional<qint64> loadedTimestamp) {
                 u": راجع ما أُدخل بعد هذا الوقت."_s;
     else
         what += u" ولم تُحمّل أي نسخة أخرى: راجع الأجهزة والحسابات."_s;
+    return what;
+}
+
+void StateStore::tellCopyRefused(std::optional<qint64> loadedTimestamp) {
+    const QString what = copyRefusedMessage(m_documents.keptAside(), loadedTimestamp);
     qCWarning(lcStorage).noquote() << u"⚠️ "_s + what;
     StorageHealth& health = StorageHealth::instance();
     // A notice from the copy of the earlier run's folder stays with it.

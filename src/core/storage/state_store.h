@@ -115,6 +115,14 @@ private:
     // Tells the cashier (the storage notice) that a copy of the data was
     // refused at start, and from which save the loaded data comes.
     void tellCopyRefused(std::optional<qint64> loadedTimestamp);
+
+public:
+    // What tellCopyRefused says: the refused copies kept aside, and the save
+    // loaded in their place (none: nothing loaded).
+    static QString copyRefusedMessage(const QStringList& keptAside,
+                                      std::optional<qint64> loadedTimestamp);
+
+private:
     // Reads stored forms into the attached state.
     StateDocumentReader reader();
     void _loadFromSharedPrefs();

@@ -7,9 +7,11 @@
 // found, then "ready"; then it works until the power is cut, printing a line
 // for each thing the program reported as stored:
 //   loaded <k> <digest>          the state's step and digest as loaded
-//   notice <text>                what the start tells the cashier (one line)
+//   notice <text>                what the start tells the cashier, word for
+//                                word (line breaks as \n, backslashes as \\)
 //   entry <number> <digest>      each journal entry that loads
-//   journal <problem>            the journal's start problem, when there is one
+//   journal said <text>          the journal's red bar at start, when it has one
+//   journal refused <text>       why the journal did not open, when it did not
 //   booked <count> <digest>      the reservations that load ("-" when none)
 //   setting <value>              the kitchen printer's address that loads
 //   state <k> <digest>           the state about to be saved at step k
@@ -94,6 +96,10 @@ QString bookingsDigest(const QList<Reservation>& list) {
 
 QString oneLine(QString text) {
     return text.replace(u'\n', u" / "_s);
+}
+
+QString escaped(QString text) {
+    return text.replace(u'\\', u"\\\\"_s).replace(u'\n', u"\\n"_s);
 }
 
 class Day final : public QObject {
@@ -277,9 +283,11 @@ int main(int argc, char* argv[]) {
 
     say(u"loaded "_s + QString::number(stepOf(state)) + u' ' + stateDigest(state));
     if (!StorageHealth::instance().notice().isEmpty())
-        say(u"notice "_s + oneLine(StorageHealth::instance().notice()));
+        say(u"notice "_s + escaped(StorageHealth::instance().notice()));
     if (!journal.problem().isEmpty())
-        say(u"journal problem "_s + oneLine(journal.problem().why));
+        say(u"journal said "_s + escaped(journal.problem().text()));
+    if (!journal.openError().isEmpty())
+        say(u"journal refused "_s + escaped(journal.openError()));
     for (const JournalEntry& e : journal.entriesAfter(0, 1 << 30))
         say(u"entry "_s + QString::number(e.number) + u' ' + entryDigest(e));
     if (loaded.status == ReservationStore::LoadStatus::Failed)

@@ -1,10 +1,13 @@
 #include "core/journal/journal.h"
 #include "core/journal/journal_backups.h"
+#include "core/journal/journal_file.h"
 #include "core/journal/sqlite_db.h"
 #include "core/reservations/reservation_store.h"
 #include "core/storage/atomic_file.h"
 #include "core/storage/box/box_store.h"
 #include "core/storage/data_folder.h"
+#include "core/storage/startup_storage.h"
+#include "core/storage/state_store.h"
 #include "support/journal_entries.h"
 #include "support/power_cut.h"
 
@@ -12,6 +15,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
@@ -22,6 +26,94 @@
 
 using namespace Qt::StringLiterals;
 using testsupport::PowerCutFs;
+
+namespace {
+
+// What a start may say, made by the program's own message functions with
+// marks in place of what varies, so the soak holds each notice to the
+// program's exact wording.
+class Sayings {
+public:
+    Sayings() {
+        const QString p = mark(u"path"_s);
+        const QString t = mark(u"text"_s);
+        StartupStorage::CopyOutcome kept;
+        kept.keptAside = {u"name: reason: "_s + p};
+        StartupStorage::CopyOutcome failed;
+        failed.failed = {t + u": reason"_s};
+        failed.source = p;
+        const qint64 when = QDateTime(QDate(2031, 2, 3), QTime(4, 5)).toMSecsSinceEpoch();
+        QStringList notices = {
+            StartupStorage::keptAsideMessage(kept),
+            StartupStorage::incompleteCopyMessage(failed),
+            ReservationStore::unopenedMessage(t),
+            ReservationStore::damagedBoxMessage(p),
+            ReservationStore::unreadableMessage({p}, true),
+            ReservationStore::unreadableMessage({p}, false),
+        };
+        for (const QStringList& aside : {QStringList{p}, QStringList{}})
+            for (const std::optional<qint64> loaded :
+                 {std::optional<qint64>(when), std::optional<qint64>()})
+                notices << StateStore::copyRefusedMessage(aside, loaded);
+        QStringList journal;
+        JournalFile::TakeBack none;
+        JournalFile::TakeBack some;
+        some.first = 7000001;
+        some.taken = 7000002;
+        some.missing = {{7000003, 7000004}};
+        for (const QString& chain : {QString(), none.text(), some.text()})
+            for (const QString& copy : {QString(), p}) {
+                journal << JournalProblem{p, t, copy, t, chain}.text();
+                if (!chain.isEmpty())
+                    journal
+                        << JournalProblem{QString(), QString(), QString(), QString(), chain}.text();
+            }
+        const QString one = u"(?:"_s + pattern(notices).join(u'|') + u')';
+        m_notice.setPattern(u"^"_s + one + u"(?:\n\n?"_s + one + u")*$"_s);
+        m_journal.setPattern(u"^(?:"_s + pattern(journal).join(u'|') + u")$"_s);
+    }
+
+    bool isNotice(const QString& text) const { return m_notice.match(text).hasMatch(); }
+    bool isJournalProblem(const QString& text) const { return m_journal.match(text).hasMatch(); }
+
+private:
+    static QString mark(const QString& what) { return u"\u0001"_s + what + u"\u0002"_s; }
+
+    static QStringList pattern(const QStringList& texts) {
+        QStringList out;
+        const QString when =
+            QDateTime(QDate(2031, 2, 3), QTime(4, 5)).toString(u"yyyy/MM/dd HH:mm"_s);
+        for (const QString& text : texts) {
+            QString re = QRegularExpression::escape(text);
+            // One path, or a list of them (one a line, or after "، ").
+            re.replace(QRegularExpression::escape(mark(u"path"_s)),
+                       u"[^\\n]+?(?:(?:\\n|، )[^\\n]+?)*"_s);
+            re.replace(QRegularExpression::escape(mark(u"text"_s)), u"[^\\n]+?"_s);
+            re.replace(QRegularExpression::escape(when), u"\\d{4}/\\d{2}/\\d{2} \\d{2}:\\d{2}"_s);
+            re.replace(QRegularExpression(u"700000\\d|14000002"_s), u"\\d+"_s);
+            out << re;
+        }
+        return out;
+    }
+
+    QRegularExpression m_notice;
+    QRegularExpression m_journal;
+};
+
+QString unescaped(const QString& text) {
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == u'\\' && i + 1 < text.size()) {
+            ++i;
+            out += text.at(i) == u'n' ? u'\n' : text.at(i);
+        } else {
+            out += text.at(i);
+        }
+    }
+    return out;
+}
+
+} // namespace
 
 // A busy day through the program's storage (veltra_power_child) on the
 // power-cut simulator, the power cut at random moments in every mode. After
@@ -60,9 +152,29 @@ class TestPowerCut final : public QObject {
         return value.startsWith(u"kitchen-"_s) ? value.mid(8).toLongLong() : -1;
     }
 
+    // Every file a start's words name as kept aside is there.
+    static bool namedFilesExist(const QString& text, const QString& folder, QString* why) {
+        const QRegularExpression named(
+            QRegularExpression::escape(QDir::toNativeSeparators(folder)) + u"[^\\n،)]*"_s);
+        for (auto it = named.globalMatch(text); it.hasNext();) {
+            const QString path = it.next().captured().trimmed();
+            if (!QFileInfo::exists(QDir::fromNativeSeparators(path))) {
+                *why = u"the start named %1, which is not there: %2"_s.arg(path, text);
+                return false;
+            }
+        }
+        return true;
+    }
+
     // Takes in what the child printed; false with the first broken promise.
-    static bool check(const QList<QByteArray>& lines, Reported& r, Figures& f, QString* why) {
+    // What a start says is held to the program's own texts and to what is on
+    // the disk.
+    static bool check(const QList<QByteArray>& lines, const QString& folder, Reported& r,
+                      Figures& f, QString* why) {
+        static const Sayings sayings;
         std::map<qint64, QString> entries;
+        std::optional<qint64> loadedStep;
+        QString notice;
         for (const QByteArray& raw : lines) {
             const QString line = QString::fromUtf8(raw);
             const QStringList w = line.split(u' ');
@@ -79,14 +191,34 @@ class TestPowerCut final : public QObject {
                     *why = u"loaded step %1 with a state it never had (%2)"_s.arg(k).arg(w[2]);
                     return false;
                 }
+                loadedStep = k;
                 // What a start loads, it saves again: it is stored from now on.
                 r.states[k].insert(w[2]);
                 r.saved = k;
                 ++f.savesChecked;
-            } else if (word == u"notice"_s ||
-                       (word == u"journal"_s && w.value(1) == u"problem"_s)) {
+            } else if (word == u"notice"_s) {
                 ++f.notices;
-                qInfo().noquote() << "start said:" << line;
+                notice = unescaped(line.mid(word.size() + 1));
+                qInfo().noquote() << "start said:" << notice;
+                if (!sayings.isNotice(notice)) {
+                    *why = u"the start said what the program has no text for: "_s + notice;
+                    return false;
+                }
+                if (!namedFilesExist(notice, folder, why))
+                    return false;
+            } else if (word == u"journal"_s && w.value(1) == u"said"_s) {
+                ++f.notices;
+                const QString text = unescaped(line.section(u' ', 2));
+                qInfo().noquote() << "start said:" << text;
+                if (!sayings.isJournalProblem(text)) {
+                    *why = u"the journal said what the program has no text for: "_s + text;
+                    return false;
+                }
+                if (!namedFilesExist(text, folder, why))
+                    return false;
+            } else if (word == u"journal"_s && w.value(1) == u"refused"_s) {
+                *why = u"the journal did not open: "_s + unescaped(line.section(u' ', 2));
+                return false;
             } else if (word == u"entry"_s && w.size() == 3) {
                 entries[w[1].toLongLong()] = w[2];
             } else if (word == u"booked"_s) {
@@ -136,6 +268,17 @@ class TestPowerCut final : public QObject {
                 }
                 r.journal = entries;
                 ++f.starts;
+                // A notice that says nothing was loaded says so only when
+                // nothing was.
+                if (notice.contains(u"ولم تُحمّل أي نسخة أخرى"_s) && loadedStep.value_or(0) != 0) {
+                    *why =
+                        u"the start said no copy was loaded, and loaded step %1"_s.arg(*loadedStep);
+                    return false;
+                }
+                if (notice.contains(u"ولا تظهر أي حجوزات محفوظة"_s) && r.booked != 0) {
+                    *why = u"the start said no bookings are shown, and showed %1"_s.arg(r.booked);
+                    return false;
+                }
             } else if (word == u"state"_s && w.size() == 3) {
                 r.states[w[1].toLongLong()].insert(w[2]);
             } else if (word == u"saved"_s && w.size() == 2) {
@@ -334,6 +477,45 @@ private Q_SLOTS:
         }
     }
 
+    // The soak's hold on a start's words: the program's texts with real
+    // paths, times and numbers pass; a word changed, a text cut short or one
+    // the program never gives do not.
+    void sayingsAreTheProgramsOwn_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("notice");
+        QTest::addColumn<bool>("accepted");
+        const QString a = u"/tmp/x/mnt/lounge/safe_data_7/reservationsBox.unreadable-20270103"_s;
+        const QString b = u"/tmp/x/mnt/lounge/veltra_gaming_backup_rejected_17-main.json"_s;
+        const qint64 when = QDateTime(QDate(2027, 1, 3), QTime(18, 20)).toMSecsSinceEpoch();
+        const QString refused = StateStore::copyRefusedMessage({a, b}, when);
+        const QString shown = ReservationStore::unreadableMessage({a, b}, true);
+        QTest::newRow("a refused copy, two kept") << refused << true << true;
+        QTest::newRow("two notices") << refused + u'\n' + shown << true << true;
+        QTest::newRow("nothing loaded")
+            << StateStore::copyRefusedMessage({}, std::nullopt) << true << true;
+        QTest::newRow("a word changed")
+            << QString(refused).replace(u"وحُمّلت"_s, u"وحملت"_s) << true << false;
+        QTest::newRow("cut short") << refused.left(refused.size() - 4) << true << false;
+        QTest::newRow("no such text") << u"Saved data restored"_s << true << false;
+        JournalFile::TakeBack back;
+        back.first = 41;
+        back.taken = 3;
+        back.missing = {{44, 47}};
+        const QString journal =
+            JournalProblem{a, u"الملف فارغ (0 بايت)"_s, QString(), QString(), back.text()}.text();
+        QTest::newRow("journal replaced") << journal << false << true;
+        QTest::newRow("journal text as a notice") << journal << true << false;
+        QTest::newRow("journal, a number lost")
+            << QString(journal).replace(u"(الأرقام 41"_s, u"(الأرقام "_s) << false << false;
+    }
+    void sayingsAreTheProgramsOwn() {
+        QFETCH(QString, text);
+        QFETCH(bool, notice);
+        QFETCH(bool, accepted);
+        const Sayings sayings;
+        QCOMPARE(notice ? sayings.isNotice(text) : sayings.isJournalProblem(text), accepted);
+    }
+
     void busyDayCutAtRandomMoments() {
         QTemporaryDir tmp;
         PowerCutFs fs;
@@ -377,7 +559,7 @@ private Q_SLOTS:
             }
             if (round == cuts) {
                 // The last start only checks what the last cut left.
-                QVERIFY2(check(out.split('\n'), reported, figures, &why),
+                QVERIFY2(check(out.split('\n'), folder, reported, figures, &why),
                          qPrintable(context + why));
                 child.kill();
                 child.waitForFinished();
@@ -394,7 +576,8 @@ private Q_SLOTS:
             ++figures.cuts[round % 3];
             if (qEnvironmentVariableIsSet("VELTRA_POWER_TRACE"))
                 qInfo().noquote() << context << answer << "\n" << QString::fromUtf8(out);
-            QVERIFY2(check(out.split('\n'), reported, figures, &why), qPrintable(context + why));
+            QVERIFY2(check(out.split('\n'), folder, reported, figures, &why),
+                     qPrintable(context + why));
             QVERIFY(fs.resume());
         }
         qInfo().noquote()
