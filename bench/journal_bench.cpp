@@ -227,9 +227,11 @@ Figures measureInProcess(const QString& dir) {
 
     f.v[u"statistics"_s] = msOf([&] {
         auto* stats = new DeviceStatisticsScreen(
-            ctx, [&journal](const LocalDateTime& from, const LocalDateTime& to) {
-                return journal.between(from, to);
-            });
+            ctx,
+            [&journal](const LocalDateTime& from, const LocalDateTime& to) {
+                return journal.sessionsPerDevicePerDay(from, to);
+            },
+            [&journal] { return journal.lastNumber(); });
         stats->resize(1280, 800);
         stats->setPeriod(DeviceStatistics::Period::ThisMonth);
         stats->show();

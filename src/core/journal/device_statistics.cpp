@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -44,6 +47,55 @@ DeviceStatistics::DeviceStatistics(const QList<JournalEntry>& entries, Period pe
             m_kinds.append(kind);
 
     m_devices = JournalTotals::perDevice(picked);
+    rank();
+}
+
+namespace {
+
+void addTo(SessionTotals& to, const SessionTotals& t) {
+    to.count += t.count;
+    to.seconds += t.seconds;
+    to.playIncome += t.playIncome;
+    to.ordersIncome += t.ordersIncome;
+    to.noteIncome += t.noteIncome;
+    to.income += t.income;
+    to.discountCount += t.discountCount;
+    to.discounts += t.discounts;
+    to.rounding += t.rounding;
+}
+
+} // namespace
+
+DeviceStatistics::DeviceStatistics(const QList<DeviceDayTotals>& perDevicePerDay, Period period,
+                                   QDate today) {
+    const auto [from, to] = range(period, today);
+    QList<QPair<QString, SessionTotals>> kinds;
+    for (const QString& k : {u"Pc"_s, u"Arabia"_s, u"Table"_s, QString()})
+        kinds.append({k, SessionTotals{}});
+    std::map<QString, DeviceDayTotals> devices;
+    for (const DeviceDayTotals& row : perDevicePerDay) {
+        if (row.date < from || row.date >= to)
+            continue;
+        addTo(m_total, row.sessions);
+        auto it = std::find_if(kinds.begin(), kinds.end(),
+                               [&](const auto& p) { return p.first == row.kind; });
+        if (it == kinds.end())
+            it = kinds.end() - 1; // a kind this program does not know
+        addTo(it->second, row.sessions);
+        DeviceDayTotals& device = devices[row.device];
+        device.device = row.device;
+        device.kind = row.kind;
+        addTo(device.sessions, row.sessions);
+    }
+    for (const auto& kind : kinds)
+        if (!kind.first.isEmpty() || kind.second.count > 0)
+            m_kinds.append(kind);
+    for (auto& [name, device] : devices)
+        m_devices.append(std::move(device));
+    rank();
+}
+
+void DeviceStatistics::rank() {
     std::stable_sort(
         m_devices.begin(), m_devices.end(), [](const DeviceDayTotals& a, const DeviceDayTotals& b) {
             // A NaN would break the ordering; it ranks last.
@@ -62,5 +114,15 @@ QList<double> DeviceStatistics::incomePerDay(const QList<JournalEntry>& entries,
         JournalTotals::between(entries, midnight(first), midnight(first.addMonths(1)));
     for (const DeviceDayTotals& row : JournalTotals::perDevicePerDay(month))
         perDay[row.date.day() - 1] += row.sessions.income;
+    return perDay;
+}
+
+QList<double> DeviceStatistics::incomePerDay(const QList<DeviceDayTotals>& perDevicePerDay,
+                                             QDate day) {
+    const QDate first(day.year(), day.month(), 1);
+    QList<double> perDay(first.daysInMonth(), 0.0);
+    for (const DeviceDayTotals& row : perDevicePerDay)
+        if (row.date >= first && row.date < first.addMonths(1))
+            perDay[row.date.day() - 1] += row.sessions.income;
     return perDay;
 }

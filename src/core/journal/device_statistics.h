@@ -19,6 +19,9 @@ public:
     static std::pair<QDate, QDate> range(Period period, QDate today);
 
     DeviceStatistics(const QList<JournalEntry>& entries, Period period, QDate today);
+    // The same from sums per date, device and kind (Journal::sessionsPerDevicePerDay,
+    // JournalTotals::perDevicePerDay) over at least the period.
+    DeviceStatistics(const QList<DeviceDayTotals>& perDevicePerDay, Period period, QDate today);
 
     // Highest income first; equal incomes by device name, naturally sorted
     // (Pc 2 before Pc 10).
@@ -30,8 +33,11 @@ public:
 
     // Income per day of the month holding `day`: element i is day i + 1.
     static QList<double> incomePerDay(const QList<JournalEntry>& entries, QDate day);
+    static QList<double> incomePerDay(const QList<DeviceDayTotals>& perDevicePerDay, QDate day);
 
 private:
+    void rank();
+
     QList<DeviceDayTotals> m_devices;
     QList<QPair<QString, SessionTotals>> m_kinds;
     SessionTotals m_total;

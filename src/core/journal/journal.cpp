@@ -4,7 +4,10 @@
 #include "core/common/private_folder.h"
 #include "core/journal/journal_backups.h"
 #include "core/journal/journal_chain.h"
+#include "core/journal/session_sums.h"
 #include "core/journal/sqlite_db.h"
+
+#include <sqlite3.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -419,17 +422,42 @@ QString Journal::insert(JournalEntry& entry, qint64 number, const QString& previ
     const QString text = entry.toText();
     // Chained in the same row, so the entry and its hash are stored together.
     const QString hash = journalchain::hashOf(previousHash, number, text);
-    SqliteDb::Statement s(*m_db,
-                          "INSERT INTO entries(number, time, type, device, kind, json, hash) "
-                          "VALUES(?, ?, ?, ?, ?, ?, ?)");
-    s.bind(1, entry.number)
-        .bind(2, entry.time.toString())
-        .bind(3, JournalEntry::typeText(entry.type))
-        .bind(4, entry.device)
-        .bind(5, entry.kind)
-        .bind(6, text)
-        .bind(7, hash);
-    s.step();
+    const auto write = [&] {
+        SqliteDb::Statement s(*m_db,
+                              "INSERT INTO entries(number, time, type, device, kind, json, hash) "
+                              "VALUES(?, ?, ?, ?, ?, ?, ?)");
+        s.bind(1, entry.number)
+            .bind(2, entry.time.toString())
+            .bind(3, JournalEntry::typeText(entry.type))
+            .bind(4, entry.device)
+            .bind(5, entry.kind)
+            .bind(6, text)
+            .bind(7, hash);
+        s.step();
+    };
+    if (entry.type != JournalEntry::Type::Session) {
+        write();
+        return hash;
+    }
+    if (!sqlite3_get_autocommit(m_db->handle())) {
+        // Inside the caller's transaction already.
+        write();
+        sessionsums::record(*m_db, entry);
+        return hash;
+    }
+    // A session's sums go in with it, in one commit.
+    m_db->exec("BEGIN IMMEDIATE");
+    try {
+        write();
+        sessionsums::record(*m_db, entry);
+        m_db->exec("COMMIT");
+    } catch (...) {
+        try {
+            m_db->exec("ROLLBACK");
+        } catch (const SqliteError&) {
+        }
+        throw;
+    }
     return hash;
 }
 
@@ -591,6 +619,25 @@ QList<JournalEntry> Journal::between(const LocalDateTime& from, const LocalDateT
     return select(
         "SELECT json FROM entries WHERE time >= ? AND time < ? ORDER BY number",
         [&](SqliteDb::Statement& s) { s.bind(1, from.toString()).bind(2, to.toString()); });
+}
+
+QList<DeviceDayTotals> Journal::sessionsPerDevicePerDay(const LocalDateTime& from,
+                                                        const LocalDateTime& to) const {
+    m_readError.clear();
+    if (!m_db)
+        return {};
+    if (!m_readOnly) {
+        try {
+            sessionsums::fill(*m_db, from, to);
+            return sessionsums::perDevicePerDay(*m_db, from, to);
+        } catch (const SqliteError& e) {
+            // Summed from the entries below; the rows are filled another time.
+            qCWarning(lcJournal).noquote() << QString(
+                u"⚠️ تعذر جمع الجلسات في سجل المبيعات: "_s +
+                e.message());
+        }
+    }
+    return JournalTotals::perDevicePerDay(between(from, to));
 }
 
 QList<JournalEntry> Journal::entriesAfter(qint64 number, int limit) const {

@@ -3,6 +3,7 @@
 #include "core/journal/journal_chain.h"
 #include "core/journal/journal_entry.h"
 #include "core/journal/journal_file.h"
+#include "core/journal/journal_totals.h"
 
 #include <QList>
 #include <QObject>
@@ -146,6 +147,12 @@ public:
     QList<JournalEntry> dayClosedBy(const JournalEntry& close) const;
     // The entries recorded at or after from and before to, by number.
     QList<JournalEntry> between(const LocalDateTime& from, const LocalDateTime& to) const;
+    // The closed sessions recorded at or after from and before to, summed
+    // per local date, device and kind in whole dinars (as JournalTotals sums
+    // them), from the journal's session_sums in SQL; a read-only journal's
+    // are summed from its entries.
+    QList<DeviceDayTotals> sessionsPerDevicePerDay(const LocalDateTime& from,
+                                                   const LocalDateTime& to) const;
     // Up to limit entries numbered above number, in number order (for
     // sending the journal on in batches).
     QList<JournalEntry> entriesAfter(qint64 number, int limit) const;

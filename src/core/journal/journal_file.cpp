@@ -39,6 +39,19 @@ const char* const kMigrations[] = {
     // 1 -> 2: the chain (see journal_chain.h); the rows already there are
     // chained in the same transaction.
     "ALTER TABLE entries ADD COLUMN hash TEXT;",
+    // 2 -> 3: each session's money in whole dinars, for sums in SQL (see
+    // session_sums.h); filled as periods are summed.
+    "CREATE TABLE session_sums ("
+    " number INTEGER PRIMARY KEY,"
+    " time TEXT NOT NULL,"
+    " device TEXT NOT NULL,"
+    " kind TEXT NOT NULL,"
+    " seconds INTEGER NOT NULL,"
+    " play REAL, orders REAL, note REAL, total REAL,"
+    " discounted INTEGER NOT NULL,"
+    " discount REAL, rounding REAL);"
+    "CREATE INDEX session_sums_time ON session_sums(time);"
+    "CREATE INDEX entries_session_time ON entries(time) WHERE type = 'session';",
 };
 static_assert(std::size(kMigrations) == JournalFile::schemaVersion);
 

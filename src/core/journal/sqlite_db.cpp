@@ -165,6 +165,16 @@ void SqliteDb::Statement::reset() {
     sqlite3_clear_bindings(m_stmt);
 }
 
+SqliteDb::Statement& SqliteDb::Statement::bind(int index, double value) {
+    if (const int rc = sqlite3_bind_double(m_stmt, index, value); rc != SQLITE_OK)
+        m_db.fail(rc);
+    return *this;
+}
+
+double SqliteDb::Statement::real(int column) const {
+    return sqlite3_column_double(m_stmt, column);
+}
+
 qint64 SqliteDb::Statement::integer(int column) const {
     return sqlite3_column_int64(m_stmt, column);
 }

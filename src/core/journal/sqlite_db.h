@@ -72,11 +72,13 @@ public:
 
         Statement& bind(int index, qint64 value);
         Statement& bind(int index, const QString& value);
+        Statement& bind(int index, double value);
         // True while a row is ready; false when done.
         bool step();
         void reset();
         qint64 integer(int column) const;
         QString text(int column) const;
+        double real(int column) const;
 
     private:
         SqliteDb& m_db;

@@ -118,7 +118,17 @@ QWidget* totalTile(const QString& caption, const QString& value, const QString& 
 
 DeviceStatisticsScreen::DeviceStatisticsScreen(const AppContext& ctx, EntrySource entries,
                                                QWidget* parent)
-    : QWidget(parent), m_ctx(ctx), m_entries(std::move(entries)) {
+    : DeviceStatisticsScreen(
+          ctx,
+          [entries = std::move(entries)](const LocalDateTime& from, const LocalDateTime& to) {
+              return entries ? JournalTotals::perDevicePerDay(entries(from, to))
+                             : QList<DeviceDayTotals>{};
+          },
+          {}, parent) {}
+
+DeviceStatisticsScreen::DeviceStatisticsScreen(const AppContext& ctx, SumSource sums,
+                                               VersionSource version, QWidget* parent)
+    : QWidget(parent), m_ctx(ctx), m_sums(std::move(sums)), m_version(std::move(version)) {
     setObjectName(u"deviceStatisticsScreen"_s);
     setAttribute(Qt::WA_StyledBackground);
     setAutoFillBackground(true);
@@ -155,13 +165,13 @@ DeviceStatisticsScreen::DeviceStatisticsScreen(const AppContext& ctx, EntrySourc
     connect(header, &PageHeader::backClicked, this, &DeviceStatisticsScreen::closeScreen);
     connect(m_periods, &QButtonGroup::idClicked, this,
             [this](int id) { setPeriod(static_cast<Period>(id)); });
-    refresh();
+    // Filled when first shown, once.
 }
 
 void DeviceStatisticsScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // Sessions closed while the page was covered count when it comes back.
-    refresh();
+    refreshIfChanged();
 }
 
 void DeviceStatisticsScreen::setPeriod(Period period) {
@@ -173,7 +183,8 @@ void DeviceStatisticsScreen::setPeriod(Period period) {
         b->style()->unpolish(b);
         b->style()->polish(b);
     }
-    refresh();
+    if (isVisible())
+        refreshIfChanged();
 }
 
 QString DeviceStatisticsScreen::hoursText(qint64 seconds) {
@@ -186,19 +197,29 @@ QString DeviceStatisticsScreen::incomeText(double income) {
     return ReceiptLayout::amountText(income) + u" د.ع"_s;
 }
 
-void DeviceStatisticsScreen::refresh() {
+void DeviceStatisticsScreen::refreshIfChanged() {
     const QDate today = LocalDateTime::now().date();
+    // Without a version every showing may bring news.
+    if (m_shown && m_version && m_shown->period == m_period && m_shown->today == today &&
+        m_shown->version == m_version())
+        return;
+    refresh(today);
+}
+
+void DeviceStatisticsScreen::refresh(QDate today) {
+    const qint64 version = m_version ? m_version() : 0;
     const auto [from, to] = DeviceStatistics::range(m_period, today);
     const QDate monthStart(today.year(), today.month(), 1);
     const QDate first = std::min(from, monthStart);
     const QDate last = std::max(to, monthStart.addMonths(1));
-    const QList<JournalEntry> entries =
-        m_entries ? m_entries(LocalDateTime(first.year(), first.month(), first.day()),
-                              LocalDateTime(last.year(), last.month(), last.day()))
-                  : QList<JournalEntry>{};
-    const DeviceStatistics stats(entries, m_period, today);
+    const QList<DeviceDayTotals> rows =
+        m_sums ? m_sums(LocalDateTime(first.year(), first.month(), first.day()),
+                        LocalDateTime(last.year(), last.month(), last.day()))
+               : QList<DeviceDayTotals>{};
+    const DeviceStatistics stats(rows, m_period, today);
     replaceScrollContent(m_body,
-                         buildBody(stats, DeviceStatistics::incomePerDay(entries, today), today));
+                         buildBody(stats, DeviceStatistics::incomePerDay(rows, today), today));
+    m_shown = Shown{m_period, today, version};
 }
 
 QWidget* DeviceStatisticsScreen::buildBody(const DeviceStatistics& stats,

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class IncomeChart;
 class QButtonGroup;
@@ -17,8 +18,9 @@ class QScrollArea;
 // sessions, play time and income in all, per kind and per device (highest
 // income first), and under them the income of each day of this month.
 //
-// Reads the journal's entries each time it is shown or the period changes;
-// holds nothing else.
+// Asks for the sums when it is first shown, when the period changes, and
+// when it is shown again after the journal changed or the day turned; holds
+// nothing else.
 //
 // Controls for tests: "backButton", period buttons "period_today",
 // "period_yesterday", "period_week", "period_month"; totals "totalSessions",
@@ -37,6 +39,15 @@ public:
     using Period = DeviceStatistics::Period;
 
     DeviceStatisticsScreen(const AppContext& ctx, EntrySource entries, QWidget* parent = nullptr);
+    // The closed sessions recorded at or after from and before to, summed per
+    // date, device and kind (Journal::sessionsPerDevicePerDay in the
+    // program), and a number that changes whenever they may have (the
+    // journal's last entry number).
+    using SumSource =
+        std::function<QList<DeviceDayTotals>(const LocalDateTime& from, const LocalDateTime& to)>;
+    using VersionSource = std::function<qint64()>;
+    DeviceStatisticsScreen(const AppContext& ctx, SumSource sums, VersionSource version,
+                           QWidget* parent = nullptr);
 
     Period period() const { return m_period; }
     void setPeriod(Period period);
@@ -50,13 +61,22 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void refresh();
+    void refreshIfChanged();
+    void refresh(QDate today);
     QWidget* buildBody(const DeviceStatistics& stats, const QList<double>& perDay, QDate today);
     void closeScreen();
 
     AppContext m_ctx;
-    EntrySource m_entries;
+    SumSource m_sums;
+    VersionSource m_version;
     Period m_period = Period::Today;
+    // What the page shows now: nothing until first shown.
+    struct Shown {
+        Period period;
+        QDate today;
+        qint64 version;
+    };
+    std::optional<Shown> m_shown;
     QButtonGroup* m_periods = nullptr;
     QScrollArea* m_body = nullptr;
 };

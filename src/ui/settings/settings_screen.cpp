@@ -163,9 +163,11 @@ SettingsScreen::SettingsScreen(const AppContext& ctx, QWidget* parent)
                                    u"الجلسات وساعات اللعب والدخل لكل جهاز"_s);
         connect(statistics, &SettingsCard::clicked, this, [this, journal] {
             openPage(new DeviceStatisticsScreen(
-                m_ctx, [journal](const LocalDateTime& from, const LocalDateTime& to) {
-                    return journal->between(from, to);
-                }));
+                m_ctx,
+                [journal](const LocalDateTime& from, const LocalDateTime& to) {
+                    return journal->sessionsPerDevicePerDay(from, to);
+                },
+                [journal] { return journal->lastNumber(); }));
         });
     }
     // Where the program keeps a head office: its settings, and once a server

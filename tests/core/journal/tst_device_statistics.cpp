@@ -133,11 +133,12 @@ private Q_SLOTS:
     }
 
     void emptyJournal() {
-        const DeviceStatistics stats({}, Period::ThisMonth, QDate(2026, 12, 15));
+        const DeviceStatistics stats(QList<JournalEntry>{}, Period::ThisMonth, QDate(2026, 12, 15));
         QVERIFY(stats.byDevice().isEmpty());
         QCOMPARE(stats.byKind().size(), qsizetype(3));
         QCOMPARE(stats.total().income, 0.0);
-        const QList<double> days = DeviceStatistics::incomePerDay({}, QDate(2026, 2, 10));
+        const QList<double> days =
+            DeviceStatistics::incomePerDay(QList<JournalEntry>{}, QDate(2026, 2, 10));
         QCOMPARE(days.size(), qsizetype(28));
     }
 

@@ -156,6 +156,43 @@ private Q_SLOTS:
         QVERIFY(page.ranking().isEmpty());
     }
 
+    // Opening reads the sums once; a period button once more; showing the
+    // page again reads only after the journal changed.
+    void readsOncePerChange() {
+        Theme::apply(true);
+        LocalDateTime::setNowSourceForTesting([] { return LocalDateTime(2026, 12, 15, 16, 30); });
+        testsupport::PageWindow<> page;
+        int reads = 0;
+        qint64 lastNumber = 40;
+        QList<JournalEntry> journal = lounge();
+        auto* screen = page.open(new DeviceStatisticsScreen(
+            page.f.ctx(),
+            [&](const LocalDateTime& from, const LocalDateTime& to) {
+                ++reads;
+                return JournalTotals::perDevicePerDay(JournalTotals::between(journal, from, to));
+            },
+            [&] { return lastNumber; }));
+        QTest::qWait(20);
+        QCOMPARE(reads, 1);
+        auto* total = screen->findChild<QLabel*>(u"totalSessions"_s);
+        QVERIFY(total);
+        QCOMPARE(total->text(), u"4"_s);
+        QTest::mouseClick(screen->findChild<QPushButton*>(u"period_week"_s), Qt::LeftButton);
+        QCOMPARE(reads, 2);
+        QTest::mouseClick(screen->findChild<QPushButton*>(u"period_week"_s), Qt::LeftButton);
+        QCOMPARE(reads, 2);
+        screen->hide();
+        screen->show();
+        QCOMPARE(reads, 2);
+        screen->hide();
+        journal.append(at(u"2026-12-15T16:00:00"_s, u"Pc 3"_s, 3600, 1500));
+        ++lastNumber;
+        screen->show();
+        QCOMPARE(reads, 3);
+        QCOMPARE(screen->findChild<QLabel*>(u"totalSessions"_s)->text(), u"7"_s);
+        LocalDateTime::setNowSourceForTesting({});
+    }
+
     // A session closed while the page is covered counts once it is back.
     void readsTheJournalAgainWhenShown() {
         Page page;
