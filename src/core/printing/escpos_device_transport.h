@@ -5,6 +5,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+#ifdef Q_OS_WIN
+namespace winspooler {
+class Queue;
+}
+#endif
+
 // A thermal printer on USB, through the printer device file the system makes
 // for it ("/dev/usb/lp0"). Only a character device (a printer port) is
 // written to, opened without following links: a path that names an ordinary
@@ -44,6 +52,6 @@ public:
 private:
     QString m_path;
 #ifdef Q_OS_WIN
-    void* m_printer = nullptr;
+    std::unique_ptr<winspooler::Queue> m_queue;
 #endif
 };

@@ -97,8 +97,12 @@ void PrintRun::attempt() {
     ++m_tries;
     QFuture<void> handed;
     try {
-        handed = job.make ? m_sink->printMade(job.make, job.jobName, job.target)
-                          : m_sink->print(job.pdf, job.jobName, job.target);
+        if (job.make)
+            handed = m_sink->printMade(job.make, job.jobName, job.target);
+        else if (job.receipt)
+            handed = m_sink->printReceipt(*job.receipt, job.pdf, job.jobName, job.target);
+        else
+            handed = m_sink->print(job.pdf, job.jobName, job.target);
     } catch (const PrintError& e) {
         fail(e.message(), e.detail(), e.kind());
         return;

@@ -24,6 +24,9 @@ struct PrintJob {
     // When set, the document is drawn by this where it is handed over (the
     // thermal picture, on the print worker) instead of being given in `pdf`.
     std::function<QByteArray()> make;
+    // A receipt for a system queue: what `pdf` was drawn from, for a sink
+    // that draws on the printer itself.
+    std::optional<ReceiptLayout::Content> receipt;
 };
 
 // Hands a list of receipts over one after another, each finished before the

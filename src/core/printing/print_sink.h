@@ -2,6 +2,7 @@
 
 #include "core/printing/print_error.h"
 #include "core/printing/print_target.h"
+#include "core/printing/receipt_layout.h"
 
 #include <QByteArray>
 #include <QFuture>
@@ -33,6 +34,16 @@ public:
         } catch (const PrintError& e) {
             return failedPrint(e.message());
         }
+    }
+
+    // A receipt for a system queue, with the content its PDF was drawn from:
+    // a sink that draws on the printer itself (Windows' printing surface)
+    // draws the content, the others print the PDF.
+    virtual QFuture<void> printReceipt(const ReceiptLayout::Content& receipt, const QByteArray& pdf,
+                                       const std::optional<QString>& jobName,
+                                       const PrintTarget& target) {
+        Q_UNUSED(receipt);
+        return print(pdf, jobName, target);
     }
 
     // The queues the printing service knows, by name.

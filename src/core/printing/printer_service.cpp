@@ -197,14 +197,6 @@ std::optional<QImage> PrinterService::loadLogoFromAssets() {
     return image;
 }
 
-QByteArray PrinterService::_createUnifiedReceipt(const QList<OrderItem>& items,
-                                                 const std::optional<QImage>& logo,
-                                                 const QString& deviceName, const QString& title,
-                                                 bool showTotal, bool report) const {
-    return PrintingStack::receiptPdf(
-        _receiptContent(items, logo, deviceName, title, showTotal, report));
-}
-
 ReceiptLayout::Content
 PrinterService::_receiptContent(const QList<OrderItem>& items, const std::optional<QImage>& logo,
                                 const QString& deviceName, const QString& title, bool showTotal,
@@ -372,8 +364,9 @@ void PrinterService::_printKitchenReceipt(const QList<OrderItem>& items, const Q
             return;
         }
     }
-    const QByteArray document =
-        _createUnifiedReceipt(items, logo, deviceName, u"طلب "_s + printerWord);
+    const ReceiptLayout::Content content =
+        _receiptContent(items, logo, deviceName, u"طلب "_s + printerWord, false);
+    const QByteArray document = PrintingStack::receiptPdf(content);
     // The cashier's word has no address here: its receipts always take the
     // named job.
     const QString address = route ? route->address.value_or(QString()) : QString();
@@ -385,6 +378,7 @@ void PrinterService::_printKitchenReceipt(const QList<OrderItem>& items, const Q
     }
     PrintJob job;
     job.pdf = document;
+    job.receipt = content;
     job.jobName = QString(u"طلب "_s + printerWord + u" - "_s + deviceName);
     job.target.queue = route ? route->queue : QString();
     job.printerWord = printerWord;
@@ -441,8 +435,9 @@ QFuture<void> PrinterService::_printOnCashier(const QList<OrderItem>& items,
             job->jobName = jobName;
             return _handOver({*job});
         }
-        const QByteArray document = PrintingStack::receiptPdf(
-            _receiptContent(items, logo, deviceName, title, showTotal, report, bill));
+        const ReceiptLayout::Content content =
+            _receiptContent(items, logo, deviceName, title, showTotal, report, bill);
+        const QByteArray document = PrintingStack::receiptPdf(content);
         if (m_settings.useNetworkPrinters &&
             !m_settings.of(PrinterKey::Cashier).address.isEmpty() &&
             PrinterRoutes::ippAllowed(m_settings, u"cashier"_s)) {
@@ -451,6 +446,7 @@ QFuture<void> PrinterService::_printOnCashier(const QList<OrderItem>& items,
         } else {
             PrintJob job;
             job.pdf = document;
+            job.receipt = content;
             job.jobName = jobName;
             job.target.queue = m_settings.of(PrinterKey::Cashier).queue;
             job.printerWord = kCashierWord;
@@ -500,7 +496,8 @@ QFuture<void> PrinterService::printTestReceipt(const QString& printerKey,
                 settings, printerKey, route->word,
                 _receiptContent({line}, std::nullopt, QString(), title, false), false))
             return _handOver({*thermal});
-        job.pdf = _createUnifiedReceipt({line}, std::nullopt, QString(), title);
+        job.receipt = _receiptContent({line}, std::nullopt, QString(), title, false);
+        job.pdf = PrintingStack::receiptPdf(*job.receipt);
     } catch (const std::exception& e) {
         return failedPrint(errorText(e));
     }

@@ -116,12 +116,6 @@ public:
     QFuture<void> printDayReport(const QList<OrderItem>& rows, const std::optional<QImage>& logo,
                                  const QString& title);
 
-    // The receipt as PDF bytes; throws PrintError when it cannot be made.
-    QByteArray _createUnifiedReceipt(const QList<OrderItem>& items,
-                                     const std::optional<QImage>& logo, const QString& deviceName,
-                                     const QString& title, bool showTotal = false,
-                                     bool report = false) const;
-
     // The content every receipt is drawn from, PDF or thermal.
     ReceiptLayout::Content _receiptContent(const QList<OrderItem>& items,
                                            const std::optional<QImage>& logo,

@@ -87,6 +87,18 @@ QFuture<void> SystemPrintSink::printMade(const std::function<QByteArray()>& make
     return PrintSink::printMade(make, jobName, target);
 }
 
+QFuture<void> SystemPrintSink::printReceipt(const ReceiptLayout::Content& receipt,
+                                            const QByteArray& pdf,
+                                            const std::optional<QString>& jobName,
+                                            const PrintTarget& target) {
+    if (target.isThermal())
+        return m_thermal->print(pdf, jobName, target);
+    QString error;
+    if (PrintSink* sink = _sink(&error))
+        return sink->printReceipt(receipt, pdf, jobName, target);
+    return failedPrint(error);
+}
+
 QFuture<QStringList> SystemPrintSink::queues() {
     QString error;
     if (PrintSink* sink = _sink(&error))

@@ -52,6 +52,9 @@ public:
     QFuture<void> printMade(const std::function<QByteArray()>& make,
                             const std::optional<QString>& jobName,
                             const PrintTarget& target) override;
+    QFuture<void> printReceipt(const ReceiptLayout::Content& receipt, const QByteArray& pdf,
+                               const std::optional<QString>& jobName,
+                               const PrintTarget& target) override;
     QFuture<QStringList> queues() override;
 
 private:

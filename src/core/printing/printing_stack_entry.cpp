@@ -3,6 +3,7 @@
 #include "core/printing/cups_print_sink.h"
 #include "core/printing/print_error.h"
 #include "core/printing/printing_stack.h"
+#include "core/printing/receipt_fonts.h"
 #include "core/printing/receipt_painter.h"
 #include "core/printing/receipt_raster.h"
 #ifdef Q_OS_WIN
@@ -13,13 +14,6 @@
 
 namespace {
 
-// The receipt fonts' one Pango context serves the UI thread's PDFs and the
-// print worker's pictures, one drawing at a time.
-std::mutex& drawing() {
-    static std::mutex mutex;
-    return mutex;
-}
-
 PrintSink* makeSystemSink() {
 #ifdef Q_OS_WIN
     return new WinPrintSink();
@@ -29,7 +23,7 @@ PrintSink* makeSystemSink() {
 }
 
 bool receiptPdf(const ReceiptLayout::Content& content, QByteArray* pdf, QString* error) {
-    const std::lock_guard lock(drawing());
+    const std::lock_guard lock(ReceiptFonts::drawing());
     try {
         *pdf = ReceiptPainter(ReceiptLayout::build(content)).pdf();
         return true;
@@ -41,7 +35,7 @@ bool receiptPdf(const ReceiptLayout::Content& content, QByteArray* pdf, QString*
 
 bool receiptRaster(const ReceiptLayout::Content& content, int dots, QImage* picture,
                    QString* error) {
-    const std::lock_guard lock(drawing());
+    const std::lock_guard lock(ReceiptFonts::drawing());
     try {
         *picture = ReceiptRaster::render(ReceiptLayout::build(content), dots);
         return true;

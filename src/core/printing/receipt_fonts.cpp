@@ -30,6 +30,11 @@ QTemporaryDir& fontFolder() {
 
 } // namespace
 
+std::mutex& ReceiptFonts::drawing() {
+    static std::mutex mutex;
+    return mutex;
+}
+
 ReceiptFonts& ReceiptFonts::instance() {
     static ReceiptFonts fonts;
     return fonts;

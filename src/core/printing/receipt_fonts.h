@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <memory>
+#include <mutex>
 
 using PangoContext = struct _PangoContext;
 using PangoFontMap = struct _PangoFontMap;
@@ -34,6 +35,11 @@ public:
     static PangoFontDescription* describe(ReceiptFont font, double points);
 
     static QString family();
+
+    // The one context serves the UI thread's PDFs and the print workers'
+    // drawings, one drawing at a time: held while a receipt is laid out and
+    // drawn.
+    static std::mutex& drawing();
 
 private:
     ReceiptFonts();

@@ -249,6 +249,20 @@ void ReceiptPainter::paint(cairo_t* cr, Target target) const {
     drawTexts(cr, texts, target);
 }
 
+void ReceiptPainter::paintPage(cairo_t* cr) const {
+    // Content taller than the page is drawn smaller, centred, so the one page
+    // still carries every line and the total.
+    cairo_save(cr);
+    const double scale = m_layout.fitScale();
+    if (scale < 1.0) {
+        cairo_translate(cr, (ReceiptLayout::pageWidth - ReceiptLayout::pageWidth * scale) / 2.0,
+                        0.0);
+        cairo_scale(cr, scale, scale);
+    }
+    paint(cr, Target::Document);
+    cairo_restore(cr);
+}
+
 QByteArray ReceiptPainter::pdf() const {
     QByteArray out;
     CairoCanvas canvas =
@@ -257,18 +271,7 @@ QByteArray ReceiptPainter::pdf() const {
     cairo_pdf_surface_set_metadata(canvas.surface(), CAIRO_PDF_METADATA_TITLE, title.constData());
     cairo_pdf_surface_set_metadata(canvas.surface(), CAIRO_PDF_METADATA_CREATOR, "Veltra Cashier");
     cairo_t* cr = canvas.cr();
-
-    // Content taller than the page is drawn smaller, centred, so the one page
-    // still carries every line and the total.
-    const double scale = m_layout.fitScale();
-    if (scale < 1.0) {
-        cairo_translate(cr, (ReceiptLayout::pageWidth - ReceiptLayout::pageWidth * scale) / 2.0,
-                        0.0);
-        cairo_scale(cr, scale, scale);
-    }
-
-    paint(cr, Target::Document);
-
+    paintPage(cr);
     cairo_show_page(cr);
     canvas.finish();
     return out;

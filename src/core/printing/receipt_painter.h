@@ -18,6 +18,10 @@ public:
     // Draws the elements in page points at the origin, unscaled.
     void paint(cairo_t* cr, Target target) const;
 
+    // The whole page in points, the content drawn smaller when taller than
+    // the page: what the PDF's one page holds, on any surface.
+    void paintPage(cairo_t* cr) const;
+
     // One-page PDF document; throws PrintError when cairo cannot make it.
     QByteArray pdf() const;
 

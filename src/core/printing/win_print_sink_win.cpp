@@ -3,12 +3,19 @@
 #include "core/common/log.h"
 #include "core/printing/cups_print_sink.h"
 #include "core/printing/print_error.h"
+#include "core/printing/receipt_fonts.h"
+#include "core/printing/receipt_painter.h"
+#include "core/printing/win_spooler_win.h"
 
+#include <QDeadlineTimer>
 #include <QPromise>
 
 #include <memory>
 #include <string>
+#include <type_traits>
 
+#include <cairo-win32.h>
+#include <cairo.h>
 #include <windows.h>
 #include <winspool.h>
 
@@ -16,63 +23,126 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-std::wstring wide(const QString& text) {
-    return text.toStdWString();
-}
+const QString kTimedOut = u"انتهت مهلة الاتصال بالطابعة"_s;
 
-QString lastError() {
-    const DWORD code = ::GetLastError();
-    wchar_t* text = nullptr;
-    ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                         FORMAT_MESSAGE_IGNORE_INSERTS,
-                     nullptr, code, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
-    QString message = text ? QString::fromWCharArray(text).trimmed() : QString::number(code);
-    if (text)
-        ::LocalFree(text);
-    return message;
-}
-
-// Spools one document; throws PrintError naming the step that failed.
-void spool(const QString& queue, const QString& title, const QByteArray& bytes,
-           std::chrono::milliseconds limit) {
-    const QString name = queue.isEmpty() ? WinPrintSink::defaultPrinter() : queue;
+QString queueOrDefault(const QString& queue) {
+    const QString name = queue.isEmpty() ? winspooler::defaultQueue() : queue;
     if (name.isEmpty())
         throw PrintError(u"لا توجد طابعة افتراضية على هذا الجهاز"_s);
-    std::wstring printerName = wide(name);
+    return name;
+}
+
+// The queue's own settings with the paper set to the 80 mm roll (tenths of a
+// millimetre), so the driver does not fit the receipt to A4; empty when the
+// driver gives none, and the driver's own paper is used.
+QByteArray rollPaper(std::wstring& name) {
     HANDLE printer = nullptr;
-    if (!::OpenPrinterW(printerName.data(), &printer, nullptr))
-        throw PrintError(u"تعذر الوصول إلى الطابعة "_s + name + u": "_s + lastError());
+    if (!::OpenPrinterW(name.data(), &printer, nullptr))
+        return {};
     const std::unique_ptr<void, BOOL (*)(HANDLE)> closer(printer, ::ClosePrinter);
-    std::wstring docName = wide(title);
-    std::wstring datatype = L"RAW";
-    DOC_INFO_1W doc{docName.data(), nullptr, datatype.data()};
-    const DWORD job = ::StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&doc));
-    if (job == 0)
-        throw PrintError(u"تعذر بدء مهمة الطباعة: "_s + lastError());
+    const LONG size = ::DocumentPropertiesW(nullptr, printer, name.data(), nullptr, nullptr, 0);
+    if (size < static_cast<LONG>(sizeof(DEVMODEW)))
+        return {};
+    QByteArray mode(size, '\0');
+    auto* devmode = reinterpret_cast<DEVMODEW*>(mode.data());
+    if (::DocumentPropertiesW(nullptr, printer, name.data(), devmode, nullptr, DM_OUT_BUFFER) !=
+        IDOK)
+        return {};
+    devmode->dmFields = (devmode->dmFields & ~DWORD(DM_PAPERSIZE)) | DM_PAPERWIDTH | DM_PAPERLENGTH;
+    devmode->dmPaperSize = 0;
+    devmode->dmPaperWidth = 800;
+    devmode->dmPaperLength = 2970;
+    if (::DocumentPropertiesW(nullptr, printer, name.data(), devmode, devmode,
+                              DM_IN_BUFFER | DM_OUT_BUFFER) != IDOK)
+        return {};
+    return mode;
+}
+
+// Draws the receipt on the printer's device context as one document of one
+// page; throws PrintError naming the step that failed.
+void drawOnPrinter(const QString& queue, const QString& title,
+                   const ReceiptLayout::Content& content, std::chrono::milliseconds limit) {
     const QDeadlineTimer deadline(limit);
-    bool ok = ::StartPagePrinter(printer);
-    for (qsizetype done = 0; ok && done < bytes.size();) {
-        if (deadline.hasExpired()) {
-            ::SetJobW(printer, job, 0, nullptr, JOB_CONTROL_DELETE);
-            ::EndDocPrinter(printer);
-            throw PrintError(u"انتهت مهلة الاتصال بالطابعة"_s);
+    std::wstring name = queue.toStdWString();
+    const QByteArray mode = rollPaper(name);
+    HDC dc =
+        ::CreateDCW(L"WINSPOOL", name.c_str(), nullptr,
+                    mode.isEmpty() ? nullptr : reinterpret_cast<const DEVMODEW*>(mode.constData()));
+    if (!dc)
+        throw PrintError(u"تعذر الوصول إلى الطابعة "_s + queue + u": "_s +
+                         winspooler::lastErrorText());
+    const std::unique_ptr<std::remove_pointer_t<HDC>, BOOL (*)(HDC)> closer(dc, ::DeleteDC);
+    std::wstring docName = title.toStdWString();
+    DOCINFOW doc{};
+    doc.cbSize = sizeof doc;
+    doc.lpszDocName = docName.c_str();
+    if (::StartDocW(dc, &doc) <= 0)
+        throw PrintError(u"تعذر بدء مهمة الطباعة: "_s + winspooler::lastErrorText());
+    const auto abandon = [dc](const QString& why) {
+        ::AbortDoc(dc);
+        throw PrintError(why);
+    };
+    if (::StartPage(dc) <= 0)
+        abandon(u"تعذر بدء صفحة الإيصال: "_s + winspooler::lastErrorText());
+
+    QString drawError;
+    {
+        // The layout and the page's replay both use the receipt fonts.
+        const std::lock_guard lock(ReceiptFonts::drawing());
+        try {
+            const ReceiptLayout layout = ReceiptLayout::build(content);
+            cairo_surface_t* surface = cairo_win32_printing_surface_create(dc);
+            cairo_t* cr = cairo_create(surface);
+            // Points to the device's dots, from the paper's corner rather than
+            // the printable area's.
+            cairo_translate(cr, -::GetDeviceCaps(dc, PHYSICALOFFSETX),
+                            -::GetDeviceCaps(dc, PHYSICALOFFSETY));
+            cairo_scale(cr, ::GetDeviceCaps(dc, LOGPIXELSX) / 72.0,
+                        ::GetDeviceCaps(dc, LOGPIXELSY) / 72.0);
+            ReceiptPainter(layout).paintPage(cr);
+            cairo_show_page(cr);
+            cairo_status_t status = cairo_status(cr);
+            cairo_destroy(cr);
+            cairo_surface_finish(surface);
+            if (status == CAIRO_STATUS_SUCCESS)
+                status = cairo_surface_status(surface);
+            cairo_surface_destroy(surface);
+            if (status != CAIRO_STATUS_SUCCESS)
+                drawError = u"تعذر رسم الإيصال على الطابعة: "_s +
+                            QString::fromUtf8(cairo_status_to_string(status));
+        } catch (const PrintError& e) {
+            drawError = e.message();
         }
-        const DWORD piece = static_cast<DWORD>(std::min<qsizetype>(bytes.size() - done, 64 * 1024));
-        DWORD written = 0;
-        ok =
-            ::WritePrinter(printer, const_cast<char*>(bytes.constData() + done), piece, &written) &&
-            written > 0;
-        done += written;
     }
-    const QString why = ok ? QString() : lastError();
-    ok = ok && ::EndPagePrinter(printer);
-    if (!ok) {
-        ::SetJobW(printer, job, 0, nullptr, JOB_CONTROL_DELETE);
-        ::EndDocPrinter(printer);
-        throw PrintError(u"انقطع الاتصال بالطابعة أثناء الطباعة: "_s + why);
+    if (!drawError.isEmpty())
+        abandon(drawError);
+    if (::EndPage(dc) <= 0)
+        abandon(u"انقطع الاتصال بالطابعة أثناء الطباعة: "_s + winspooler::lastErrorText());
+    if (deadline.hasExpired())
+        abandon(kTimedOut);
+    if (::EndDoc(dc) <= 0)
+        throw PrintError(u"تعذر إنهاء مهمة الطباعة: "_s + winspooler::lastErrorText());
+}
+
+// Spools the bytes as they are (RAW); throws PrintError naming the step that
+// failed.
+void spool(const QString& queue, const QString& title, const QByteArray& bytes,
+           std::chrono::milliseconds limit) {
+    winspooler::Queue printer(queue);
+    if (!printer.opened())
+        throw PrintError(u"تعذر الوصول إلى الطابعة "_s + queue + u": "_s + printer.openError());
+    QString why;
+    switch (printer.writeRaw(title, bytes, limit, &why)) {
+    case winspooler::Queue::Outcome::Written:
+        return;
+    case winspooler::Queue::Outcome::NotStarted:
+        throw PrintError(u"تعذر بدء مهمة الطباعة: "_s + why);
+    case winspooler::Queue::Outcome::TimedOut:
+        throw PrintError(kTimedOut);
+    case winspooler::Queue::Outcome::Broken:
+        break;
     }
-    if (!::EndDocPrinter(printer))
-        throw PrintError(u"تعذر إنهاء مهمة الطباعة: "_s + lastError());
+    throw PrintError(u"انقطع الاتصال بالطابعة أثناء الطباعة: "_s + why);
 }
 
 } // namespace
@@ -85,51 +155,17 @@ WinPrintSink::~WinPrintSink() {
     m_pool.waitForDone();
 }
 
-QStringList WinPrintSink::printerNames() {
-    QStringList found;
-    DWORD size = 0;
-    DWORD count = 0;
-    const DWORD flags = PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS;
-    ::EnumPrintersW(flags, nullptr, 4, nullptr, 0, &size, &count);
-    if (size == 0)
-        return found;
-    QByteArray buffer(static_cast<qsizetype>(size), '\0');
-    if (!::EnumPrintersW(flags, nullptr, 4, reinterpret_cast<LPBYTE>(buffer.data()), size, &size,
-                         &count))
-        return found;
-    const auto* printers = reinterpret_cast<const PRINTER_INFO_4W*>(buffer.constData());
-    for (DWORD i = 0; i < count; ++i)
-        found.append(QString::fromWCharArray(printers[i].pPrinterName));
-    found.sort();
-    return found;
-}
-
-QString WinPrintSink::defaultPrinter() {
-    DWORD size = 0;
-    ::GetDefaultPrinterW(nullptr, &size);
-    if (size == 0)
-        return {};
-    std::wstring name(size, L'\0');
-    if (!::GetDefaultPrinterW(name.data(), &size))
-        return {};
-    return QString::fromWCharArray(name.c_str());
-}
-
-QFuture<void> WinPrintSink::print(const QByteArray& pdf, const std::optional<QString>& jobName,
-                                  const PrintTarget& target) {
+QFuture<void> WinPrintSink::run(const PrintTarget& target,
+                                std::function<void(const QString& queue)> work) {
     if (!target.uri.isEmpty())
         return failedPrint(u"الطباعة إلى عنوان الطابعة غير متاحة على هذا النظام بعد"_s);
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
     QFuture<void> future = promise->future();
-    const QString title = jobName.value_or(CupsPrintSink::defaultJobName());
-    const QString queue = target.queue;
-    const auto limit = m_limit;
-    m_pool.start([promise, pdf, title, queue, limit] {
+    m_pool.start([promise, queue = target.queue, work = std::move(work)] {
         try {
-            spool(queue, title, pdf, limit);
-            qCInfo(lcPrinting).noquote() << QString(u"✅ spooler: "_s + title + u" -> "_s +
-                                                    (queue.isEmpty() ? u"default queue"_s : queue));
+            const QString name = queueOrDefault(queue);
+            work(name);
         } catch (const PrintError& e) {
             promise->setException(e);
         }
@@ -138,10 +174,30 @@ QFuture<void> WinPrintSink::print(const QByteArray& pdf, const std::optional<QSt
     return future;
 }
 
+QFuture<void> WinPrintSink::print(const QByteArray& pdf, const std::optional<QString>& jobName,
+                                  const PrintTarget& target) {
+    const QString title = jobName.value_or(CupsPrintSink::defaultJobName());
+    return run(target, [pdf, title, limit = m_limit](const QString& queue) {
+        spool(queue, title, pdf, limit);
+        qCInfo(lcPrinting).noquote()
+            << QString(u"✅ spooler (PDF as it is): "_s + title + u" -> "_s + queue);
+    });
+}
+
+QFuture<void> WinPrintSink::printReceipt(const ReceiptLayout::Content& receipt, const QByteArray&,
+                                         const std::optional<QString>& jobName,
+                                         const PrintTarget& target) {
+    const QString title = jobName.value_or(CupsPrintSink::defaultJobName());
+    return run(target, [receipt, title, limit = m_limit](const QString& queue) {
+        drawOnPrinter(queue, title, receipt, limit);
+        qCInfo(lcPrinting).noquote() << QString(u"✅ printed: "_s + title + u" -> "_s + queue);
+    });
+}
+
 QFuture<QStringList> WinPrintSink::queues() {
     QPromise<QStringList> promise;
     promise.start();
-    promise.addResult(printerNames());
+    promise.addResult(winspooler::queueNames());
     promise.finish();
     return promise.future();
 }
