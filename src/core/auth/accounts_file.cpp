@@ -1,5 +1,6 @@
 #include "core/auth/accounts_file.h"
 #include "core/common/private_folder.h"
+#include "core/storage/atomic_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,7 +8,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 using namespace Qt::StringLiterals;
@@ -79,20 +79,7 @@ bool AccountsFile::write(const QString& path, const QList<Account>& accounts, QS
 
     // The tool may be the first to make the configuration folder.
     privatefolder::make(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(bytes);
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    return atomicfile::writeFile(path, bytes, error);
 }
 
 bool AccountsFile::isValidName(const QString& name) {

@@ -1,9 +1,9 @@
 #include "core/branches/head_office_settings.h"
 
+#include "core/storage/atomic_file.h"
 #include "core/storage/preferences.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 
@@ -67,26 +67,8 @@ std::optional<QString> HeadOfficePassword::read(QString* error) const {
 }
 
 bool HeadOfficePassword::write(const QString& password, QString* error) const {
-    QSaveFile f(m_path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
-    // Narrowed before the first byte is written.
-    if (!f.setPermissions(kOwnerOnly)) {
-        f.cancelWriting();
-        if (error)
-            *error = u"cannot restrict the file's permissions"_s;
-        return false;
-    }
-    f.write(password.toUtf8());
-    if (!f.commit()) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
-    return true;
+    // The new file is the owner's alone from its first byte.
+    return atomicfile::writeFile(m_path, password.toUtf8(), error);
 }
 
 bool HeadOfficePassword::remove() const {

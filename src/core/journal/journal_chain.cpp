@@ -3,10 +3,10 @@
 #include "core/common/log.h"
 #include "core/journal/journal_file.h"
 #include "core/journal/sqlite_db.h"
+#include "core/storage/atomic_file.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 #include <nlohmann/json.hpp>
 #include <sodium.h>
@@ -75,14 +75,10 @@ QString JournalHeadFile::write(const QString& path, const ChainHead& head) {
     nlohmann::ordered_json j;
     j["number"] = head.number;
     j["hash"] = head.hash.toStdString();
-    QSaveFile f(path);
-    f.setDirectWriteFallback(false);
-    if (!f.open(QIODevice::WriteOnly))
-        return f.errorString();
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const QByteArray bytes = QByteArray::fromStdString(j.dump()) + '\n';
-    if (f.write(bytes) != bytes.size() || !f.commit())
-        return f.errorString();
+    QString error;
+    if (!atomicfile::writeFile(path, bytes, &error))
+        return error;
     return {};
 }
 

@@ -5,7 +5,13 @@
 #include <QFileInfo>
 
 #ifdef Q_OS_WIN
-#include <QSaveFile>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include <windows.h>
 #else
 #include <algorithm>
 #include <cerrno>
@@ -20,21 +26,83 @@ namespace atomicfile {
 
 #ifdef Q_OS_WIN
 
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A path the wide-character calls take whatever its length ("\\?\" form).
+std::wstring longPath(const QString& path) {
+    const QString native = QDir::toNativeSeparators(QDir::cleanPath(path));
+    if (native.startsWith(u"\\\\"_s))
+        return QString(u"\\\\?\\UNC\\"_s + native.mid(2)).toStdWString();
+    return QString(u"\\\\?\\"_s + native).toStdWString();
+}
+
+QString systemError(const char* what, const QString& path) {
+    const DWORD code = ::GetLastError();
+    wchar_t* text = nullptr;
+    ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                         FORMAT_MESSAGE_IGNORE_INSERTS,
+                     nullptr, code, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
+    const QString reason = text ? QString::fromWCharArray(text).trimmed() : QString::number(code);
+    if (text)
+        ::LocalFree(text);
+    return QString(QString::fromUtf8(what) + u": "_s + path + u" ("_s + reason + u')');
+}
+
+} // namespace
+
+// The bytes go to a new file beside the target and are flushed
+// (FlushFileBuffers) before MoveFileEx puts it in the target's place; with
+// MOVEFILE_WRITE_THROUGH the call returns only once the rename is on the
+// disk, so a power cut after "saved" brings back neither the old file nor
+// an empty one.
 bool writeFile(const QString& path, const QByteArray& bytes, QString* error) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        file.cancelWriting();
-        return false;
+    const QFileInfo info(path);
+    const QString target = info.absoluteFilePath();
+    HANDLE file = INVALID_HANDLE_VALUE;
+    QString temp;
+    for (int attempt = 0; attempt < 16 && file == INVALID_HANDLE_VALUE; ++attempt) {
+        temp = info.absolutePath() + u"/."_s + info.fileName() + QLatin1String(tempMarker) +
+               QString::number(QRandomGenerator::global()->generate() & 0xffffff, 36);
+        file = ::CreateFileW(longPath(temp).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS)
+            break;
     }
+    const auto fail = [&](const char* what, const QString& name) {
+        if (error)
+            *error = systemError(what, name);
+        if (file != INVALID_HANDLE_VALUE)
+            ::CloseHandle(file);
+        ::DeleteFileW(longPath(temp).c_str());
+        return false;
+    };
+    if (file == INVALID_HANDLE_VALUE)
+        return fail("cannot create temporary file", info.absolutePath());
+    for (qsizetype done = 0; done < bytes.size();) {
+        const DWORD piece = static_cast<DWORD>(std::min<qsizetype>(bytes.size() - done, 1 << 24));
+        DWORD written = 0;
+        if (!::WriteFile(file, bytes.constData() + done, piece, &written, nullptr) || written == 0)
+            return fail("cannot write", path);
+        done += written;
+    }
+    // The data must be on the disk before the new name points at it.
+    if (!::FlushFileBuffers(file))
+        return fail("cannot flush", path);
+    const HANDLE flushed = std::exchange(file, INVALID_HANDLE_VALUE);
+    if (!::CloseHandle(flushed))
+        return fail("cannot close", path);
+    if (!::MoveFileExW(longPath(temp).c_str(), longPath(target).c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return fail("cannot replace", path);
     return true;
 }
 
 Batch::Batch() = default;
 
-// QSaveFile flushes and renames on its own: each file is replaced when added,
-// so a batch dropped uncommitted has written its files all the same.
+// Each file is replaced, flushed, when added, so a batch dropped uncommitted
+// has written its files all the same.
 Batch::~Batch() {
     for (File& f : m_files)
         finish(f, true);
