@@ -76,8 +76,7 @@ struct Screen {
     ~Screen() { LocalDateTime::setNowSourceForTesting({}); }
 
     ReservationTab* make() {
-        AppContext ctx = f.ctx();
-        ctx.boxes = &boxes;
+        AppContext ctx = f.ctx().with(boxes);
         auto* tab = new ReservationTab(ctx, pages);
         pages->addWidget(tab);
         pages->setCurrentWidget(tab);

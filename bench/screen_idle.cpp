@@ -4,10 +4,16 @@
 // clocks' saves are the program's own cost, measured by the home cases).
 // Usage: screen_idle <devices> <running sessions>
 #include "core/auth/auth_service.h"
+#include "core/common/clock.h"
+#include "core/printing/printer_service.h"
+#include "core/printing/recording_print_sink.h"
 #include "core/sound/sound_player.h"
 #include "core/sound/sound_service.h"
 #include "core/state/app_state.h"
+#include "core/storage/box/box_store.h"
+#include "core/storage/data_persistence_manager.h"
 #include "core/storage/preferences.h"
+#include "core/storage/storage_health.h"
 #include "ui/common/app_context.h"
 #include "ui/common/first_frame_probe.h"
 #include "ui/common/page_stack.h"
@@ -44,6 +50,11 @@ int main(int argc, char* argv[]) {
     AppState state;
     SoundService sound(std::make_unique<SilentPlayer>(), Preferences::instance());
     AuthService auth({}, Preferences::instance());
+    PrinterService printer(Preferences::instance(), std::make_unique<RecordingPrintSink>());
+    DataPersistenceManager persistence;
+    BoxStore boxes;
+    StorageHealth health;
+    SystemClock clock;
     for (int i = 1; i <= running; ++i) {
         const QString name = u"Pc "_s + QString::number(i);
         state.getDeviceData(name);
@@ -51,7 +62,8 @@ int main(int argc, char* argv[]) {
     }
     PageStack stack;
     stack.setLayoutDirection(Qt::RightToLeft);
-    stack.push(new DeviceManagementScreen(AppContext{&state, &sound, &auth}));
+    stack.push(new DeviceManagementScreen(AppContext{
+        state, sound, auth, printer, persistence, boxes, Preferences::instance(), health, clock}));
     stack.resize(1280, 800);
     stack.show();
     const int rc = QApplication::exec();

@@ -13,9 +13,10 @@ import re
 import sys
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
-# The folders whose includes are checked; the program's main.cpp is the root
-# and may include anything.
-TREES = ("src/core", "src/ui", "tools")
+# The folders whose includes are checked; the program's main.cpp may include
+# anything, the composition root (src/program) anything but must stay out of
+# every cycle.
+TREES = ("src/core", "src/ui", "src/program", "tools")
 
 
 def widget_headers(widgets_dir):

@@ -21,8 +21,9 @@
 namespace testsupport {
 
 struct CatalogueFixture {
-    CatalogueFixture() {
-        PrinterService& printer = PrinterService::instance();
+    explicit CatalogueFixture(std::unique_ptr<Preferences> prefs = makeMemoryPreferences())
+        : ui(std::move(prefs)) {
+        PrinterService& printer = *ui.printer;
         auto sink = std::make_unique<RecordingPrintSink>();
         recorder = sink.get();
         printer.setPrintSink(std::move(sink));
@@ -36,13 +37,9 @@ struct CatalogueFixture {
         stack.show();
     }
 
-    AppContext ctx() const {
-        AppContext c = ui.ctx();
-        c.printer = &PrinterService::instance();
-        return c;
-    }
+    AppContext ctx() const { return ui.ctx(); }
     AppState& state() const { return *ui.state; }
-    PrinterService& printer() const { return PrinterService::instance(); }
+    PrinterService& printer() const { return *ui.printer; }
     QString storedMapping() const {
         return Preferences::instance()
             .getString(QStringLiteral("category_to_printer_mapping"))

@@ -2,10 +2,16 @@
 
 #include "core/auth/auth_service.h"
 #include "core/auth/password_hasher.h"
+#include "core/printing/printer_service.h"
+#include "core/printing/recording_print_sink.h"
 #include "core/sound/sound_service.h"
 #include "core/state/app_state.h"
+#include "core/storage/box/box_store.h"
+#include "core/storage/data_persistence_manager.h"
 #include "core/storage/preferences.h"
+#include "core/storage/storage_health.h"
 #include "support/recording_sound_player.h"
+#include "support/test_clock.h"
 #include "ui/common/app_context.h"
 #include "ui/common/page_stack.h"
 #include "ui/common/theme.h"
@@ -18,13 +24,15 @@
 
 namespace testsupport {
 
-// Everything a screen needs, with nothing on disk: in-memory preferences and
-// state, a recording sound player, the owner's account "ali" / "pass word"
-// (at the counter, not remembered) and a cashier's, "نور" / "pass word".
+// Everything a screen needs, with nothing on disk: in-memory preferences (or
+// the ones given) and state, a recording sound player, the owner's account
+// "ali" / "pass word" (at the counter, not remembered) and a cashier's, "نور" /
+// "pass word", a printer service whose receipts go to a recorder (nothing
+// reaches a printer), a box store that is not opened anywhere.
 struct UiFixture {
-    UiFixture() {
+    explicit UiFixture(std::unique_ptr<Preferences> given = makeMemoryPreferences()) {
         QStandardPaths::setTestModeEnabled(true);
-        Preferences::setInstance(makeMemoryPreferences());
+        Preferences::setInstance(std::move(given));
         state = std::make_unique<AppState>();
         state->setSessionTimersEnabled(false);
         sound = std::make_unique<SoundService>(std::make_unique<RecordingSoundPlayer>(&played),
@@ -38,15 +46,34 @@ struct UiFixture {
                  StaffRole::Cashier}},
             Preferences::instance());
         auth->setCurrentUser(QStringLiteral("ali"));
+        auto sink = std::make_unique<RecordingPrintSink>();
+        printed = sink.get();
+        printer = std::make_unique<PrinterService>(Preferences::instance(), std::move(sink));
+        persistence = std::make_unique<DataPersistenceManager>();
         Theme::apply(true);
     }
 
-    AppContext ctx() const { return {state.get(), sound.get(), auth.get()}; }
+    AppContext ctx() const {
+        return {*state,
+                *sound,
+                *auth,
+                *printer,
+                *persistence,
+                *boxes,
+                Preferences::instance(),
+                StorageHealth::instance(),
+                clock};
+    }
 
     QStringList played;
     std::unique_ptr<AppState> state;
     std::unique_ptr<SoundService> sound;
     std::unique_ptr<AuthService> auth;
+    std::unique_ptr<PrinterService> printer;
+    RecordingPrintSink* printed = nullptr;
+    std::unique_ptr<DataPersistenceManager> persistence;
+    std::unique_ptr<BoxStore> boxes = std::make_unique<BoxStore>();
+    TestClock clock;
 };
 
 // A device screen pushed on a page stack above a stand-in for the grid, shown

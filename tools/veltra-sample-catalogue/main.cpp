@@ -86,7 +86,7 @@ int main(int argc, char* argv[]) {
         out << error << Qt::endl;
         return 1;
     }
-    PrinterService& printers = PrinterService::instance();
+    PrinterService printers(Preferences::instance());
     printers.ensureInitialized();
     AppState state(makeProgramStateStorage());
 

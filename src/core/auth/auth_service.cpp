@@ -37,14 +37,16 @@ AuthService::AuthService(QList<AccountsFile::Account> accounts, Preferences& pre
     : m_accounts(std::move(accounts)), m_prefs(preferences),
       m_accountsProblem(std::move(accountsProblem)) {}
 
+std::unique_ptr<AuthService> AuthService::fromAccountsFile(Preferences& preferences) {
+    QString problem;
+    QList<AccountsFile::Account> accounts = loadConfiguredAccounts(&problem);
+    return std::make_unique<AuthService>(std::move(accounts), preferences, std::move(problem));
+}
+
 AuthService& AuthService::instance() {
     auto& service = slot();
-    if (!service) {
-        QString problem;
-        QList<AccountsFile::Account> accounts = loadConfiguredAccounts(&problem);
-        service = std::make_unique<AuthService>(std::move(accounts), Preferences::instance(),
-                                                std::move(problem));
-    }
+    if (!service)
+        service = fromAccountsFile(Preferences::instance());
     return *service;
 }
 

@@ -20,6 +20,10 @@ public:
     AuthService(QList<AccountsFile::Account> accounts, Preferences& preferences,
                 QString accountsProblem = {});
 
+    // The program's service: accounts from AccountsFile::defaultPath() (why
+    // they could not be read among its notices), login state in `preferences`.
+    static std::unique_ptr<AuthService> fromAccountsFile(Preferences& preferences);
+
     // The process-wide service: accounts from AccountsFile::defaultPath(),
     // login state in Preferences::instance(). Made on first use.
     static AuthService& instance();

@@ -15,22 +15,7 @@ HeadOffice::HeadOffice(Preferences& prefs, QString passwordPath, const JournalSo
         m_sender = std::make_unique<BranchSender>(*source);
 }
 
-HeadOffice::~HeadOffice() {
-    if (current() == this)
-        setCurrent(nullptr);
-}
-
-namespace {
-HeadOffice* g_current = nullptr;
-} // namespace
-
-HeadOffice* HeadOffice::current() {
-    return g_current;
-}
-
-void HeadOffice::setCurrent(HeadOffice* office) {
-    g_current = office;
-}
+HeadOffice::~HeadOffice() = default;
 
 bool HeadOffice::hasPassword() const {
     return !password().isEmpty();

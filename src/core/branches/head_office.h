@@ -32,11 +32,6 @@ public:
     Result<void> save(const HeadOfficeSettings& settings,
                       const std::optional<QString>& newPassword);
 
-    // The program's one head office (set by main), null where none is kept:
-    // the settings hub offers its cards only then. Tests set their own.
-    static HeadOffice* current();
-    static void setCurrent(HeadOffice* office);
-
     // The owner's page flags a branch whose newest entry is older than this
     // many hours (3 unless set; kept in the preferences as
     // "headOffice.silentHours", beside the server's settings).

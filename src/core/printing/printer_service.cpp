@@ -85,20 +85,9 @@ std::optional<Route> routeByWord(const PrinterSettings& s, const QString& word) 
 
 } // namespace
 
-PrinterService* PrinterService::_instance = nullptr;
-
-PrinterService* PrinterService::_internal() {
-    return new PrinterService();
-}
-
-PrinterService& PrinterService::instance() {
-    if (!_instance)
-        _instance = _internal();
-    return *_instance;
-}
-
-PrinterService::PrinterService()
-    : m_sink(std::make_shared<SystemPrintSink>()),
+PrinterService::PrinterService(Preferences& prefs, std::unique_ptr<PrintSink> sink)
+    : m_prefs(prefs), m_sink(sink ? std::shared_ptr<PrintSink>(std::move(sink))
+                                  : std::make_shared<SystemPrintSink>()),
       m_clock([] { return QDateTime::currentDateTime(); }) {}
 
 void PrinterService::setPrintSink(std::unique_ptr<PrintSink> sink) {
@@ -123,7 +112,7 @@ void PrinterService::resetAndReload() {
 
 void PrinterService::_loadPrinterSettings() {
     try {
-        const PrinterSettingsStore store(Preferences::instance());
+        const PrinterSettingsStore store(m_prefs);
         m_settings = store.load();
         m_mapping = store.loadMapping();
     } catch (const std::exception& e) {
@@ -137,7 +126,7 @@ void PrinterService::_loadPrinterSettings() {
 
 bool PrinterService::_writePrinterSettings(const PrinterSettings& settings,
                                            const CategoryMapping& mapping, QString* error) {
-    return PrinterSettingsStore(Preferences::instance()).save(settings, mapping, error);
+    return PrinterSettingsStore(m_prefs).save(settings, mapping, error);
 }
 
 QFuture<void> PrinterService::_savePrinterSettings() {
@@ -221,7 +210,7 @@ PrinterService::_receiptContent(const QList<OrderItem>& items, const std::option
     content.deviceName = deviceName;
     content.title = title;
     content.showTotal = showTotal;
-    const ReceiptHeader header = ReceiptHeader::from(Preferences::instance());
+    const ReceiptHeader header = ReceiptHeader::from(m_prefs);
     content.brand = header.name;
     content.phone = header.phone;
     content.report = report;

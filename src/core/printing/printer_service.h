@@ -21,10 +21,11 @@
 #include <optional>
 
 struct OrderItem;
+class Preferences;
 
 // The lounge's five printers ("kitchen", "barista", "shisha", "cashier",
 // "backup"): which of them print, which category goes to which, and the
-// printing of category receipts and of the bill. One instance per process.
+// printing of category receipts and of the bill. The Program makes one.
 //
 // Futures complete on the UI thread; wait on them with QFuture::then(context,
 // ...) or a QFutureWatcher, never with waitForFinished() on the UI thread.
@@ -39,7 +40,9 @@ struct OrderItem;
 class PrinterService final : public QObject {
     Q_OBJECT
 public:
-    static PrinterService& instance();
+    // Settings read from and saved to `prefs`; documents go to `sink`
+    // (none: the system printing service).
+    explicit PrinterService(Preferences& prefs, std::unique_ptr<PrintSink> sink = nullptr);
 
     // Loads the settings once per process; later calls return at once.
     void ensureInitialized();
@@ -130,10 +133,6 @@ public:
     void setClock(std::function<QDateTime()> clock);
 
 private:
-    PrinterService();
-    static PrinterService* _instance;
-    static PrinterService* _internal();
-
     void _loadPrinterSettings();
     QFuture<void> _savePrinterSettings();
     // Writes the settings to the store and commits; on failure puts the
@@ -162,6 +161,7 @@ private:
                                   const QString& jobName, bool openDrawer, bool report = false,
                                   const std::optional<BillTotals>& bill = std::nullopt);
 
+    Preferences& m_prefs;
     PrinterSettings m_settings;
     CategoryMapping m_mapping;
     bool m_initialized = false;

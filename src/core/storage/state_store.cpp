@@ -394,7 +394,7 @@ QString StateStore::copyRefusedMessage(const QStringList& kept,
 void StateStore::tellCopyRefused(std::optional<qint64> loadedTimestamp) {
     const QString what = copyRefusedMessage(m_documents.keptAside(), loadedTimestamp);
     qCWarning(lcStorage).noquote() << u"⚠️ "_s + what;
-    StorageHealth& health = StorageHealth::instance();
+    StorageHealth& health = this->health();
     // A notice from the copy of the earlier run's folder stays with it.
     health.setNotice(health.notice().isEmpty() ? what : health.notice() + u'\n' + what);
 }

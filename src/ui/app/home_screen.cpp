@@ -166,12 +166,12 @@ void HomeScreen::selectTab(int index) {
 void HomeScreen::_goToTab(int index) {
     if (index < 0 || index >= kTabCount)
         return;
-    m_ctx.sound->playClick();
+    m_ctx.sound.playClick();
     selectTab(index);
 }
 
 void HomeScreen::_goToPreviousTab() {
-    m_ctx.sound->playClick();
+    m_ctx.sound.playClick();
     selectTab(m_currentTab == 0 ? kTabCount - 1 : m_currentTab - 1);
 }
 
@@ -220,7 +220,7 @@ void HomeScreen::_openSettings() {
 }
 
 void HomeScreen::_openCashDrawer() {
-    CashDrawer::openByHand(m_ctx.printer ? *m_ctx.printer : PrinterService::instance(), this);
+    CashDrawer::openByHand(m_ctx.printer, this);
 }
 
 void HomeScreen::keyPressEvent(QKeyEvent* event) {

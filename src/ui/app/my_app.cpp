@@ -27,7 +27,7 @@ MyApp::MyApp(const AppContext& ctx, QWidget* parent) : QMainWindow(parent), m_ct
     setObjectName(u"myApp"_s);
     setWindowTitle(u"VELTRA GAMING"_s);
     setLayoutDirection(Qt::RightToLeft);
-    m_dark = m_ctx.state->isDarkMode();
+    m_dark = m_ctx.state.isDarkMode();
     Theme::apply(m_dark);
 
     // The pages under the bar that says when saving has stopped.
@@ -35,24 +35,23 @@ MyApp::MyApp(const AppContext& ctx, QWidget* parent) : QMainWindow(parent), m_ct
     auto* column = new QVBoxLayout(central);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(new SavingStoppedBar(StorageHealth::instance(), central));
+    column->addWidget(new SavingStoppedBar(m_ctx.health, central));
     m_pages = new PageStack(central);
     m_pages->setObjectName(u"pageStack"_s);
     column->addWidget(m_pages, 1);
     setCentralWidget(central);
     // A remembered login goes straight to the home screen, past the login
     // screen's notice: what happened to the settings is told on the bar.
-    if (m_ctx.auth && m_ctx.auth->isLoggedIn())
-        for (const QString& notice : m_ctx.auth->notices())
-            StorageHealth::instance().addNotice(notice);
+    if (m_ctx.auth.isLoggedIn())
+        for (const QString& notice : m_ctx.auth.notices())
+            m_ctx.health.addNotice(notice);
     m_pages->push(new StartGate(m_ctx));
     if (const QScreen* screen = QGuiApplication::primaryScreen())
-        WindowPlacement::fromPreferences(screen->availableGeometry(), Preferences::instance())
-            .apply(*this);
+        WindowPlacement::fromPreferences(screen->availableGeometry(), m_ctx.prefs).apply(*this);
     else
         resize(WindowPlacement::usualSize);
 
-    connect(m_ctx.state, &AppState::changed, this, &MyApp::followTheme);
+    connect(&m_ctx.state, &AppState::changed, this, &MyApp::followTheme);
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
             [this](Qt::ApplicationState state) {
                 if (state == Qt::ApplicationSuspended)
@@ -73,7 +72,7 @@ QString MyApp::runningClocksQuestion(qsizetype running) {
 
 void MyApp::closeEvent(QCloseEvent* event) {
     // A closed program counts no play: the cashier decides, knowing how many run.
-    if (const qsizetype running = m_ctx.state->runningClocks().size(); running > 0) {
+    if (const qsizetype running = m_ctx.state.runningClocks().size(); running > 0) {
         ConfirmDialog::Options options;
         options.title = u"إغلاق البرنامج"_s;
         options.message = runningClocksQuestion(running);
@@ -93,7 +92,7 @@ void MyApp::closeEvent(QCloseEvent* event) {
 }
 
 void MyApp::rememberPlacement() {
-    WindowPlacement::remember(*this, Preferences::instance());
+    WindowPlacement::remember(*this, m_ctx.prefs);
 }
 
 void MyApp::setCloseBoxes(std::function<void()> closeBoxes) {
@@ -101,9 +100,9 @@ void MyApp::setCloseBoxes(std::function<void()> closeBoxes) {
 }
 
 void MyApp::followTheme() {
-    if (!m_ctx.state->tickingDevice().isEmpty())
+    if (!m_ctx.state.tickingDevice().isEmpty())
         return;
-    const bool dark = m_ctx.state->isDarkMode();
+    const bool dark = m_ctx.state.isDarkMode();
     if (dark == m_dark)
         return;
     m_dark = dark;

@@ -39,7 +39,7 @@ StartGate::StartGate(const AppContext& ctx, QWidget* parent) : GradientPage(pare
 void StartGate::decide() {
     bool loggedIn = false;
     try {
-        loggedIn = m_ctx.auth->isLoggedIn();
+        loggedIn = m_ctx.auth.isLoggedIn();
     } catch (const std::exception& e) {
         qCWarning(lcAuth).noquote() << "❌ login state unreadable:" << e.what();
     }
@@ -54,7 +54,7 @@ void StartGate::showHome() {
 }
 
 void StartGate::showLogin() {
-    auto* login = new LoginScreen(*m_ctx.auth, this);
+    auto* login = new LoginScreen(m_ctx.auth, this);
     connect(login, &LoginScreen::loggedIn, this, &StartGate::showHome);
     setContent(login);
 }

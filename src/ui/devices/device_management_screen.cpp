@@ -66,10 +66,10 @@ DeviceManagementScreen::DeviceManagementScreen(const AppContext& ctx, QWidget* p
     layout->addWidget(m_list, 1);
 
     connect(header, &PageHeader::backClicked, this, &DeviceManagementScreen::closeScreen);
-    connect(m_ctx.state, &AppState::changed, this, [this] {
+    connect(&m_ctx.state, &AppState::changed, this, [this] {
         // A clock's second changes play time only, which this screen does
         // not show.
-        if (!m_ctx.state->tickingDevice().isEmpty())
+        if (!m_ctx.state.tickingDevice().isEmpty())
             return;
         refreshForm();
         rebuildList();
@@ -229,7 +229,7 @@ QString DeviceManagementScreen::_getNextDeviceName(const QString& typeKey) {
         if (type.key == typeKey)
             prefix = type.prefix;
     std::set<qint64> taken;
-    for (QString name : m_ctx.state->getDevicesByType(typeKey)) {
+    for (QString name : m_ctx.state.getDevicesByType(typeKey)) {
         name.remove(prefix);
         // A whole decimal number only: "Pc VIP", "Pc +3" or "Pc 1.5" take none.
         bool digits = !name.isEmpty();
@@ -247,7 +247,7 @@ QString DeviceManagementScreen::_getNextDeviceName(const QString& typeKey) {
 }
 
 void DeviceManagementScreen::rebuildList() {
-    AppState& state = *m_ctx.state;
+    AppState& state = m_ctx.state;
     std::array<QStringList, 3> names;
     QString signature;
     for (int i = 0; i < 3; ++i) {
@@ -349,7 +349,7 @@ void DeviceManagementScreen::_addDevice() {
         return;
     const QString typeKey = selectedType();
     const QString name = _getNextDeviceName(typeKey);
-    await(m_ctx.state->addDevice(name, typeKey), [this, name] {
+    await(m_ctx.state.addDevice(name, typeKey), [this, name] {
         m_nameField->clear();
         _showSuccessDialog(u"تم إضافة الجهاز بنجاح: "_s + name);
     });
@@ -375,7 +375,7 @@ void DeviceManagementScreen::_saveEdit() {
     }
     const QString oldName = *m_editing;
     const QString newName = typeAt(DeviceTypeChoice::indexForEdit(oldName)).prefix + text;
-    await(m_ctx.state->renameDevice(oldName, newName), [this] {
+    await(m_ctx.state.renameDevice(oldName, newName), [this] {
         _cancelEdit();
         _showSuccessDialog(u"تم تعديل اسم الجهاز بنجاح"_s);
     });
@@ -390,7 +390,7 @@ void DeviceManagementScreen::_cancelEdit() {
 void DeviceManagementScreen::_deleteDevice(const QString& name) {
     if (m_busy)
         return;
-    if (!m_ctx.state->canDeleteDevice(name)) {
+    if (!m_ctx.state.canDeleteDevice(name)) {
         _showErrorDialog(
             u"لا يمكن حذف الجهاز. تأكد من إيقاف الجهاز وإنهاء جميع الطلبات والحجوزات"_s);
         return;
@@ -405,7 +405,7 @@ void DeviceManagementScreen::_deleteDevice(const QString& name) {
                                           true};
     if (!ConfirmDialog::ask(this, question))
         return;
-    await(m_ctx.state->removeDevice(name), [this, name] {
+    await(m_ctx.state.removeDevice(name), [this, name] {
         // The form must not go on editing a device that is gone.
         if (m_editing == name)
             _cancelEdit();
@@ -422,7 +422,7 @@ void DeviceManagementScreen::_showSuccessDialog(const QString& message) {
 }
 
 void DeviceManagementScreen::closeScreen() {
-    disconnect(m_ctx.state, nullptr, this, nullptr);
+    disconnect(&m_ctx.state, nullptr, this, nullptr);
     if (PageStack* stack = PageStack::of(this))
         stack->pop(this);
     else

@@ -22,9 +22,9 @@
 using namespace Qt::StringLiterals;
 using namespace financewidgets;
 
-DebtDialog::DebtDialog(AppState& state, QWidget* messageHost, qsizetype index,
+DebtDialog::DebtDialog(AppState& state, Preferences& prefs, QWidget* messageHost, qsizetype index,
                        std::optional<LedgerEntry> editing, QWidget* parent)
-    : QDialog(parent), m_state(state), m_messageHost(messageHost), m_index(index),
+    : QDialog(parent), m_state(state), m_prefs(prefs), m_messageHost(messageHost), m_index(index),
       m_editing(std::move(editing)) {
     setObjectName(u"debtDialog"_s);
     setModal(true);
@@ -61,7 +61,7 @@ DebtDialog::DebtDialog(AppState& state, QWidget* messageHost, qsizetype index,
     if (edit) {
         m_name->setText(m_editing->text("name"));
         m_amount->setText(ledgeredit::amountText(*m_editing, u"0"_s));
-        m_phone->setText(debtphones::of(Preferences::instance(), *m_editing));
+        m_phone->setText(debtphones::of(m_prefs, *m_editing));
     }
 
     layout->addSpacing(10);
@@ -96,8 +96,7 @@ void DebtDialog::submit() {
             return;
         }
         const QList<LedgerEntry> debts = m_state.debts();
-        if (!debts.isEmpty() &&
-            !debtphones::set(Preferences::instance(), debts.last(), m_phone->text(), debts))
+        if (!debts.isEmpty() && !debtphones::set(m_prefs, debts.last(), m_phone->text(), debts))
             MessageBar::show(m_messageHost, u"تعذر حفظ رقم الهاتف"_s, MessageBar::Kind::Error);
         accept();
         showWhenSaved(m_state, m_messageHost, u"تم إضافة دين "_s + quoted + u" بنجاح"_s,
@@ -118,7 +117,7 @@ void DebtDialog::submit() {
     }
     const QList<LedgerEntry> after = m_state.debts();
     if (m_index < after.size() &&
-        !debtphones::set(Preferences::instance(), after.at(m_index), m_phone->text(), after))
+        !debtphones::set(m_prefs, after.at(m_index), m_phone->text(), after))
         MessageBar::show(m_messageHost, u"تعذر حفظ رقم الهاتف"_s, MessageBar::Kind::Error);
     accept();
     showWhenSaved(m_state, m_messageHost, u"تم تعديل دين "_s + quoted + u" بنجاح"_s,

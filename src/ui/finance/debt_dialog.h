@@ -8,6 +8,7 @@
 
 class AmountField;
 class AppState;
+class Preferences;
 class QLineEdit;
 
 // The add and the edit dialog of a debt: the debtor's name (focused first;
@@ -24,13 +25,14 @@ class DebtDialog final : public QDialog {
     Q_OBJECT
 public:
     // Adds a debt when `editing` is empty, otherwise edits the entry at index.
-    DebtDialog(AppState& state, QWidget* messageHost, qsizetype index,
+    DebtDialog(AppState& state, Preferences& prefs, QWidget* messageHost, qsizetype index,
                std::optional<LedgerEntry> editing, QWidget* parent);
 
 private:
     void submit();
 
     AppState& m_state;
+    Preferences& m_prefs;
     QWidget* m_messageHost = nullptr;
     qsizetype m_index = -1;
     std::optional<LedgerEntry> m_editing;

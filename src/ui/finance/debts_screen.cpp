@@ -117,12 +117,12 @@ DebtsScreen::DebtsScreen(const AppContext& ctx, QWidget* parent) : QWidget(paren
 
     connect(back, &QPushButton::clicked, this, &DebtsScreen::closeScreen);
     connect(add, &QPushButton::clicked, this, &DebtsScreen::_showAddDebtDialog);
-    connect(m_ctx.state, &AppState::changed, this, &DebtsScreen::refresh);
+    connect(&m_ctx.state, &AppState::changed, this, &DebtsScreen::refresh);
     refresh();
 }
 
 void DebtsScreen::refresh() {
-    const QList<LedgerEntry> debts = m_ctx.state->debts();
+    const QList<LedgerEntry> debts = m_ctx.state.debts();
     // The session clocks notify every second; redraw on every change of the
     // ledger, an edit to the same name and amount included: the cards hold
     // the entries their buttons act on.
@@ -179,7 +179,7 @@ QWidget* DebtsScreen::buildSummary(const QList<LedgerEntry>& debts, QWidget* par
     line->setStyleSheet(u"background: %1;"_s.arg(cssColor(Theme::current().border)));
     row->addWidget(line);
     row->addWidget(half(u"إجمالي المبلغ"_s,
-                        financetext::rounded(m_ctx.state->getTotalDebts()) + u" د.ع"_s,
+                        financetext::rounded(m_ctx.state.getTotalDebts()) + u" د.ع"_s,
                         u"debtsTotal"_s),
                    1);
     card->body()->addLayout(row);
@@ -208,7 +208,7 @@ QWidget* DebtsScreen::buildDebtCard(qsizetype index, const LedgerEntry& entry, Q
     amount->setStyleSheet(u"font-size: 15px; font-weight: 600;"_s);
     toned(amount, Theme::danger());
     texts->addWidget(amount);
-    if (const QString phone = debtphones::of(Preferences::instance(), entry); !phone.isEmpty()) {
+    if (const QString phone = debtphones::of(m_ctx.prefs, entry); !phone.isEmpty()) {
         // The digits read left to right inside the right-to-left line.
         auto* tel = new QLabel(u"📞 "_s + QChar(0x2066) + phone + QChar(0x2069), card);
         tel->setObjectName(u"debtCardPhone"_s);
@@ -227,7 +227,7 @@ QWidget* DebtsScreen::buildDebtCard(qsizetype index, const LedgerEntry& entry, Q
     auto* remove =
         iconButton(icons::Delete, Theme::danger(), u"debtDelete_"_s + n, u"حذف"_s, 40, card);
     // A cashier takes repayments but does not strike a debt off.
-    if (!m_ctx.auth->may(StaffAction::DeleteLedgerEntry)) {
+    if (!m_ctx.auth.may(StaffAction::DeleteLedgerEntry)) {
         remove->setEnabled(false);
         remove->setToolTip(staffrole::ownerOnlyReason());
     }
@@ -247,7 +247,7 @@ void DebtsScreen::closeScreen() {
 }
 
 void DebtsScreen::_showAddDebtDialog() {
-    auto* dialog = new DebtDialog(*m_ctx.state, this, -1, std::nullopt, this);
+    auto* dialog = new DebtDialog(m_ctx.state, m_ctx.prefs, this, -1, std::nullopt, this);
     // The phone is kept beside the ledger after the debt itself: drawn again
     // once both are in.
     connect(dialog, &QDialog::accepted, this, [this] {
@@ -258,7 +258,7 @@ void DebtsScreen::_showAddDebtDialog() {
 }
 
 void DebtsScreen::_showEditDebtDialog(qsizetype index, const LedgerEntry& entry) {
-    auto* dialog = new DebtDialog(*m_ctx.state, this, index, entry, this);
+    auto* dialog = new DebtDialog(m_ctx.state, m_ctx.prefs, this, index, entry, this);
     connect(dialog, &QDialog::accepted, this, [this] {
         m_built = false;
         refresh();
@@ -267,7 +267,7 @@ void DebtsScreen::_showEditDebtDialog(qsizetype index, const LedgerEntry& entry)
 }
 
 void DebtsScreen::_showDeleteDebtDialog(qsizetype index, const LedgerEntry& entry) {
-    if (!m_ctx.auth->may(StaffAction::DeleteLedgerEntry)) {
+    if (!m_ctx.auth.may(StaffAction::DeleteLedgerEntry)) {
         MessageBar::show(this, staffrole::ownerOnlyReason(), MessageBar::Kind::Error);
         return;
     }
@@ -284,16 +284,16 @@ void DebtsScreen::_showDeleteDebtDialog(qsizetype index, const LedgerEntry& entr
     if (!ConfirmDialog::ask(this, o))
         return;
     // Only the debt that was asked about, should the list have moved meanwhile.
-    const QList<LedgerEntry> debts = m_ctx.state->debts();
+    const QList<LedgerEntry> debts = m_ctx.state.debts();
     if (index < 0 || index >= debts.size() || !debts.at(index).isSameEntry(entry)) {
         MessageBar::show(this, staleDebtMessage(), MessageBar::Kind::Warning);
         return;
     }
-    if (const Recorded r = m_ctx.state->removeDebt(index); !r) {
+    if (const Recorded r = m_ctx.state.removeDebt(index); !r) {
         MessageBar::show(this, r.message(), MessageBar::Kind::Error);
         return;
     }
-    showWhenSaved(*m_ctx.state, this, u"تم حذف دين "_s + quoted(name) + u" بنجاح"_s,
+    showWhenSaved(m_ctx.state, this, u"تم حذف دين "_s + quoted(name) + u" بنجاح"_s,
                   MessageBar::Kind::Warning);
 }
 
@@ -343,7 +343,7 @@ void DebtsScreen::_showRepayDialog(qsizetype index, const LedgerEntry& entry) {
             MessageBar::show(dialog, u"المبلغ المسدد أكبر من الدين"_s, MessageBar::Kind::Error);
             return;
         }
-        const QList<LedgerEntry> debts = m_ctx.state->debts();
+        const QList<LedgerEntry> debts = m_ctx.state.debts();
         if (index < 0 || index >= debts.size() || !debts.at(index).isSameEntry(entry)) {
             dialog->reject();
             MessageBar::show(this, staleDebtMessage(), MessageBar::Kind::Warning);
@@ -352,8 +352,8 @@ void DebtsScreen::_showRepayDialog(qsizetype index, const LedgerEntry& entry) {
         // Paid in full, the debt goes; in part, it stays at its place and
         // date with what is left. Either way the journal has the repayment.
         const double left = owes - *amount;
-        const Recorded r = left > 0.0 ? m_ctx.state->updateDebt(index, name, left)
-                                      : m_ctx.state->removeDebt(index);
+        const Recorded r =
+            left > 0.0 ? m_ctx.state.updateDebt(index, name, left) : m_ctx.state.removeDebt(index);
         if (!r) {
             MessageBar::show(dialog, r.message(), MessageBar::Kind::Error);
             return;
@@ -364,7 +364,7 @@ void DebtsScreen::_showRepayDialog(qsizetype index, const LedgerEntry& entry) {
                 ? QString(u"تم تسديد "_s + financetext::rounded(*amount) + u" د.ع من دين "_s +
                           quoted(name) + u"، المتبقي "_s + financetext::rounded(left) + u" د.ع"_s)
                 : QString(u"تم تسديد دين "_s + quoted(name) + u" بالكامل"_s);
-        showWhenSaved(*m_ctx.state, this, done, MessageBar::Kind::Success);
+        showWhenSaved(m_ctx.state, this, done, MessageBar::Kind::Success);
     };
     connect(confirm, &QPushButton::clicked, dialog, submit);
     connect(paid, &QLineEdit::returnPressed, dialog, submit);

@@ -107,7 +107,7 @@ FinancialReportsScreen::FinancialReportsScreen(const AppContext& ctx, QWidget* p
 
     connect(back, &QPushButton::clicked, this, &FinancialReportsScreen::closeScreen);
     connect(add, &QPushButton::clicked, this, &FinancialReportsScreen::_addNewMonth);
-    connect(m_ctx.state, &AppState::changed, this, &FinancialReportsScreen::refresh);
+    connect(&m_ctx.state, &AppState::changed, this, &FinancialReportsScreen::refresh);
     if (m_ctx.journal) {
         auto reread = [this] {
             readTakings();
@@ -121,7 +121,7 @@ FinancialReportsScreen::FinancialReportsScreen(const AppContext& ctx, QWidget* p
 }
 
 ReportFigures FinancialReportsScreen::figures() const {
-    const AppState& s = *m_ctx.state;
+    const AppState& s = m_ctx.state;
     const int y = m_reportDate.year();
     const int m = m_reportDate.month();
     ReportFigures f;
@@ -193,13 +193,13 @@ void FinancialReportsScreen::closeScreen() {
 
 void FinancialReportsScreen::_showCompletedMonthsDialog() {
     auto* d = new CompletedMonthsDialog(
-        *m_ctx.state, m_ctx.journal ? m_ctx.journal->monthCloses() : QList<JournalEntry>(), this,
+        m_ctx.state, m_ctx.journal ? m_ctx.journal->monthCloses() : QList<JournalEntry>(), this,
         lockedReason(StaffAction::CloseMonth));
     d->open();
 }
 
 void FinancialReportsScreen::_showMonthlyExpensesDialog() {
-    auto* d = new MonthlyEntriesDialog(MonthlyEntriesDialog::Kind::Expenses, *m_ctx.state,
+    auto* d = new MonthlyEntriesDialog(MonthlyEntriesDialog::Kind::Expenses, m_ctx.state,
                                        m_reportDate.year(), m_reportDate.month(), this,
                                        lockedReason(StaffAction::DeleteLedgerEntry));
     connect(d, &MonthlyEntriesDialog::addRequested, this, [this, d] { _showAddExpenseDialog(d); });
@@ -211,7 +211,7 @@ void FinancialReportsScreen::_showMonthlyExpensesDialog() {
 }
 
 void FinancialReportsScreen::_showMonthlyRevenueDialog() {
-    auto* d = new MonthlyEntriesDialog(MonthlyEntriesDialog::Kind::Revenues, *m_ctx.state,
+    auto* d = new MonthlyEntriesDialog(MonthlyEntriesDialog::Kind::Revenues, m_ctx.state,
                                        m_reportDate.year(), m_reportDate.month(), this,
                                        lockedReason(StaffAction::DeleteLedgerEntry));
     connect(d, &MonthlyEntriesDialog::addRequested, this, [this, d] { _showAddRevenueDialog(d); });
@@ -223,11 +223,11 @@ void FinancialReportsScreen::_showMonthlyRevenueDialog() {
 }
 
 void FinancialReportsScreen::_showAddExpenseDialog(QWidget* over) {
-    (new ExpenseDialog(*m_ctx.state, this, std::nullopt, over ? over : this))->open();
+    (new ExpenseDialog(m_ctx.state, this, std::nullopt, over ? over : this))->open();
 }
 
 void FinancialReportsScreen::_editExpense(const LedgerEntry& entry, QWidget* over) {
-    (new ExpenseDialog(*m_ctx.state, this, entry, over ? over : this))->open();
+    (new ExpenseDialog(m_ctx.state, this, entry, over ? over : this))->open();
 }
 
 void FinancialReportsScreen::_deleteExpense(const LedgerEntry& entry, QWidget* over) {
@@ -238,19 +238,19 @@ void FinancialReportsScreen::_deleteExpense(const LedgerEntry& entry, QWidget* o
                             u"\nالمبلغ: "_s + amount;
     if (!ConfirmDialog::ask(over ? over : this, deleteOptions(message)))
         return;
-    if (const Recorded r = m_ctx.state->removeExpense(entry); !r) {
+    if (const Recorded r = m_ctx.state.removeExpense(entry); !r) {
         MessageBar::show(this, r.message(), MessageBar::Kind::Error);
         return;
     }
-    showWhenSaved(*m_ctx.state, this, u"تم حذف المصروف بمبلغ "_s + amount, MessageBar::Kind::Error);
+    showWhenSaved(m_ctx.state, this, u"تم حذف المصروف بمبلغ "_s + amount, MessageBar::Kind::Error);
 }
 
 void FinancialReportsScreen::_showAddRevenueDialog(QWidget* over) {
-    (new RevenueDialog(*m_ctx.state, this, std::nullopt, over ? over : this))->open();
+    (new RevenueDialog(m_ctx.state, this, std::nullopt, over ? over : this))->open();
 }
 
 void FinancialReportsScreen::_editRevenue(const LedgerEntry& entry, QWidget* over) {
-    (new RevenueDialog(*m_ctx.state, this, entry, over ? over : this))->open();
+    (new RevenueDialog(m_ctx.state, this, entry, over ? over : this))->open();
 }
 
 void FinancialReportsScreen::_deleteRevenue(const LedgerEntry& entry, QWidget* over) {
@@ -260,19 +260,19 @@ void FinancialReportsScreen::_deleteRevenue(const LedgerEntry& entry, QWidget* o
     const QString message = u"هل أنت متأكد من حذف هذا الإيراد؟\nالمبلغ: "_s + amount;
     if (!ConfirmDialog::ask(over ? over : this, deleteOptions(message)))
         return;
-    if (const Recorded r = m_ctx.state->removeRevenue(entry); !r) {
+    if (const Recorded r = m_ctx.state.removeRevenue(entry); !r) {
         MessageBar::show(this, r.message(), MessageBar::Kind::Error);
         return;
     }
-    showWhenSaved(*m_ctx.state, this, u"تم حذف الإيراد بمبلغ "_s + amount, MessageBar::Kind::Error);
+    showWhenSaved(m_ctx.state, this, u"تم حذف الإيراد بمبلغ "_s + amount, MessageBar::Kind::Error);
 }
 
 QString FinancialReportsScreen::lockedReason(StaffAction action) const {
-    return m_ctx.auth->may(action) ? QString() : staffrole::ownerOnlyReason();
+    return m_ctx.auth.may(action) ? QString() : staffrole::ownerOnlyReason();
 }
 
 bool FinancialReportsScreen::refused(StaffAction action) {
-    if (m_ctx.auth->may(action))
+    if (m_ctx.auth.may(action))
         return false;
     MessageBar::show(this, staffrole::ownerOnlyReason(), MessageBar::Kind::Error);
     return true;
@@ -296,7 +296,7 @@ void FinancialReportsScreen::_addNewMonth() {
 void FinancialReportsScreen::_completeCurrentMonth() {
     if (refused(StaffAction::CloseMonth))
         return;
-    AppState& s = *m_ctx.state;
+    AppState& s = m_ctx.state;
     const QString monthName = financetext::monthName(m_reportDate.month());
     const QString key = MonthlyFigures::monthKey(m_reportDate.date());
     // The month's totals go into the journal before its ledgers are emptied.
@@ -309,6 +309,6 @@ void FinancialReportsScreen::_completeCurrentMonth() {
     readTakings();
     refresh();
     s.clearCurrentMonthData();
-    showWhenSaved(*m_ctx.state, this, u"تم إنهاء شهر "_s + monthName + u" وبدء شهر جديد"_s,
+    showWhenSaved(m_ctx.state, this, u"تم إنهاء شهر "_s + monthName + u" وبدء شهر جديد"_s,
                   MessageBar::Kind::Success);
 }

@@ -40,12 +40,12 @@ DeviceGrid::DeviceGrid(const AppContext& ctx, DeviceType type, QWidget* parent)
     m_scroll->setWidget(m_canvas);
     layout->addWidget(m_scroll, 1);
 
-    connect(m_ctx.state, &AppState::changed, this, &DeviceGrid::stateChanged);
+    connect(&m_ctx.state, &AppState::changed, this, &DeviceGrid::stateChanged);
     rebuild();
 }
 
 bool DeviceGrid::isBusy(const QString& name) const {
-    AppState& s = *m_ctx.state;
+    AppState& s = m_ctx.state;
     // A paused clock still owes its time: such a device is not free.
     return s.isRunning(name) || s.getElapsedTime(name).count() > 0 ||
            !s.getOrders(name).isEmpty() || !s.getNote(name).trimmed().isEmpty();
@@ -56,13 +56,13 @@ void DeviceGrid::showSession(DeviceCard* card) {
         card->setSession({}, {}, false);
         return;
     }
-    AppState& s = *m_ctx.state;
+    AppState& s = m_ctx.state;
     const QString& name = card->deviceName();
     const AppState::Micros elapsed = s.getElapsedTime(name);
     const AmountDue due = AmountDue::of(s, name);
     // What the bill would ask now: the owner's rounding applies as it does there.
     const double pays =
-        BillTotals::of(due.total, std::nullopt, BillRounding::from(Preferences::instance())).total;
+        BillTotals::of(due.total, std::nullopt, BillRounding::from(m_ctx.prefs)).total;
     if (m_type == DeviceType::Arabia) {
         const QString mode = s.getMode(name);
         card->setModeWord(mode == u"single"_s ? u"فردي"_s : mode == u"multi"_s ? u"زوجي"_s : mode);
@@ -89,7 +89,7 @@ void DeviceGrid::showSession(DeviceCard* card) {
 void DeviceGrid::stateChanged() {
     // A tick changes that device's play time and nothing else: its card
     // alone shows it.
-    if (const QString& ticking = m_ctx.state->tickingDevice(); !ticking.isEmpty()) {
+    if (const QString& ticking = m_ctx.state.tickingDevice(); !ticking.isEmpty()) {
         if (!isVisible()) {
             m_stale = true;
             return;
@@ -107,7 +107,7 @@ void DeviceGrid::stateChanged() {
 
 void DeviceGrid::rebuild() {
     m_stale = false;
-    AppState& s = *m_ctx.state;
+    AppState& s = m_ctx.state;
     const DeviceKindStyle& style = DeviceKindStyle::of(m_type);
     const QStringList listed = s.getDevicesByType(style.listKind);
     const QStringList names = listed.isEmpty() ? style.fallbackNames : listed;
@@ -188,7 +188,7 @@ bool DeviceGrid::eventFilter(QObject* watched, QEvent* event) {
 void DeviceGrid::openDevice(const QString& name) {
     // Orders or a session on a deleted name would land in a record that no
     // list shows and no save keeps.
-    if (m_ctx.state->deletedDevices().contains(name)) {
+    if (m_ctx.state.deletedDevices().contains(name)) {
         MessageBar::show(this,
                          QString(u"⚠️ الجهاز "_s + name +
                                  u" محذوف، أضفه من \"إدارة الأجهزة\" لاستخدامه"_s),

@@ -174,10 +174,10 @@ DayCloseScreen::DayCloseScreen(const AppContext& ctx, QWidget* parent)
         });
         connect(m_ctx.journal, &Journal::replaced, this, &DayCloseScreen::refresh);
     }
-    connect(m_ctx.state, &AppState::changed, this, [this] {
+    connect(&m_ctx.state, &AppState::changed, this, [this] {
         // A clock's second changes no figure here; expenses do. Closes never
         // change with the state.
-        if (m_ctx.state->tickingDevice().isEmpty())
+        if (m_ctx.state.tickingDevice().isEmpty())
             refreshDay();
     });
     refresh();
@@ -430,10 +430,10 @@ void DayCloseScreen::_closeDay() {
     m_counted->clear();
     // The walk-in list begins the new day empty; what it held is in the
     // closed day's journal, so emptying it records nothing.
-    if (const DeviceData* walkIn = m_ctx.state->data().devices.find(AppState::directSaleName());
+    if (const DeviceData* walkIn = m_ctx.state.data().devices.find(AppState::directSaleName());
         walkIn && !walkIn->orders.isEmpty())
-        m_ctx.state->resetDevice(AppState::directSaleName());
-    PrinterService& printer = m_ctx.printer ? *m_ctx.printer : PrinterService::instance();
+        m_ctx.state.resetDevice(AppState::directSaleName());
+    PrinterService& printer = m_ctx.printer;
     const QString title = DayCloseReport::title(close->dayStart, close->time, false);
     QPointer<QWidget> window = this->window();
     printer
@@ -462,7 +462,7 @@ void DayCloseScreen::_reprint(const JournalEntry& close) {
     if (!m_ctx.journal)
         return;
     const DayCloseFigures day = DayClose::closedDay(*m_ctx.journal, close);
-    PrinterService& printer = m_ctx.printer ? *m_ctx.printer : PrinterService::instance();
+    PrinterService& printer = m_ctx.printer;
     QPointer<QWidget> window = this->window();
     printer
         .printDayReport(DayCloseReport::lines(day, close.countedCash, close.time),

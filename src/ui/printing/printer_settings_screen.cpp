@@ -182,7 +182,7 @@ PrinterSettingsScreen::PrinterSettingsScreen(const AppContext& ctx, QWidget* par
     connect(save, &QPushButton::clicked, this, [this] { _saveSettings(); });
 
     _loadSettings();
-    connect(m_ctx.state, &AppState::changed, this, [this] { _refreshCategories(true); });
+    connect(&m_ctx.state, &AppState::changed, this, [this] { _refreshCategories(true); });
     // The system's queues arrive from the printing service without holding
     // up the page.
     whenFinished(printer().availableQueues(), this, [this](QFuture<QStringList> f) {
@@ -195,11 +195,11 @@ PrinterSettingsScreen::PrinterSettingsScreen(const AppContext& ctx, QWidget* par
 }
 
 PrinterService& PrinterSettingsScreen::printer() const {
-    return m_ctx.printer ? *m_ctx.printer : PrinterService::instance();
+    return m_ctx.printer;
 }
 
 QStringList PrinterSettingsScreen::currentCategoryNames() const {
-    return m_ctx.state->customCategories().keys();
+    return m_ctx.state.customCategories().keys();
 }
 
 QStringList PrinterSettingsScreen::categoriesOf(const QString& printerKey) const {
@@ -413,7 +413,7 @@ void PrinterSettingsScreen::testPrint(int index) {
 
 void PrinterSettingsScreen::_showCategoriesDialog(int index) {
     _refreshCategories(true);
-    const OrderedMap<QString, QStringList> known = m_ctx.state->customCategories();
+    const OrderedMap<QString, QStringList> known = m_ctx.state.customCategories();
     m_known = known.keys();
     QStringList selection = m_printers.at(index).categories;
     selection.removeIf([this](const QString& c) { return !m_known.contains(c); });
@@ -463,7 +463,7 @@ void PrinterSettingsScreen::redraw() {
 }
 
 void PrinterSettingsScreen::closeScreen() {
-    disconnect(m_ctx.state, nullptr, this, nullptr);
+    disconnect(&m_ctx.state, nullptr, this, nullptr);
     if (PageStack* stack = PageStack::of(this))
         stack->pop(this);
     else

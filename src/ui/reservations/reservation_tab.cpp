@@ -49,7 +49,7 @@ QString gradientCss() {
 
 ReservationTab::ReservationTab(const AppContext& ctx, QWidget* parent)
     : QWidget(parent), m_ctx(ctx),
-      m_store(std::make_unique<ReservationStore>(ctx.boxes ? *ctx.boxes : BoxStore::instance())) {
+      m_store(std::make_unique<ReservationStore>(ctx.boxes, &ctx.health)) {
     setObjectName(u"reservationTab"_s);
     setLayoutDirection(Qt::RightToLeft);
     auto* layout = new QVBoxLayout(this);
@@ -191,8 +191,8 @@ void ReservationTab::_showNotification(const QString& title, const QString& mess
 }
 
 void ReservationTab::_showReminder(const QString& title, const QString& message) {
-    if (ReminderBoard::add(this, title, message) && m_ctx.sound)
-        m_ctx.sound->playReminder();
+    if (ReminderBoard::add(this, title, message))
+        m_ctx.sound.playReminder();
 }
 
 void ReservationTab::selectFilter(const QString& key) {
@@ -402,14 +402,14 @@ void ReservationTab::_deleteReservation(const Reservation& reservation, qsizetyp
 }
 
 void ReservationTab::_arriveReservation(const Reservation& reservation, qsizetype fullIndex) {
-    ArrivalDialog dialog(*m_ctx.state, reservation, this);
+    ArrivalDialog dialog(m_ctx.state, reservation, this);
     if (dialog.exec() != QDialog::Accepted || dialog.chosen().isEmpty())
         return;
     const qsizetype at = indexOf(reservation, fullIndex);
     if (at < 0)
         return;
     const QString device = dialog.chosen();
-    AppState& state = *m_ctx.state;
+    AppState& state = m_ctx.state;
     // The party's size is the session's customer count.
     if (reservation.count > 0)
         state.setCustomerCount(device, reservation.count);

@@ -59,7 +59,7 @@ AmountDuePanel::AmountDuePanel(const AppContext& ctx, const QString& deviceName,
         m_discountCaption = findChild<QLabel*>(u"dueDiscountLabel"_s);
         m_rounding = addRow(grid, u"Rounding"_s, u"التقريب"_s, false);
         m_pay = addRow(grid, u"Pay"_s, u"المطلوب"_s, true);
-        m_terms.rounding = BillRounding::from(Preferences::instance());
+        m_terms.rounding = BillRounding::from(m_ctx.prefs);
     }
     layout->addLayout(grid);
 
@@ -102,17 +102,14 @@ AmountDuePanel::AmountDuePanel(const AppContext& ctx, const QString& deviceName,
         m_status->hide();
         layout->addWidget(m_status);
         connect(m_print, &QPushButton::clicked, this, &AmountDuePanel::printBill);
-        if (!(m_ctx.printer ? *m_ctx.printer : PrinterService::instance())
-                 .settings()
-                 .of(PrinterKey::Cashier)
-                 .printsReceipts) {
+        if (!m_ctx.printer.settings().of(PrinterKey::Cashier).printsReceipts) {
             // Printing would silently do nothing; say so rather than pretend.
             m_print->setEnabled(false);
             showStatus(u"طباعة الكاشير متوقفة في إعدادات الطابعات"_s, Theme::warning());
         }
     }
 
-    connect(m_ctx.state, &AppState::changed, this, &AmountDuePanel::refresh);
+    connect(&m_ctx.state, &AppState::changed, this, &AmountDuePanel::refresh);
     refresh();
 }
 
@@ -137,7 +134,7 @@ QLabel* AmountDuePanel::addRow(QGridLayout* grid, const QString& name, const QSt
 }
 
 void AmountDuePanel::refresh() {
-    AppState& state = *m_ctx.state;
+    AppState& state = m_ctx.state;
     const AmountDue due = AmountDue::of(state, m_name);
     QString played = DeviceDetails::_formatElapsedTime(state.getElapsedTime(m_name));
     // Play priced by stretches: each one's mode and time, as the bill lists them.
@@ -178,7 +175,7 @@ void AmountDuePanel::refresh() {
 }
 
 void AmountDuePanel::giveDiscount() {
-    const double subtotal = AmountDue::of(*m_ctx.state, m_name).total;
+    const double subtotal = AmountDue::of(m_ctx.state, m_name).total;
     BillDiscountDialog dialog(subtotal, m_terms.discount, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
@@ -188,7 +185,7 @@ void AmountDuePanel::giveDiscount() {
 }
 
 void AmountDuePanel::chooseDebt() {
-    const BillTotals bill = m_ctx.state->billTotals(m_name, m_terms);
+    const BillTotals bill = m_ctx.state.billTotals(m_name, m_terms);
     BillDebtDialog dialog(bill.total, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
@@ -196,12 +193,12 @@ void AmountDuePanel::chooseDebt() {
 }
 
 void AmountDuePanel::printBill() {
-    PrinterService& printer = m_ctx.printer ? *m_ctx.printer : PrinterService::instance();
+    PrinterService& printer = m_ctx.printer;
     m_print->setEnabled(false);
     const QString label = m_print->text();
     m_print->setText(u"جارٍ الطباعة…"_s);
     // Printed while the device is being emptied: the drawer opens for the payment.
-    ControlTab::printBill(printer, *m_ctx.state, m_name, true, m_terms)
+    ControlTab::printBill(printer, m_ctx.state, m_name, true, m_terms)
         .then(this,
               [this] {
                   m_print->setEnabled(true);

@@ -39,7 +39,7 @@ ClosedTimeDialog::ClosedTimeDialog(const AppContext& ctx, const ClosedTime& clos
     text->setWordWrap(true);
     layout->addWidget(text);
 
-    AppState& state = *ctx.state;
+    AppState& state = ctx.state;
     const std::chrono::seconds gap(closed.seconds);
     for (const QString& device : closed.devices) {
         const double cost = state.calculatePrice(
@@ -71,7 +71,7 @@ void ClosedTimeDialog::done(int result) {
         for (const QString& device : m_closed.devices) {
             // Closed without an answer: nothing is added, and that is recorded.
             const bool add = result == QDialog::Accepted && m_boxes.value(device)->isChecked();
-            if (const Recorded r = m_ctx.state->addClosedTime(device, m_closed.seconds, add); !r)
+            if (const Recorded r = m_ctx.state.addClosedTime(device, m_closed.seconds, add); !r)
                 failed.append(device + u": "_s + r.failure);
         }
         if (!failed.isEmpty() && parentWidget())

@@ -126,7 +126,7 @@ void ControlTab::setTransferCandidates(const QStringList& names) {
 }
 
 PrinterService& ControlTab::printer() const {
-    return m_ctx.printer ? *m_ctx.printer : PrinterService::instance();
+    return m_ctx.printer;
 }
 
 double ControlTab::_calculateNoteTotal(const QString& note) {
@@ -226,8 +226,8 @@ QFuture<void> ControlTab::printBill(PrinterService& printer, AppState& state,
     return printer.printCashierBill(items, logo, deviceName, settling, bill);
 }
 
-BillTerms ControlTab::ownersTerms() {
-    return BillTerms{std::nullopt, BillRounding::from(Preferences::instance())};
+BillTerms ControlTab::ownersTerms(Preferences& prefs) {
+    return BillTerms{std::nullopt, BillRounding::from(prefs)};
 }
 
 void ControlTab::_printTableAccount() {
@@ -237,7 +237,7 @@ void ControlTab::_printTableAccount() {
     m_print->setEnabled(false);
     m_print->setText(u"جارٍ الطباعة…"_s);
     // A failure shows a red bar naming the printer; the session stays as it is.
-    printBill(printer(), *m_ctx.state, m_deviceName, false, ownersTerms())
+    printBill(printer(), m_ctx.state, m_deviceName, false, ownersTerms(m_ctx.prefs))
         .onFailed(this,
                   [this](const PrintError& e) {
                       qCWarning(lcPrinting).noquote()
@@ -277,7 +277,7 @@ void ControlTab::_showTransferDialog() {
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(4);
     const Theme& t = Theme::current();
-    AppState& state = *m_ctx.state;
+    AppState& state = m_ctx.state;
     for (const QString& name : m_candidates) {
         // A target with a session of its own takes this one merged into it:
         // the list says which, as the arrival picker does.
@@ -352,11 +352,11 @@ void ControlTab::transferTo(const QString& target) {
         u"هل أنت متأكد من نقل بيانات "_s + from + u" إلى "_s + target +
         u"؟\n\nسيتم نقل جميع البيانات (الوقت، الطلبات، الملاحظات) من الجهاز الحالي إلى الجهاز المختار."_s;
     // What the target holds is overwritten: say so before asking.
-    if (const QString held = targetHoldings(*m_ctx.state, target); !held.isEmpty())
+    if (const QString held = targetHoldings(m_ctx.state, target); !held.isEmpty())
         question += u"\n\n"_s + held;
     if (!_showConfirmDialog(question))
         return;
-    if (const Recorded r = m_ctx.state->transferDeviceData(from, target); !r) {
+    if (const Recorded r = m_ctx.state.transferDeviceData(from, target); !r) {
         MessageBar::show(this, r.message(), MessageBar::Kind::Error, 8000);
         return;
     }

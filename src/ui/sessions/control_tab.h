@@ -11,6 +11,7 @@
 #include <QWidget>
 
 class AppState;
+class Preferences;
 class PrinterService;
 class QLabel;
 class QPushButton;
@@ -53,7 +54,7 @@ public:
                                    const QString& deviceName, bool settling,
                                    const BillTerms& terms);
     // The terms of a bill with no discount: the owner's rounding as stored.
-    static BillTerms ownersTerms();
+    static BillTerms ownersTerms(Preferences& prefs);
 
     void _printTableAccount();
     void _showTransferDialog();

@@ -120,7 +120,7 @@ DeviceDetails::DeviceDetails(const AppContext& ctx, const QString& deviceName, Q
     connect(m_tabs, &QTabBar::currentChanged, m_pages, &QStackedWidget::setCurrentIndex);
     connect(back, &QPushButton::clicked, this, &DeviceDetails::closeScreen);
     connect(empty, &QPushButton::clicked, this, &DeviceDetails::emptyDevice);
-    connect(m_ctx.state, &AppState::changed, this, &DeviceDetails::refresh);
+    connect(&m_ctx.state, &AppState::changed, this, &DeviceDetails::refresh);
     refresh();
 }
 
@@ -137,14 +137,14 @@ void DeviceDetails::showEvent(QShowEvent* event) {
 void DeviceDetails::refresh() {
     // One second of a clock: this device's moves the clock and the price,
     // another device's changes nothing here.
-    const QString& ticking = m_ctx.state->tickingDevice();
+    const QString& ticking = m_ctx.state.tickingDevice();
     if (!ticking.isEmpty()) {
         if (ticking == m_name)
             m_timeTab->refreshClock();
         return;
     }
     m_timeTab->refresh();
-    m_controlTab->setTransferCandidates(transferCandidates(*m_ctx.state, m_name));
+    m_controlTab->setTransferCandidates(transferCandidates(m_ctx.state, m_name));
 }
 
 void DeviceDetails::emptyDevice() {
@@ -153,10 +153,10 @@ void DeviceDetails::emptyDevice() {
             ? u"هل أنت متأكد من تفريغ بيانات الطاولة؟\nسيتم إعادة تعيين الطاولة إلى حالتها الأصلية."_s
             : u"هل أنت متأكد من تفريغ بيانات الجهاز؟\nسيتم إعادة تعيين الجهاز إلى حالته الأصلية."_s;
     // What the bill's panel settled: a discount, the owner's rounding, a debtor.
-    BillTerms terms = ControlTab::ownersTerms();
+    BillTerms terms = ControlTab::ownersTerms(m_ctx.prefs);
     QString debtor;
     bool confirmed = false;
-    if (AmountDue::of(*m_ctx.state, m_name).anything()) {
+    if (AmountDue::of(m_ctx.state, m_name).anything()) {
         confirmed = ConfirmDialog::ask(this, ConfirmDialog::operationOptions(question),
                                        [this, &terms, &debtor](QDialog* dialog) -> QWidget* {
                                            auto* panel = new AmountDuePanel(
@@ -177,8 +177,8 @@ void DeviceDetails::emptyDevice() {
     if (!confirmed)
         return;
     // Not recorded in the journal: the device keeps its time and orders.
-    const Recorded r = debtor.isEmpty() ? m_ctx.state->resetDevice(m_name, terms)
-                                        : m_ctx.state->resetDeviceAsDebt(m_name, terms, debtor);
+    const Recorded r = debtor.isEmpty() ? m_ctx.state.resetDevice(m_name, terms)
+                                        : m_ctx.state.resetDeviceAsDebt(m_name, terms, debtor);
     if (!r) {
         MessageBar::show(this, r.message(), MessageBar::Kind::Error, 8000);
         return;
@@ -203,7 +203,7 @@ bool DeviceDetails::confirmCharge(const QString& message, AmountDuePanel::Shows 
 }
 
 void DeviceDetails::closeScreen() {
-    disconnect(m_ctx.state, nullptr, this, nullptr);
+    disconnect(&m_ctx.state, nullptr, this, nullptr);
     if (PageStack* stack = PageStack::of(this))
         stack->pop(this);
     else

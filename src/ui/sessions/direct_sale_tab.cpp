@@ -141,7 +141,7 @@ DirectSaleTab::DirectSaleTab(const AppContext& ctx, QWidget* parent) : QWidget(p
     if (m_ctx.journal)
         connect(m_ctx.journal, &Journal::appended, this, &DirectSaleTab::refreshReprint);
     refreshReprint();
-    connect(m_ctx.state, &AppState::changed, this, &DirectSaleTab::refresh);
+    connect(&m_ctx.state, &AppState::changed, this, &DirectSaleTab::refresh);
     refresh();
 }
 
@@ -157,7 +157,7 @@ void DirectSaleTab::_reprintLastSale() {
     QList<OrderItem> items;
     for (const JournalLine& l : sale->lines)
         items.append(OrderItem{l.name, l.price, l.quantity, sale->time, sale->time, l.notes});
-    PrinterService& printer = m_ctx.printer ? *m_ctx.printer : PrinterService::instance();
+    PrinterService& printer = m_ctx.printer;
     QPointer<QWidget> window = this->window();
     printer
         .printCashierReceipt(items, printer.loadLogoFromAssets(), AppState::directSaleName(),
@@ -182,9 +182,9 @@ QString DirectSaleTab::lineText(double price, qint64 quantity) {
 }
 
 void DirectSaleTab::refresh() {
-    if (!m_ctx.state->tickingDevice().isEmpty())
+    if (!m_ctx.state.tickingDevice().isEmpty())
         return; // a clock's tick changes no sale
-    const QString shown = signature(saleOrders(*m_ctx.state));
+    const QString shown = signature(saleOrders(m_ctx.state));
     if (m_built && shown == m_shown)
         return;
     m_built = true;
@@ -194,7 +194,7 @@ void DirectSaleTab::refresh() {
 
 QWidget* DirectSaleTab::_buildDirectSaleOrdersList() {
     const Theme& t = Theme::current();
-    const QList<OrderItem> orders = saleOrders(*m_ctx.state);
+    const QList<OrderItem> orders = saleOrders(m_ctx.state);
     auto* content = new QWidget;
     content->setObjectName(u"directSaleContent"_s);
     auto* layout = new QVBoxLayout(content);
@@ -240,11 +240,11 @@ QWidget* DirectSaleTab::_buildDirectSaleOrdersList() {
                 .arg(Theme::danger().name()));
         // Removes that very line of the live list, at once.
         connect(remove, &QPushButton::clicked, this, [this, i] {
-            const QList<OrderItem>& live = m_ctx.state->getOrders(AppState::directSaleName());
+            const QList<OrderItem>& live = m_ctx.state.getOrders(AppState::directSaleName());
             if (i >= live.size())
                 return;
             const QString name = live.at(i).name;
-            if (const Recorded r = m_ctx.state->removeOrder(live.at(i)); !r) {
+            if (const Recorded r = m_ctx.state.removeOrder(live.at(i)); !r) {
                 MessageBar::show(this, r.message(), MessageBar::Kind::Error, 8000);
                 return;
             }
@@ -270,7 +270,7 @@ QWidget* DirectSaleTab::_buildDirectSaleOrdersList() {
 }
 
 void DirectSaleTab::_showDirectSaleDialog() {
-    m_ctx.sound->playClick();
+    m_ctx.sound.playClick();
     openBasket(std::nullopt);
 }
 
@@ -281,15 +281,14 @@ void DirectSaleTab::openBasket(const std::optional<QList<OrderItem>>& basket) {
         dialog->deleteLater();
         if (!result || result->isEmpty())
             return;
-        if (const Recorded r = m_ctx.state->addOrders(AppState::directSaleName(), *result); !r) {
+        if (const Recorded r = m_ctx.state.addOrders(AppState::directSaleName(), *result); !r) {
             // Not recorded, not sold: the basket stays open for another try.
             MessageBar::show(this, r.message(), MessageBar::Kind::Error, 8000);
             openBasket(*result);
             return;
         }
-        m_ctx.sound->playCashRegister();
-        CashDrawer::openForWalkIn(m_ctx.printer ? *m_ctx.printer : PrinterService::instance(),
-                                  window());
+        m_ctx.sound.playCashRegister();
+        CashDrawer::openForWalkIn(m_ctx.printer, window());
         MessageBar::show(
             this, u"تم إضافة "_s + QString::number(result->size()) + u" عنصر للبيع المباشر"_s,
             MessageBar::Kind::Success, 2000);

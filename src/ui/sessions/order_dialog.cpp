@@ -120,7 +120,7 @@ OrderDialog::OrderDialog(const AppContext& ctx, const std::optional<QList<OrderI
     m_tabs->setExpanding(false);
     m_tabs->setUsesScrollButtons(true);
     m_tabs->setDrawBase(false);
-    const Catalogue catalogue = categories(*m_ctx.state);
+    const Catalogue catalogue = categories(m_ctx.state);
     for (const auto& [category, items] : catalogue)
         m_tabs->addTab(category);
     layout->addWidget(m_tabs);
@@ -189,8 +189,8 @@ OrderDialog::OrderDialog(const AppContext& ctx, const std::optional<QList<OrderI
     connect(m_tabs, &QTabBar::currentChanged, this, &OrderDialog::rebuild);
     // The clock of a running session notifies every second; only a changed
     // catalogue needs a new item list.
-    connect(m_ctx.state, &AppState::changed, this, [this] {
-        if (categories(*m_ctx.state) != m_shownCatalogue)
+    connect(&m_ctx.state, &AppState::changed, this, [this] {
+        if (categories(m_ctx.state) != m_shownCatalogue)
             rebuild();
     });
 
@@ -215,7 +215,7 @@ OrderDialog::Catalogue OrderDialog::categories(const AppState& state) {
 }
 
 PrinterService& OrderDialog::printer() const {
-    return m_ctx.printer ? *m_ctx.printer : PrinterService::instance();
+    return m_ctx.printer;
 }
 
 const OrderItem* OrderDialog::inBasket(const QString& name) const {
@@ -226,14 +226,14 @@ const OrderItem* OrderDialog::inBasket(const QString& name) const {
 }
 
 std::optional<QString> OrderDialog::categoryOf(const QString& item) const {
-    for (const auto& [category, items] : m_ctx.state->customCategories())
+    for (const auto& [category, items] : m_ctx.state.customCategories())
         if (items.contains(item))
             return category;
     return std::nullopt;
 }
 
 void OrderDialog::_addOrUpdateOrder(const QString& name, qint64 quantity, double price) {
-    m_ctx.sound->playClick();
+    m_ctx.sound.playClick();
     const LocalDateTime now = LocalDateTime::now();
     auto it = std::find_if(m_basket.begin(), m_basket.end(),
                            [&](const OrderItem& line) { return line.name == name; });
@@ -254,18 +254,18 @@ void OrderDialog::_addOrUpdateOrder(const QString& name, qint64 quantity, double
 }
 
 void OrderDialog::_removeOrder(const QString& name) {
-    m_ctx.sound->playClick();
+    m_ctx.sound.playClick();
     m_basket.removeIf([&](const OrderItem& line) { return line.name == name; });
     rebuild();
 }
 
 void OrderDialog::_saveOnly() {
     if (m_basket.isEmpty()) {
-        m_ctx.sound->playError();
+        m_ctx.sound.playError();
         MessageBar::show(this, u"يرجى اختيار عنصر واحد على الأقل"_s, MessageBar::Kind::Error, 4000);
         return;
     }
-    m_ctx.sound->playSuccess();
+    m_ctx.sound.playSuccess();
     _safePop(m_basket);
 }
 
@@ -273,11 +273,11 @@ void OrderDialog::_saveAndPrint() {
     if (m_printing)
         return;
     if (m_basket.isEmpty()) {
-        m_ctx.sound->playError();
+        m_ctx.sound.playError();
         MessageBar::show(this, u"يرجى اختيار عنصر واحد على الأقل"_s, MessageBar::Kind::Error, 4000);
         return;
     }
-    m_ctx.sound->playPrint();
+    m_ctx.sound.playPrint();
     QHash<QString, QString> itemCategories;
     for (const OrderItem& line : m_basket)
         itemCategories.insert(line.name, categoryOf(line.name).value_or(u"عام"_s));
@@ -297,7 +297,7 @@ void OrderDialog::_saveAndPrint() {
         .then(this, [this, printed](const PrintReport& report) {
             m_printing = false;
             if (!report.allPrinted()) {
-                m_ctx.sound->playError();
+                m_ctx.sound.playError();
                 m_failedPrint = report;
             }
             _safePop(printed);
@@ -342,7 +342,7 @@ void OrderDialog::reject() {
 }
 
 void OrderDialog::rebuild() {
-    m_shownCatalogue = categories(*m_ctx.state);
+    m_shownCatalogue = categories(m_ctx.state);
     replaceScrollContent(m_basketArea, buildBasket());
     double sum = 0.0;
     for (const OrderItem& line : m_basket)

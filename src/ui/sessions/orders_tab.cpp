@@ -103,14 +103,14 @@ OrdersTab::OrdersTab(const AppContext& ctx, const QString& deviceName, QWidget* 
     layout->addWidget(m_list, 1);
 
     connect(add, &QPushButton::clicked, this, &OrdersTab::addOrder);
-    connect(m_ctx.state, &AppState::changed, this, &OrdersTab::refresh);
+    connect(&m_ctx.state, &AppState::changed, this, &OrdersTab::refresh);
     refresh();
 }
 
 void OrdersTab::refresh() {
-    if (!m_ctx.state->tickingDevice().isEmpty())
+    if (!m_ctx.state.tickingDevice().isEmpty())
         return; // play time is not shown here
-    const QList<OrderItem>& orders = m_ctx.state->getOrders(m_deviceName);
+    const QList<OrderItem>& orders = m_ctx.state.getOrders(m_deviceName);
     const QString shown = signature(orders);
     if (m_built && shown == m_shown)
         return;
@@ -129,7 +129,7 @@ void OrdersTab::refresh() {
 
 QWidget* OrdersTab::buildLines() {
     const Theme& t = Theme::current();
-    const QList<OrderItem>& orders = m_ctx.state->getOrders(m_deviceName);
+    const QList<OrderItem>& orders = m_ctx.state.getOrders(m_deviceName);
     auto* content = new QWidget;
     content->setObjectName(u"ordersContent"_s);
     auto* layout = new QVBoxLayout(content);
@@ -205,13 +205,13 @@ void OrdersTab::addOrder() {
         const auto result = dialog->result();
         dialog->deleteLater();
         if (result && !result->isEmpty())
-            m_ctx.state->addOrders(m_deviceName, *result);
+            m_ctx.state.addOrders(m_deviceName, *result);
     });
     dialog->open();
 }
 
 void OrdersTab::editOrder(qsizetype index) {
-    const QList<OrderItem>& orders = m_ctx.state->getOrders(m_deviceName);
+    const QList<OrderItem>& orders = m_ctx.state.getOrders(m_deviceName);
     if (index < 0 || index >= orders.size())
         return;
     auto* dialog =
@@ -224,19 +224,19 @@ void OrdersTab::editOrder(qsizetype index) {
         // by name and saves.
         if (!result || result->isEmpty())
             return;
-        if (!m_ctx.state->editOrder(m_deviceName, index, result->first())) {
+        if (!m_ctx.state.editOrder(m_deviceName, index, result->first())) {
             MessageBar::show(this, u"تعذر تعديل الطلب: لم يُسجَّل في سجل المبيعات"_s,
                              MessageBar::Kind::Error);
             return;
         }
         if (result->size() > 1)
-            m_ctx.state->addOrders(m_deviceName, result->mid(1));
+            m_ctx.state.addOrders(m_deviceName, result->mid(1));
     });
     dialog->open();
 }
 
 void OrdersTab::deleteOrder(qsizetype index) {
-    const QList<OrderItem>& orders = m_ctx.state->getOrders(m_deviceName);
+    const QList<OrderItem>& orders = m_ctx.state.getOrders(m_deviceName);
     if (index < 0 || index >= orders.size())
         return;
     ConfirmDialog::Options options;
@@ -249,7 +249,7 @@ void OrdersTab::deleteOrder(qsizetype index) {
     options.destructive = true;
     if (!ConfirmDialog::ask(this, options))
         return;
-    if (const Recorded r = m_ctx.state->removeOrderByIndex(m_deviceName, index); !r) {
+    if (const Recorded r = m_ctx.state.removeOrderByIndex(m_deviceName, index); !r) {
         MessageBar::show(this, r.message(), MessageBar::Kind::Error, 8000);
         return;
     }

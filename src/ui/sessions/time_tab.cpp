@@ -137,12 +137,12 @@ TimeTab::TimeTab(const AppContext& ctx, const QString& deviceName, DeviceDetails
     layout->addLayout(band3, 3);
 
     connect(m_people, &PeopleCard::plusClicked, this, [this] {
-        m_ctx.state->setCustomerCount(m_name, m_ctx.state->getCustomerCount(m_name) + 1);
+        m_ctx.state.setCustomerCount(m_name, m_ctx.state.getCustomerCount(m_name) + 1);
     });
     connect(m_people, &PeopleCard::minusClicked, this, [this] {
-        const qint64 count = m_ctx.state->getCustomerCount(m_name);
+        const qint64 count = m_ctx.state.getCustomerCount(m_name);
         if (count > 0)
-            m_ctx.state->setCustomerCount(m_name, count - 1);
+            m_ctx.state.setCustomerCount(m_name, count - 1);
     });
     m_startStop->installEventFilter(new DoublePressGuard(m_startStop));
     connect(m_startStop, &QPushButton::clicked, this, &TimeTab::startStop);
@@ -159,7 +159,7 @@ bool TimeTab::hasMode(const QString& deviceName) {
 }
 
 void TimeTab::refreshClock() {
-    AppState& s = *m_ctx.state;
+    AppState& s = m_ctx.state;
     const auto elapsed = s.getElapsedTime(m_name);
     const std::optional<PrepaidTime> paid = s.prepaid(m_name);
     m_clock->displayPrepaid(elapsed, s.isRunning(m_name),
@@ -169,7 +169,7 @@ void TimeTab::refreshClock() {
 }
 
 void TimeTab::refresh() {
-    AppState& s = *m_ctx.state;
+    AppState& s = m_ctx.state;
     const bool running = s.isRunning(m_name);
     const QString mode = s.getMode(m_name);
     refreshClock();
@@ -203,11 +203,11 @@ void TimeTab::attachNotes() {
     if (m_notesAttached)
         return;
     m_notesAttached = true;
-    m_notes->setPlainText(m_ctx.state->getNote(m_name));
+    m_notes->setPlainText(m_ctx.state.getNote(m_name));
     m_notes->moveCursor(QTextCursor::End);
     showDigitsHint();
     connect(m_notes, &QPlainTextEdit::textChanged, this, [this] {
-        m_ctx.state->setNote(m_name, m_notes->toPlainText());
+        m_ctx.state.setNote(m_name, m_notes->toPlainText());
         showDigitsHint();
     });
 }
@@ -231,25 +231,25 @@ void TimeTab::showDigitsHint() {
 }
 
 void TimeTab::startStop() {
-    if (m_ctx.state->isRunning(m_name))
-        m_ctx.state->stopTimer(m_name);
+    if (m_ctx.state.isRunning(m_name))
+        m_ctx.state.stopTimer(m_name);
     else
-        m_ctx.state->startTimer(m_name);
+        m_ctx.state.startTimer(m_name);
 }
 
 void TimeTab::finalStop() {
     const QString question = u"هل أنت متأكد من إيقاف الوقت نهائياً؟"_s;
-    const bool confirmed = m_ctx.state->getElapsedTime(m_name).count() > 0
+    const bool confirmed = m_ctx.state.getElapsedTime(m_name).count() > 0
                                ? m_screen->confirmCharge(question, AmountDuePanel::Shows::PlayOnly)
                                : m_screen->_showConfirmDialog(question);
     if (!confirmed)
         return;
-    if (const Recorded r = m_ctx.state->resetTimerOnly(m_name); !r)
+    if (const Recorded r = m_ctx.state.resetTimerOnly(m_name); !r)
         MessageBar::show(this, r.message(), MessageBar::Kind::Error, 8000);
 }
 
 void TimeTab::sellPrepaid() {
-    AppState& s = *m_ctx.state;
+    AppState& s = m_ctx.state;
     const bool extension = s.prepaid(m_name).has_value();
     PrepaidDialog dialog(m_name, s.hourlyRate(m_name, s.getMode(m_name)), extension, this);
     if (dialog.exec() != QDialog::Accepted)
@@ -268,6 +268,6 @@ void TimeTab::sellPrepaid() {
 }
 
 void TimeTab::switchMode() {
-    const bool single = m_ctx.state->getMode(m_name) == u"single"_s;
-    m_ctx.state->setMode(m_name, single ? u"multi"_s : u"single"_s);
+    const bool single = m_ctx.state.getMode(m_name) == u"single"_s;
+    m_ctx.state.setMode(m_name, single ? u"multi"_s : u"single"_s);
 }

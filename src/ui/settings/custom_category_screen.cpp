@@ -113,8 +113,8 @@ CustomCategoryScreen::CustomCategoryScreen(const AppContext& ctx, const QString&
     m_area->setWidget(content);
     layout->addWidget(m_area, 1);
 
-    for (const QString& item : m_ctx.state->getCategoryItems(category))
-        _addItem(item, priceText(m_ctx.state->getOrderPrice(item)));
+    for (const QString& item : m_ctx.state.getCategoryItems(category))
+        _addItem(item, priceText(m_ctx.state.getOrderPrice(item)));
     m_itemsCard->setVisible(!m_rows.isEmpty());
 
     connect(back, &QPushButton::clicked, this, &CustomCategoryScreen::leave);
@@ -265,8 +265,8 @@ void CustomCategoryScreen::_saveChanges() {
         if (!ConfirmDialog::ask(this, question))
             return;
     }
-    categoryitems::replace(*m_ctx.state, m_category, *items);
-    showWhenSaved(*m_ctx.state, this, u"تم حفظ عناصر \""_s + m_category + u"\" بنجاح!"_s,
+    categoryitems::replace(m_ctx.state, m_category, *items);
+    showWhenSaved(m_ctx.state, this, u"تم حفظ عناصر \""_s + m_category + u"\" بنجاح!"_s,
                   MessageBar::Kind::Success);
 }
 
@@ -274,7 +274,7 @@ bool CustomCategoryScreen::isDirty() {
     const auto items = typedItems(false);
     if (!items)
         return true;
-    const AppState& state = *m_ctx.state;
+    const AppState& state = m_ctx.state;
     const QStringList stored = state.getCategoryItems(m_category);
     if (stored.size() != items->size())
         return true;

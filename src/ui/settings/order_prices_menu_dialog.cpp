@@ -112,15 +112,15 @@ OrderPricesMenuDialog::OrderPricesMenuDialog(const AppContext& ctx, QWidget* par
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(add, &QPushButton::clicked, this, &OrderPricesMenuDialog::_showAddCategoryDialog);
     // A running session notifies every second; only a changed catalogue redraws.
-    connect(m_ctx.state, &AppState::changed, this, [this] {
-        if (m_ctx.state->customCategories() != m_shown)
+    connect(&m_ctx.state, &AppState::changed, this, [this] {
+        if (m_ctx.state.customCategories() != m_shown)
             rebuild();
     });
     rebuild();
 }
 
 void OrderPricesMenuDialog::rebuild() {
-    m_shown = m_ctx.state->customCategories();
+    m_shown = m_ctx.state.customCategories();
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 4, 0, 4);
@@ -180,13 +180,13 @@ void OrderPricesMenuDialog::_showAddCategoryDialog() {
             return;
         // Adding a name that is taken would tell the cashier a new category
         // was made when the old one was only kept; say so instead.
-        if (m_ctx.state->customCategories().contains(name)) {
+        if (m_ctx.state.customCategories().contains(name)) {
             MessageBar::show(dialog, u"يوجد قسم بهذا الاسم مسبقاً"_s, MessageBar::Kind::Error);
             return;
         }
-        m_ctx.state->addNewCategory(name);
+        m_ctx.state.addNewCategory(name);
         dialog->accept();
-        showWhenSaved(*m_ctx.state, this, u"تم إضافة قسم "_s + quoted(name) + u" بنجاح!"_s,
+        showWhenSaved(m_ctx.state, this, u"تم إضافة قسم "_s + quoted(name) + u" بنجاح!"_s,
                       MessageBar::Kind::Success);
     });
     dialog->open();
@@ -203,14 +203,14 @@ void OrderPricesMenuDialog::_showRenameDialog(const QString& category) {
                     return;
                 // The store keeps both categories unchanged when the new name
                 // is taken; the dialog stays open so the cashier can pick another.
-                if (m_ctx.state->customCategories().contains(name)) {
+                if (m_ctx.state.customCategories().contains(name)) {
                     MessageBar::show(dialog, u"يوجد قسم بهذا الاسم مسبقاً"_s,
                                      MessageBar::Kind::Error);
                     return;
                 }
-                m_ctx.state->updateCategoryName(category, name);
+                m_ctx.state.updateCategoryName(category, name);
                 dialog->accept();
-                showWhenSaved(*m_ctx.state, this,
+                showWhenSaved(m_ctx.state, this,
                               u"تم تعديل اسم القسم من "_s + quoted(category) + u" إلى "_s +
                                   quoted(name),
                               MessageBar::Kind::Warning);
@@ -229,8 +229,8 @@ void OrderPricesMenuDialog::_showDeleteDialog(const QString& category) {
                                          true};
     if (!ConfirmDialog::ask(this, options))
         return;
-    m_ctx.state->removeCategory(category);
-    showWhenSaved(*m_ctx.state, this, u"تم حذف قسم "_s + quoted(category) + u" بنجاح"_s,
+    m_ctx.state.removeCategory(category);
+    showWhenSaved(m_ctx.state, this, u"تم حذف قسم "_s + quoted(category) + u" بنجاح"_s,
                   MessageBar::Kind::Error);
 }
 

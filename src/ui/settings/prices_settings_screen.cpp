@@ -106,7 +106,7 @@ PricesSettingsScreen::PricesSettingsScreen(const AppContext& ctx, QWidget* paren
     connect(header, &PageHeader::backClicked, this, &PricesSettingsScreen::closeScreen);
     connect(cancel, &QPushButton::clicked, this, &PricesSettingsScreen::closeScreen);
     connect(save, &QPushButton::clicked, this, &PricesSettingsScreen::_savePrices);
-    connect(m_ctx.state, &AppState::changed, this, &PricesSettingsScreen::rebuild);
+    connect(&m_ctx.state, &AppState::changed, this, &PricesSettingsScreen::rebuild);
     rebuild();
 }
 
@@ -118,10 +118,10 @@ QWidget* PricesSettingsScreen::makePage(Kind kind, const QString& emptyText) {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
     KindPage& kindPage = m_pages[kind];
-    const double pcPrice = m_ctx.state->pcPrice();
+    const double pcPrice = m_ctx.state.pcPrice();
     if (kind == Consoles) {
         // Only consoles have a play mode to switch.
-        column->addWidget(new ModeChangePricingCard(*m_ctx.state, Preferences::instance(), holder));
+        column->addWidget(new ModeChangePricingCard(m_ctx.state, m_ctx.prefs, holder));
         kindPage.all =
             new KindPriceCard(kindPage.typeKey, u"سعر موحد لكل أجهزة PS4"_s,
                               {{u"فردي"_s, makeField(u"kindSinglePrice_PS4"_s, 0.0, holder)},
@@ -180,7 +180,7 @@ void PricesSettingsScreen::applyKindPrice(Kind kind) {
 void PricesSettingsScreen::rebuild() {
     for (int k = Pcs; k <= Tables; ++k) {
         KindPage& page = m_pages[static_cast<size_t>(k)];
-        const QStringList devices = m_ctx.state->getDevicesByType(page.typeKey);
+        const QStringList devices = m_ctx.state.getDevicesByType(page.typeKey);
         // The state changes every second while a clock runs; only a changed
         // device list needs a new layout.
         if (devices == page.shown && page.layout->count() > 0)
@@ -272,14 +272,14 @@ QWidget* PricesSettingsScreen::makeCard(Kind kind, const QString& name) {
             auto* l = new QLabel(label, card);
             l->setProperty("role", u"caption"_s);
             column->addWidget(l);
-            auto* field = makeField(prefix + name, m_ctx.state->getPs4Price(name, mode), card);
+            auto* field = makeField(prefix + name, m_ctx.state.getPs4Price(name, mode), card);
             column->addLayout(fieldWithSuffix(field, u"دينار/ساعة"_s));
             row->addLayout(column);
             fields.append(field);
         }
     } else {
         const double price =
-            kind == Pcs ? m_ctx.state->getPcPrice(name) : m_ctx.state->getTablePrice(name);
+            kind == Pcs ? m_ctx.state.getPcPrice(name) : m_ctx.state.getTablePrice(name);
         auto* field =
             makeField((kind == Pcs ? u"pcPrice_"_s : u"tablePrice_"_s) + name, price, card);
         row->addLayout(fieldWithSuffix(field, u"دينار لكل ساعة"_s));
@@ -338,7 +338,7 @@ void PricesSettingsScreen::_savePrices() {
             ResultDialog::showError(this, *error);
             return;
         }
-        AppState& state = *m_ctx.state;
+        AppState& state = m_ctx.state;
         // The lists may change under the writes (each one notifies), so the
         // names are taken first.
         const std::array<QStringList, 3> shown{m_pages[Pcs].shown, m_pages[Consoles].shown,
@@ -371,7 +371,7 @@ void PricesSettingsScreen::_savePrices() {
 }
 
 void PricesSettingsScreen::closeScreen() {
-    disconnect(m_ctx.state, nullptr, this, nullptr);
+    disconnect(&m_ctx.state, nullptr, this, nullptr);
     if (PageStack* stack = PageStack::of(this))
         stack->pop(this);
     else

@@ -63,7 +63,7 @@ const QColor kTeal(0x14, 0xb8, 0xa6);
 } // namespace
 
 SettingsScreen::SettingsScreen(const AppContext& ctx, QWidget* parent)
-    : GradientPage(parent), m_ctx(ctx), m_soundEnabled(ctx.sound->soundEnabled()) {
+    : GradientPage(parent), m_ctx(ctx), m_soundEnabled(ctx.sound.soundEnabled()) {
     setObjectName(u"settingsScreen"_s);
     setLayoutDirection(Qt::RightToLeft);
     const Theme& t = Theme::current();
@@ -134,7 +134,7 @@ SettingsScreen::SettingsScreen(const AppContext& ctx, QWidget* parent)
     auto* lounge = addCard(u"lounge"_s, icons::Store, Theme::info(), u"بيانات الصالة"_s,
                            u"اسم الصالة ورقم الهاتف على الإيصالات"_s);
     connect(lounge, &SettingsCard::clicked, this, [this] {
-        LoungeInfoDialog dialog(Preferences::instance(), this);
+        LoungeInfoDialog dialog(m_ctx.prefs, this);
         if (dialog.exec() == QDialog::Accepted)
             MessageBar::show(this, u"✅ تم حفظ بيانات الصالة"_s, MessageBar::Kind::Success);
     });
@@ -144,7 +144,7 @@ SettingsScreen::SettingsScreen(const AppContext& ctx, QWidget* parent)
     connect(rounding, &SettingsCard::clicked, this, [this] {
         if (!allowed(StaffAction::EditBilling))
             return;
-        BillRoundingDialog dialog(Preferences::instance(), this);
+        BillRoundingDialog dialog(m_ctx.prefs, this);
         if (dialog.exec() == QDialog::Accepted)
             MessageBar::show(this, u"✅ تم حفظ إعداد التقريب"_s, MessageBar::Kind::Success);
     });
@@ -172,7 +172,7 @@ SettingsScreen::SettingsScreen(const AppContext& ctx, QWidget* parent)
     }
     // Where the program keeps a head office: its settings, and once a server
     // is set the owner's page.
-    if (HeadOffice* current = HeadOffice::current()) {
+    if (HeadOffice* current = m_ctx.headOffice) {
         HeadOffice& headOffice = *current;
         auto* office = addCard(u"headOffice"_s, icons::Lan, Theme::info(), u"المكتب الرئيسي"_s,
                                u"إرسال سجل المبيعات إلى خادم المكتب الرئيسي"_s);
@@ -311,9 +311,9 @@ void SettingsScreen::_onSoundToggled(bool on) {
         m_soundSwitch->setChecked(on);
     IconFont::setLabel(m_soundIcon, on ? icons::VolumeUp : icons::VolumeOff,
                        on ? Theme::success() : Theme::danger());
-    m_ctx.sound->setSoundEnabled(on);
+    m_ctx.sound.setSoundEnabled(on);
     if (on)
-        m_ctx.sound->playClick();
+        m_ctx.sound.playClick();
 }
 
 void SettingsScreen::_logout() {
@@ -327,7 +327,7 @@ void SettingsScreen::_logout() {
     QPointer<SettingsScreen> self(this);
     if (!ConfirmDialog::ask(this, question))
         return;
-    m_ctx.auth->logout();
+    m_ctx.auth.logout();
     if (!self || !isVisible())
         return;
     Q_EMIT loggedOut();
@@ -341,12 +341,12 @@ void SettingsScreen::_showAboutDialog() {
 }
 
 void SettingsScreen::ownerOnly(SettingsCard* card, StaffAction action) {
-    if (!m_ctx.auth->may(action))
+    if (!m_ctx.auth.may(action))
         card->setLocked(staffrole::ownerOnlyReason());
 }
 
 bool SettingsScreen::allowed(StaffAction action) {
-    if (m_ctx.auth->may(action))
+    if (m_ctx.auth.may(action))
         return true;
     MessageBar::show(this, staffrole::ownerOnlyReason(), MessageBar::Kind::Error);
     return false;

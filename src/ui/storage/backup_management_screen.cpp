@@ -105,7 +105,7 @@ BackupManagementScreen::BackupManagementScreen(const AppContext& ctx, QWidget* p
 }
 
 DataPersistenceManager& BackupManagementScreen::manager() const {
-    return m_ctx.persistence ? *m_ctx.persistence : DataPersistenceManager::instance();
+    return m_ctx.persistence;
 }
 
 void BackupManagementScreen::resizeEvent(QResizeEvent* event) {

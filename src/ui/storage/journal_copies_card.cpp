@@ -180,7 +180,7 @@ void JournalCopiesCard::addCopy(const JournalCopy& copy) {
     restore->setObjectName(u"restoreJournalCopy_"_s + copy.name);
     restore->setProperty("variant", u"danger"_s);
     restore->setCursor(Qt::PointingHandCursor);
-    if (!m_ctx.auth->may(StaffAction::RestoreJournal)) {
+    if (!m_ctx.auth.may(StaffAction::RestoreJournal)) {
         restore->setEnabled(false);
         restore->setToolTip(staffrole::ownerOnlyReason());
     }
@@ -198,7 +198,7 @@ void JournalCopiesCard::saveFolder() {
         return;
     }
     const QString absolute = QDir(folder).absolutePath();
-    Preferences& prefs = Preferences::instance();
+    Preferences& prefs = m_ctx.prefs;
     prefs.setString(JournalBackupService::folderKey, absolute);
     if (!prefs.commit()) {
         MessageBar::show(this, u"❌ تعذر حفظ الإعداد"_s, MessageBar::Kind::Error);
@@ -228,7 +228,7 @@ void JournalCopiesCard::copyNow() {
 void JournalCopiesCard::restore(const JournalCopy& copy) {
     if (!m_ctx.journal)
         return;
-    if (!m_ctx.auth->may(StaffAction::RestoreJournal)) {
+    if (!m_ctx.auth.may(StaffAction::RestoreJournal)) {
         MessageBar::show(this, staffrole::ownerOnlyReason(), MessageBar::Kind::Error);
         return;
     }

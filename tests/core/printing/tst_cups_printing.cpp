@@ -4,6 +4,7 @@
 #include "core/printing/printer_service.h"
 #include "core/state/order_item.h"
 #include "core/storage/preferences.h"
+#include "support/following_preferences.h"
 #include "support/private_cupsd.h"
 
 #include <QElapsedTimer>
@@ -53,7 +54,10 @@ class TestCupsPrinting final : public QObject {
     std::unique_ptr<PrivateCupsd> m_lounge;
     std::unique_ptr<PrivateCupsd> m_network;
 
-    PrinterService& service() { return PrinterService::instance(); }
+    // Each case installs a store of its own; the service reads whichever is there.
+    testsupport::FollowingPreferences m_prefs;
+    PrinterService m_service{m_prefs};
+    PrinterService& service() { return m_service; }
 
     void useLounge() {
         // Only this test talks to the private scheduler.

@@ -6,6 +6,7 @@
 #include "core/printing/recording_print_sink.h"
 #include "core/state/order_item.h"
 #include "core/storage/preferences.h"
+#include "support/following_preferences.h"
 #include "support/test_support.h"
 
 #include <QFile>
@@ -97,7 +98,10 @@ template <typename T> QString failureText(QFuture<T> future) {
 class TestPrinterService final : public QObject {
     Q_OBJECT
 
-    PrinterService& service() { return PrinterService::instance(); }
+    // Each case installs a store of its own; the service reads whichever is there.
+    testsupport::FollowingPreferences m_prefs;
+    PrinterService m_service{m_prefs};
+    PrinterService& service() { return m_service; }
     RecordingPrintSink* m_sink = nullptr;
 
     void applySettings(const PrinterSettings& s, const CategoryMapping& m) {

@@ -12,6 +12,7 @@
 #include "support/escpos_capture.h"
 #include "support/fake_escpos_printer.h"
 #include "support/fake_usb_printer.h"
+#include "support/following_preferences.h"
 #include "support/test_support.h"
 
 #include <QElapsedTimer>
@@ -76,7 +77,10 @@ void savePicture(const QImage& picture, const QString& name) {
 class TestThermalPrinting final : public QObject {
     Q_OBJECT
 
-    PrinterService& service() { return PrinterService::instance(); }
+    // Each case installs a store of its own; the service reads whichever is there.
+    testsupport::FollowingPreferences m_prefs;
+    PrinterService m_service{m_prefs};
+    PrinterService& service() { return m_service; }
 
     void apply(const PrinterSettings& s, const CategoryMapping& m = {}) {
         auto f = service().updatePrinterSettings(s, m);

@@ -40,8 +40,7 @@ private Q_SLOTS:
         boxes.init(tmp.filePath(u"safe_data_5"_s));
         AppState state(std::make_unique<StateStore>(dpm, boxes, prefs.get()));
         state.setSessionTimersEnabled(false);
-        AppContext ctx = f.ctx();
-        ctx.state = &state;
+        AppContext ctx = f.ctx().with(state);
         MyApp window(ctx);
         window.resize(1200, 800);
         window.show();

@@ -40,8 +40,7 @@ class TestSavedMessage final : public QObject {
             state =
                 std::make_unique<AppState>(std::make_unique<StateStore>(*dpm, boxes, prefs.get()));
             state->setSessionTimersEnabled(false);
-            ctx = f.ctx();
-            ctx.state = state.get();
+            ctx = std::make_unique<AppContext>(f.ctx().with(*state));
             setNow(financeNow());
             stack.setLayoutDirection(Qt::RightToLeft);
             stack.push(new QWidget);
@@ -71,7 +70,7 @@ class TestSavedMessage final : public QObject {
         }
         void makeRoom() const { QVERIFY(QFile::remove(tmp.filePath(u"filler"_s))); }
         template <typename Screen> Screen* open() {
-            auto* screen = new Screen(ctx);
+            auto* screen = new Screen(*ctx);
             stack.push(screen);
             return screen;
         }
@@ -83,7 +82,7 @@ class TestSavedMessage final : public QObject {
         std::unique_ptr<DataPersistenceManager> dpm;
         BoxStore boxes;
         std::unique_ptr<AppState> state;
-        AppContext ctx;
+        std::unique_ptr<AppContext> ctx;
         PageStack stack;
     };
 

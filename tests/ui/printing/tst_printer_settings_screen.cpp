@@ -75,6 +75,8 @@ class TestPrinterSettingsScreen final : public QObject {
     Q_OBJECT
 
     struct Open {
+        Open() = default;
+        explicit Open(std::unique_ptr<Preferences> prefs) : f(std::move(prefs)) {}
         testsupport::CatalogueFixture f;
         PrinterSettingsScreen* s = nullptr;
         void open() {
@@ -474,12 +476,11 @@ private Q_SLOTS:
     }
 
     void failedSaveShowsTheErrorAndKeepsTheDialog() {
-        Open o;
-        o.f.state().addNewCategory(u"مشروبات"_s);
-        o.open();
         auto prefs = std::make_unique<SwitchablePreferences>();
         SwitchablePreferences* store = prefs.get();
-        Preferences::setInstance(std::move(prefs));
+        Open o(std::move(prefs));
+        o.f.state().addNewCategory(u"مشروبات"_s);
+        o.open();
         store->failing = true;
         PrinterCategoriesDialog* d = o.manage(u"barista"_s);
         click(d, u"categoryCheck_مشروبات"_s);
@@ -513,12 +514,11 @@ private Q_SLOTS:
     // printer service prints as before and a later commit of the store does
     // not write the unsaved values; the page keeps them to try again.
     void failedSaveIsNotApplied() {
-        Open o;
-        o.open();
-        const PrinterSettings before = o.f.printer().settings();
         auto prefs = std::make_unique<SwitchablePreferences>();
         SwitchablePreferences* store = prefs.get();
-        Preferences::setInstance(std::move(prefs));
+        Open o(std::move(prefs));
+        o.open();
+        const PrinterSettings before = o.f.printer().settings();
         store->failing = true;
         typeInto(o.s->findChild<QLineEdit*>(u"printerAddress_kitchen"_s), u"192.168.1.77"_s);
         click(o.s, u"printerSwitch_backup"_s);

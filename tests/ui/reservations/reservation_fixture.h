@@ -58,8 +58,7 @@ struct ReservationScreen {
         window->setLayoutDirection(Qt::RightToLeft);
         auto* layout = new QVBoxLayout(window);
         layout->setContentsMargins(0, 0, 0, 0);
-        AppContext ctx = f.ctx();
-        ctx.boxes = &boxes;
+        AppContext ctx = f.ctx().with(boxes);
         tab = new ReservationTab(ctx, window);
         layout->addWidget(tab);
         window->resize(size);

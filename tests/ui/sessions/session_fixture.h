@@ -18,7 +18,7 @@ namespace testsupport {
 
 struct SessionFixture {
     SessionFixture() {
-        PrinterService& printer = PrinterService::instance();
+        PrinterService& printer = *ui.printer;
         auto sink = std::make_unique<RecordingPrintSink>();
         recorder = sink.get();
         printer.setPrintSink(std::move(sink));
@@ -40,12 +40,9 @@ struct SessionFixture {
         s.addItemToCategory(QStringLiteral("أراكيل"), QStringLiteral("نرگيلة (تفاحتين)"), 8000);
     }
 
-    AppContext ctx() const {
-        AppContext c = ui.ctx();
-        c.printer = &PrinterService::instance();
-        return c;
-    }
+    AppContext ctx() const { return ui.ctx(); }
     AppState& state() const { return *ui.state; }
+    PrinterService& printer() const { return *ui.printer; }
 
     UiFixture ui;
     RecordingPrintSink* recorder = nullptr;

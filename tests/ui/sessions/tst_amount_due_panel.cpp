@@ -173,7 +173,7 @@ private Q_SLOTS:
         fillPc2(sc.s());
         PrinterSettings off;
         off.of(PrinterKey::Cashier).printsReceipts = false;
-        PrinterService::instance().updatePrinterSettings(off, {});
+        sc.f.printer().updatePrinterSettings(off, {});
         Seen seen;
         testsupport::onNextModal(u"confirmDialog"_s, [&](QWidget* d) {
             seen = read(d);

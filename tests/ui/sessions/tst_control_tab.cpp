@@ -142,7 +142,7 @@ private Q_SLOTS:
         Screen sc(u"Pc 1"_s);
         PrinterSettings off;
         off.of(PrinterKey::Cashier).printsReceipts = false;
-        PrinterService::instance().updatePrinterSettings(off, {});
+        sc.f.printer().updatePrinterSettings(off, {});
         clickIn(sc.tab(), u"printBillButton"_s);
         QTest::qWait(20);
         QVERIFY(sc.f.recorder->jobs().isEmpty());

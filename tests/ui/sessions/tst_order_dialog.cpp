@@ -338,8 +338,7 @@ private Q_SLOTS:
         // An edited line whose item left the catalogue goes to the "عام" category.
         OrderItem gone{u"كعكة"_s, 3000.0, 1, LocalDateTime::now(), LocalDateTime::now(), {}};
         Open o(QList<OrderItem>{gone}, true);
-        PrinterService::instance().updatePrinterSettings(PrinterSettings{},
-                                                         {{u"عام"_s, u"cashier"_s}});
+        o.f.printer().updatePrinterSettings(PrinterSettings{}, {{u"عام"_s, u"cashier"_s}});
         clickIn(o.d.get(), u"orderSaveAndPrint"_s);
         QTRY_VERIFY(o.d->result());
         QCOMPARE(o.f.recorder->jobs().size(), 1);

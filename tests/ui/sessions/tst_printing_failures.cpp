@@ -66,7 +66,7 @@ class TestPrintingFailures final : public QObject {
         Screen(int tab, const QString& kind) : DeviceScreen(u"Pc 1"_s, tab) {
             auto sink = std::make_unique<CupsPrintSink>();
             sink->setTimeLimit(std::chrono::milliseconds(kLimitMs));
-            PrinterService& printer = PrinterService::instance();
+            PrinterService& printer = f.printer();
             printer.setPrintSink(std::move(sink));
             PrinterSettings s;
             s.useNetworkPrinters = true;
@@ -76,9 +76,7 @@ class TestPrintingFailures final : public QObject {
             f.state().setSessionTimersEnabled(true);
             f.state().startTimer(u"Pc 1"_s);
         }
-        ~Screen() {
-            PrinterService::instance().setPrintSink(std::make_unique<RecordingPrintSink>());
-        }
+        ~Screen() { f.printer().setPrintSink(std::make_unique<RecordingPrintSink>()); }
         testsupport::SilentListener silent;
     };
 
@@ -192,7 +190,7 @@ private Q_SLOTS:
         cupsSetEncryption(HTTP_ENCRYPTION_NEVER);
 
         testsupport::DeviceScreen<testsupport::SessionFixture> sc(u"Pc 1"_s, 1);
-        PrinterService& printer = PrinterService::instance();
+        PrinterService& printer = sc.f.printer();
         printer.setPrintSink(std::make_unique<CupsPrintSink>());
         PrinterSettings s;
         s.of(PrinterKey::Kitchen).queue = u"kitchen-80mm"_s;
@@ -243,7 +241,7 @@ private Q_SLOTS:
         QCOMPARE(cupsd.printed(u"barista_bar"_s).size(), 1);
         QCOMPARE(cupsd.printed(u"kitchen-80mm"_s).size(), 1);
         QCOMPARE(sc.f.state().getOrders(u"Pc 1"_s).size(), 2);
-        PrinterService::instance().setPrintSink(std::make_unique<RecordingPrintSink>());
+        printer.setPrintSink(std::make_unique<RecordingPrintSink>());
     }
 };
 

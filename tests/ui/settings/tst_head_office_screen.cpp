@@ -73,7 +73,6 @@ class TestHeadOfficeScreen final : public QObject {
             QObject::connect(&journal.journal(), &Journal::appended, office.sender(),
                              &BranchSender::notifyAppended);
             office.sender()->setRetryInterval(50);
-            HeadOffice::setCurrent(&office);
         }
         testsupport::UiFixture f;
         // Its own: the next lounge's fixture replaces the process-wide store.
@@ -83,6 +82,7 @@ class TestHeadOfficeScreen final : public QObject {
         AppContext ctx() {
             AppContext c = f.ctx();
             c.journal = &journal.journal();
+            c.headOffice = &office;
             return c;
         }
     };

@@ -38,8 +38,7 @@ class TestSettingsFlow final : public QObject {
 
         Lounge() {
             f.auth->login(u"ali"_s);
-            AppContext ctx = f.ctx();
-            ctx.persistence = &persistence;
+            AppContext ctx = f.ctx().with(persistence);
             app = std::make_unique<MyApp>(ctx);
             app->show();
             QApplication::setActiveWindow(app.get());

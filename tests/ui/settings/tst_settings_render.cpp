@@ -55,8 +55,7 @@ private Q_SLOTS:
             file.write(QByteArray(300000, ' '));
         }
         DataPersistenceManager persistence(dir.path(), &Preferences::instance());
-        AppContext ctx = f.ctx();
-        ctx.persistence = &persistence;
+        AppContext ctx = f.ctx().with(persistence);
 
         QWidget window;
         window.setLayoutDirection(Qt::RightToLeft);

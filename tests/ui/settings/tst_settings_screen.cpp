@@ -161,8 +161,7 @@ private Q_SLOTS:
         testsupport::PageWindow<> w;
         QTemporaryDir dir;
         DataPersistenceManager persistence(dir.path(), &Preferences::instance());
-        AppContext ctx = w.f.ctx();
-        ctx.persistence = &persistence;
+        AppContext ctx = w.f.ctx().with(persistence);
         auto* screen = w.open(new SettingsScreen(ctx));
         QTest::mouseClick(screen->findChild<QWidget*>(u"settingsCard_"_s + key), Qt::LeftButton);
         QWidget* top = w.stack->top();

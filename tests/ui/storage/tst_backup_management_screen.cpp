@@ -31,8 +31,7 @@ class TestBackupManagementScreen final : public QObject {
             file.write(QByteArray(bytes, 'x'));
         }
         void openScreen() {
-            AppContext ctx = f.ctx();
-            ctx.persistence = &persistence;
+            AppContext ctx = f.ctx().with(persistence);
             screen = open(new BackupManagementScreen(ctx));
             QTRY_VERIFY(!screen->isLoading());
         }

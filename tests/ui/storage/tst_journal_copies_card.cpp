@@ -46,8 +46,7 @@ class TestJournalCopiesCard final : public QObject {
         BackupManagementScreen* screen = nullptr;
 
         void openScreen() {
-            AppContext ctx = f.ctx();
-            ctx.persistence = &persistence;
+            AppContext ctx = f.ctx().with(persistence);
             ctx.journal = &journal;
             ctx.journalCopies = &copies;
             screen = open(new BackupManagementScreen(ctx));

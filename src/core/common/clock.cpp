@@ -1,0 +1,5 @@
+#include "core/common/clock.h"
+
+LocalDateTime SystemClock::now() const {
+    return LocalDateTime::now();
+}
