@@ -17,22 +17,13 @@
 // Usage: build/bench/journal_bench [rounds, default 7]
 // The data sets are built once into $VELTRA_JOURNAL_BENCH_DATA (default
 // build/bench-data/journal) and reused.
-#include "core/auth/auth_service.h"
-#include "core/common/clock.h"
+#include "bench_services.h"
 #include "core/journal/day_close.h"
 #include "core/journal/journal.h"
 #include "core/journal/journal_recorder.h"
 #include "core/journal/sqlite_db.h"
-#include "core/printing/printer_service.h"
-#include "core/printing/recording_print_sink.h"
-#include "core/sound/sound_player.h"
-#include "core/sound/sound_service.h"
 #include "core/state/app_state.h"
 #include "core/state/memory_state_storage.h"
-#include "core/storage/box/box_store.h"
-#include "core/storage/data_persistence_manager.h"
-#include "core/storage/preferences.h"
-#include "core/storage/storage_health.h"
 #include "ui/common/app_context.h"
 #include "ui/journal/day_close_screen.h"
 #include "ui/journal/device_statistics_screen.h"
@@ -57,12 +48,6 @@ using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
 namespace {
-
-class SilentPlayer final : public SoundPlayer {
-public:
-    bool play(const QString&) override { return true; }
-    void playSystemClick() override {}
-};
 
 LocalDateTime g_now;
 
@@ -215,15 +200,8 @@ Figures measureInProcess(const QString& dir) {
     Journal journal(dir);
     journal.load();
     JournalRecorder recorder(state, journal);
-    const std::unique_ptr<Preferences> prefs = makeMemoryPreferences();
-    SoundService sound(std::make_unique<SilentPlayer>(), *prefs);
-    AuthService auth({}, *prefs);
-    PrinterService printer(*prefs, std::make_unique<RecordingPrintSink>());
-    DataPersistenceManager persistence(dir, prefs.get());
-    BoxStore boxes;
-    StorageHealth health;
-    SystemClock clock;
-    AppContext ctx{state, sound, auth, printer, persistence, boxes, *prefs, health, clock};
+    bench::Services services(dir);
+    AppContext ctx = services.ctx(state);
     ctx.journal = &journal;
 
     std::vector<double> appends;

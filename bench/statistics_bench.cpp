@@ -13,6 +13,7 @@
 // Usage: build/bench/statistics_bench [rounds, default 9]
 // The journal is built once into $VELTRA_STATISTICS_BENCH_DATA (default
 // build/bench-data/statistics) and reused.
+#include "bench_services.h"
 #include "core/journal/journal.h"
 #include "core/journal/sqlite_db.h"
 #include "core/state/app_state.h"
@@ -116,8 +117,8 @@ int main(int argc, char* argv[]) {
     state.setSessionTimersEnabled(false);
     Journal journal(dir);
     journal.load();
-    AppContext ctx;
-    ctx.state = &state;
+    bench::Services services(dir);
+    AppContext ctx = services.ctx(state);
     ctx.journal = &journal;
     std::printf("%lld entries, %lld session sums\n", journal.count(),
                 journal.database()->integer("SELECT count(*) FROM session_sums"));
