@@ -54,6 +54,10 @@ void SoundService::playReminder() {
     play(u"sounds/reminder.mp3"_s);
 }
 
+void SoundService::playTimeEnding() {
+    play(u"sounds/time_ending.mp3"_s);
+}
+
 void SoundService::setSoundEnabled(bool enabled) {
     m_soundEnabled = enabled;
     prefkeys::soundEnabled.write(m_prefs, enabled);

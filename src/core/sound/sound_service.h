@@ -26,6 +26,9 @@ public:
     void playCashRegister();
     // A reservation's reminder: a chime to be heard across the room.
     void playReminder();
+    // A device's paid time ends soon or has ended: a falling two-tone call,
+    // unlike the reminder's rising bells.
+    void playTimeEnding();
 
     bool soundEnabled() const { return m_soundEnabled; }
     void setSoundEnabled(bool enabled);

@@ -156,12 +156,16 @@ bool AppState::payTicks(const QString& name, int seconds) {
                         SessionClock::shortDurationText(device.elapsedTime)));
     }
     if (leftBefore > 0)
-        checkPrepaidEnd(name);
+        checkPrepaidEnd(name, leftBefore);
     return true;
 }
 
-void AppState::checkPrepaidEnd(const QString& name) {
-    if (!prepaidEnded(name))
+void AppState::checkPrepaidEnd(const QString& name, qint64 leftBefore) {
+    const qint64 lead = m_prepaidRules.alertLeadMinutes * 60;
+    const qint64 left = prepaidTimeLeft(name);
+    if (left > 0 && left <= lead && leftBefore > lead && !m_disposed)
+        Q_EMIT prepaidTimeEnding(name);
+    if (left > 0 || !m_prepaid.contains(name))
         return;
     logInfo(QString(u"⏳ انتهى الوقت المدفوع للجهاز: "_s + name));
     // The owner's rule: the device waits to be emptied, or plays on as open time.
@@ -285,7 +289,7 @@ Recorded AppState::addClosedTime(const QString& name, qint64 seconds, bool add) 
     const qint64 leftBefore = prepaidTimeLeft(name);
     getDeviceData(name).elapsedTime += std::chrono::seconds(seconds);
     if (leftBefore > 0)
-        checkPrepaidEnd(name);
+        checkPrepaidEnd(name, leftBefore);
     logInfo(QString(u"⏱️ أُضيف وقت الإغلاق للجهاز: "_s + name + u" - "_s +
                     QString::number(seconds) + u" ثانية"_s));
     notifyChanged();
@@ -489,6 +493,26 @@ qint64 AppState::prepaidTimeLeft(const QString& name) {
 bool AppState::prepaidEnded(const QString& name) {
     auto it = m_prepaid.constFind(name);
     return it != m_prepaid.cend() && it->ended(playedSeconds(getDeviceData(name)));
+}
+
+AppState::PrepaidAlert AppState::prepaidAlert(const QString& name) {
+    if (!m_prepaid.contains(name))
+        return PrepaidAlert::None;
+    const qint64 left = prepaidTimeLeft(name);
+    if (left == 0)
+        return PrepaidAlert::Ended;
+    return left <= m_prepaidRules.alertLeadMinutes * 60 ? PrepaidAlert::Ending : PrepaidAlert::None;
+}
+
+QStringList AppState::prepaidAlerts() {
+    QStringList names;
+    for (auto it = m_prepaid.cbegin(); it != m_prepaid.cend(); ++it)
+        if (prepaidAlert(it.key()) != PrepaidAlert::None)
+            names.append(it.key());
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        return DeviceRegistry::naturalSort(a, b) < 0;
+    });
+    return names;
 }
 
 void AppState::restorePrepaidSessions(const QMap<QString, PrepaidTime>& sessions) {

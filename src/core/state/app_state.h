@@ -152,6 +152,14 @@ public:
     // The paid time of one device ran out; with the owner's rule "stop" its
     // clock has stopped.
     bool prepaidEnded(const QString& name);
+    // What the cashier is to be told of the device's paid time: nothing, that
+    // it ends within the owner's lead, or that it has ended (until the device
+    // is emptied or the time extended). Worked out from the play time, so it
+    // holds across a restart.
+    enum class PrepaidAlert { None, Ending, Ended };
+    PrepaidAlert prepaidAlert(const QString& name);
+    // The devices whose paid time is ending or has ended, naturally sorted.
+    QStringList prepaidAlerts();
 
     double pcPrice() const { return m_data.pcPrice; }
     double getPcPrice(const QString& name) const;
@@ -286,8 +294,10 @@ Q_SIGNALS:
     // The paid time of some device changed (bought, extended, re-priced,
     // moved or gone): what prepaidSessions() holds is to be kept again.
     void prepaidChanged();
-    // The device's paid time ran out, on this tick.
+    // The device's paid time ran out, on this tick (or with closed time added).
     void prepaidTimeEnded(const QString& name);
+    // The device's paid time reached the owner's lead before its end.
+    void prepaidTimeEnding(const QString& name);
 
 private:
     void requestSave();
@@ -298,8 +308,9 @@ private:
                           const std::optional<LedgerEntry>& after);
     // Pays seconds of play on a running clock with one notification.
     bool payTicks(const QString& name, int seconds);
-    // After play was added: the end of the device's paid time, once.
-    void checkPrepaidEnd(const QString& name);
+    // After play was added to paid time that had leftBefore: the owner's
+    // lead reached, or the end, each told once.
+    void checkPrepaidEnd(const QString& name, qint64 leftBefore);
     void dropPrepaid(const QString& name);
     QFuture<void> saveAfter(int delayMs);
     static QFuture<void> failedFuture(const QString& message);

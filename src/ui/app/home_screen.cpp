@@ -12,6 +12,8 @@
 #include "ui/common/page_stack.h"
 #include "ui/common/theme.h"
 #include "ui/grid/device_grid.h"
+#include "ui/grid/prepaid_alerter.h"
+#include "ui/grid/time_ending_button.h"
 #include "ui/printing/cash_drawer.h"
 #include "ui/reservations/reservation_tab.h"
 #include "ui/sessions/direct_sale_tab.h"
@@ -75,6 +77,8 @@ HomeScreen::HomeScreen(const AppContext& ctx, QWidget* parent) : GradientPage(pa
     tabRow->setContentsMargins(20, 0, 20, 4);
     tabRow->addWidget(m_tabs);
     tabRow->addStretch(1);
+    tabRow->addWidget(new TimeEndingButton(ctx, this));
+    new PrepaidAlerter(ctx, this);
     layout->addLayout(tabRow);
 
     m_pages = new QStackedWidget(this);

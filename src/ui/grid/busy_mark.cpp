@@ -41,12 +41,13 @@ void BusyMark::paintEvent(QPaintEvent*) {
 QPixmap BusyMark::frame(int level) const {
     static QHash<quint64, QPixmap> cache;
     const qreal dpr = devicePixelRatioF();
-    const quint64 state =
-        (m_card->m_hover ? 1u : 0u) | (m_card->m_pressed ? 2u : 0u) | (quint64(level) << 2);
+    const quint64 alert = quint64(m_card->m_alert);
+    const quint64 state = (m_card->m_hover ? 1u : 0u) | (m_card->m_pressed ? 2u : 0u) |
+                          (alert << 2) | (quint64(level) << 4);
     return cardpictures::drawnOnce(
-        cache, 4 * DeviceCard::kPulseLevels,
+        cache, 12 * DeviceCard::kPulseLevels,
         cardpictures::key(m_card->m_type, m_card->size(), dpr, state), size(), dpr,
-        [this, level](QPainter& p) {
+        [this, level, alert](QPainter& p) {
             const DeviceCard::Geometry g = m_card->parts();
             p.translate(-pos());
             m_card->paintPicture(p, g);
@@ -54,15 +55,19 @@ QPixmap BusyMark::frame(int level) const {
             // "BUSY" pulses between transparent and red on a light pill:
             // red on the red strip alone could hardly be read.
             p.setFont(g.busyFont);
+            const QString word = m_card->markWord();
             const QRectF ink =
                 QFontMetricsF(g.busyFont)
-                    .boundingRect(g.busyText, Qt::AlignLeft | Qt::AlignVCenter, u"BUSY"_s);
+                    .boundingRect(g.busyText, Qt::AlignLeft | Qt::AlignVCenter, word);
             p.setRenderHint(QPainter::Antialiasing);
             p.setPen(Qt::NoPen);
             p.setBrush(QColor(255, 255, 255, 235));
             const QRectF pill = ink.adjusted(-7, -2, 7, 2);
             p.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
-            p.setPen(QColor(0xdc, 0x26, 0x26, 255 * level / (DeviceCard::kPulseLevels - 1)));
-            p.drawText(g.busyText, Qt::AlignLeft | Qt::AlignVCenter, u"BUSY"_s);
+            QColor ink2 = alert == quint64(DeviceCard::Alert::Ending) ? QColor(0xd9, 0x77, 0x06)
+                                                                      : QColor(0xdc, 0x26, 0x26);
+            ink2.setAlpha(255 * level / (DeviceCard::kPulseLevels - 1));
+            p.setPen(ink2);
+            p.drawText(g.busyText, Qt::AlignLeft | Qt::AlignVCenter, word);
         });
 }

@@ -46,7 +46,7 @@ const QPixmap& original(DeviceType type) {
 }
 
 quint64 key(DeviceType type, QSize size, qreal dpr, quint64 state) {
-    return (quint64(static_cast<int>(type)) << 56) | ((state & 0xff) << 48) |
+    return (quint64(static_cast<int>(type)) << 60) | ((state & 0xfff) << 48) |
            (quint64(qRound(dpr * 100) & 0xffff) << 32) | (quint64(size.width() & 0xffff) << 16) |
            quint64(size.height() & 0xffff);
 }

@@ -17,7 +17,7 @@ void preload(DeviceType type);
 // The kind's picture as packaged, loaded once per kind.
 const QPixmap& original(DeviceType type);
 // The key of a picture drawn for the cards of one kind at one size and device
-// pixel ratio, in one state (eight bits of the caller's choosing).
+// pixel ratio, in one state (twelve bits of the caller's choosing).
 quint64 key(DeviceType type, QSize size, qreal dpr, quint64 state);
 // The picture scaled to one drawn size, shared by every card of that kind and
 // size: a card repaints without scaling the picture again.

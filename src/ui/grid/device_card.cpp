@@ -77,6 +77,28 @@ void DeviceCard::followNumber() {
     m_showName = m_name != QString(deviceTypePrefix(m_type) + u' ' + QString::number(m_number));
 }
 
+void DeviceCard::setAlert(Alert alert) {
+    if (alert == m_alert)
+        return;
+    m_alert = alert;
+    placeMark();
+    if (m_mark)
+        m_mark->update();
+    update();
+}
+
+QString DeviceCard::markWord() const {
+    switch (m_alert) {
+    case Alert::Ending:
+        return u"ينتهي"_s;
+    case Alert::Ended:
+        return u"انتهى"_s;
+    case Alert::None:
+        break;
+    }
+    return u"BUSY"_s;
+}
+
 void DeviceCard::setPrepaid(bool prepaid) {
     if (prepaid == m_prepaid)
         return;
@@ -190,7 +212,7 @@ void DeviceCard::placeMark() {
         return;
     const Geometry g = parts();
     const QRectF ink = QFontMetricsF(g.busyFont)
-                           .boundingRect(g.busyText, Qt::AlignLeft | Qt::AlignVCenter, u"BUSY"_s);
+                           .boundingRect(g.busyText, Qt::AlignLeft | Qt::AlignVCenter, markWord());
     // Clear of the card's rounded edge and border at the bottom.
     m_mark->setGeometry(ink.adjusted(-8, -3, 8, 3)
                             .toAlignedRect()
@@ -222,7 +244,13 @@ void DeviceCard::paintPicture(QPainter& p, const Geometry& g) const {
 void DeviceCard::paintStrip(QPainter& p, const Geometry& g) const {
     // Bottom strip, red while busy.
     QLinearGradient sg(g.strip.topLeft(), g.strip.bottomLeft());
-    if (m_busy) {
+    if (m_busy && m_alert == Alert::Ending) {
+        sg.setColorAt(0, QColor(180, 83, 9, 215));
+        sg.setColorAt(1, QColor(120, 53, 15, 240));
+    } else if (m_busy && m_alert == Alert::Ended) {
+        sg.setColorAt(0, QColor(220, 38, 38, 225));
+        sg.setColorAt(1, QColor(153, 27, 27, 245));
+    } else if (m_busy) {
         sg.setColorAt(0, QColor(127, 29, 29, 200));
         sg.setColorAt(1, QColor(69, 10, 10, 235));
     } else {
@@ -240,9 +268,10 @@ QPixmap DeviceCard::face(const Geometry& g) const {
     const qreal dpr = devicePixelRatioF();
     const bool dark = Theme::current().dark;
     const quint64 state = (m_hover ? 1u : 0u) | (m_pressed ? 2u : 0u) | (m_busy ? 4u : 0u) |
-                          (m_deleted ? 8u : 0u) | (dark ? 16u : 0u);
-    return cardpictures::drawnOnce(cache, 64, cardpictures::key(m_type, size(), dpr, state), size(),
-                                   dpr, [&](QPainter& p) { paintFace(p, g, dark); });
+                          (m_deleted ? 8u : 0u) | (dark ? 16u : 0u) |
+                          (quint64(m_busy ? m_alert : Alert::None) << 5);
+    return cardpictures::drawnOnce(cache, 192, cardpictures::key(m_type, size(), dpr, state),
+                                   size(), dpr, [&](QPainter& p) { paintFace(p, g, dark); });
 }
 
 void DeviceCard::paintFace(QPainter& p, const Geometry& g, bool dark) const {
@@ -280,7 +309,9 @@ void DeviceCard::paintFace(QPainter& p, const Geometry& g, bool dark) const {
     // Border: pink at half opacity while busy, otherwise faint.
     QColor edge = m_busy ? QColor(0xec, 0x48, 0x99, 128)
                          : (dark ? QColor(255, 255, 255, 30) : QColor(0, 0, 0, 25));
-    p.setPen(QPen(edge, m_busy ? 2.0 : 1.0));
+    if (m_busy && m_alert != Alert::None)
+        edge = m_alert == Alert::Ending ? QColor(0xf5, 0x9e, 0x0b) : QColor(0xef, 0x44, 0x44);
+    p.setPen(QPen(edge, m_busy ? (m_alert != Alert::None ? 3.0 : 2.0) : 1.0));
     p.setBrush(Qt::NoBrush);
     p.drawPath(shape);
 }

@@ -37,6 +37,14 @@ public:
     // The clock counts down time paid up front: drawn with an hourglass.
     void setPrepaid(bool prepaid);
     bool isPrepaid() const { return m_prepaid; }
+    // Paid time ending (orange) or ended (red): the card's strip and border
+    // take the colour, and its mark pulses "ينتهي" / "انتهى" with the shared
+    // pulse instead of "BUSY".
+    enum class Alert { None, Ending, Ended };
+    void setAlert(Alert alert);
+    Alert alert() const { return m_busy ? m_alert : Alert::None; }
+    // The word the mark pulses.
+    QString markWord() const;
     // Played time on a stopped clock: the card says "متوقف" beside it.
     bool isPaused() const { return m_busy && !m_running && !m_clock.isEmpty(); }
     QString sessionAmount() const { return m_amount; }
@@ -121,4 +129,5 @@ private:
     bool m_running = false;
     bool m_showName = false;
     bool m_prepaid = false;
+    Alert m_alert = Alert::None;
 };

@@ -53,6 +53,7 @@ bool DeviceGrid::isBusy(const QString& name) const {
 
 void DeviceGrid::showSession(DeviceCard* card) {
     if (!card->isBusy()) {
+        card->setAlert(DeviceCard::Alert::None);
         card->setSession({}, {}, false);
         return;
     }
@@ -72,6 +73,17 @@ void DeviceGrid::showSession(DeviceCard* card) {
         // after its end is owed on top of it.
         const qint64 left = s.prepaidTimeLeft(name);
         card->setPrepaid(left > 0);
+        switch (s.prepaidAlert(name)) {
+        case AppState::PrepaidAlert::None:
+            card->setAlert(DeviceCard::Alert::None);
+            break;
+        case AppState::PrepaidAlert::Ending:
+            card->setAlert(DeviceCard::Alert::Ending);
+            break;
+        case AppState::PrepaidAlert::Ended:
+            card->setAlert(DeviceCard::Alert::Ended);
+            break;
+        }
         QString amount = u"مدفوع "_s + AmountDuePanel::amountText(paid->paidAmount);
         if (pays > 0.0)
             amount += u" + "_s + AmountDuePanel::amountText(pays);
@@ -81,6 +93,7 @@ void DeviceGrid::showSession(DeviceCard* card) {
         return;
     }
     card->setPrepaid(false);
+    card->setAlert(DeviceCard::Alert::None);
     card->setSession(due.hasPlayTime ? DeviceDetails::_formatElapsedTime(elapsed) : QString(),
                      due.anything() ? AmountDuePanel::amountText(pays) : QString(),
                      s.isRunning(name));

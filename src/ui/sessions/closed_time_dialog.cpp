@@ -5,6 +5,7 @@
 #include "core/state/app_state.h"
 #include "ui/common/message_bar.h"
 #include "ui/common/theme.h"
+#include "ui/sessions/device_details.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -44,8 +45,14 @@ ClosedTimeDialog::ClosedTimeDialog(const AppContext& ctx, const ClosedTime& clos
     for (const QString& device : closed.devices) {
         const double cost = state.calculatePrice(
             device, std::chrono::duration_cast<AppState::Micros>(gap), state.getMode(device));
-        auto* box =
-            new QCheckBox(device + u" (+"_s + ReceiptLayout::amountText(cost) + u" د.ع)"_s, this);
+        // Paid time is not charged again: the time added counts against it.
+        QString what = u" (+"_s + ReceiptLayout::amountText(cost) + u" د.ع)"_s;
+        if (state.prepaid(device))
+            what = u" (من الوقت المدفوع، متبقٍ "_s +
+                   DeviceDetails::_formatElapsedTime(
+                       std::chrono::seconds(state.prepaidTimeLeft(device))) +
+                   u")"_s;
+        auto* box = new QCheckBox(device + what, this);
         box->setObjectName(u"closedTime_"_s + device);
         box->setChecked(false);
         box->setMinimumHeight(34);

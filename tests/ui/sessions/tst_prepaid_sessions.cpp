@@ -4,15 +4,24 @@
 #include "core/storage/preferences.h"
 #include "support/modal_answer.h"
 #include "support/typing.h"
+#include "ui/app/home_screen.h"
 #include "ui/common/confirm_dialog.h"
 #include "ui/common/message_bar.h"
+#include "ui/common/page_stack.h"
+#include "ui/common/toggle_switch.h"
 #include "ui/grid/device_card.h"
 #include "ui/grid/device_grid.h"
 #include "ui/journal/journal_fixture.h"
+#include "ui/sessions/closed_time_dialog.h"
 #include "ui/sessions/control_tab.h"
+#include "ui/sessions/device_details.h"
+#include "ui/settings/prices_settings_screen.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 using testsupport::clickIn;
@@ -237,6 +246,154 @@ private Q_SLOTS:
         QCOMPARE(sc.s().prepaidTimeLeft(u"Pc 7"_s), 3600 - 61);
         QCOMPARE(text(sc.details, u"elapsedLabel"_s), u"58:59"_s);
         QCOMPARE(sc.card(u"Pc 7"_s)->sessionClock(), u"58:59"_s);
+    }
+
+    // The cashier is told without a clock to watch: at the owner's lead and
+    // at the end, a sound cue, a bar naming the device and the card in
+    // colour, and the list of such devices one click from the home screen.
+    void alertsAtTheLeadAndTheEnd() {
+        testsupport::JournalFixture f;
+        PageStack stack;
+        auto* home = new HomeScreen(f.ctx());
+        stack.push(home);
+        stack.resize(1280, 800);
+        stack.show();
+        AppState& s = f.state();
+        QStringList& played = f.session.ui.played;
+        auto* card = home->findChild<DeviceCard*>(u"deviceCard:Pc 1"_s);
+        QVERIFY(card);
+        QTest::mouseClick(card, Qt::LeftButton);
+        QTRY_VERIFY(qobject_cast<DeviceDetails*>(stack.top()));
+        testsupport::onNextModal(u"prepaidDialog"_s, [](QWidget* d) {
+            typeInto(d, u"prepaidAmount"_s, u"٧٥٠"_s);
+            clickIn(d, u"prepaidConfirm"_s);
+        });
+        clickIn(stack.top(), u"prepaidButton"_s);
+        QCOMPARE(s.prepaidTimeLeft(u"Pc 1"_s), 1800);
+        auto* button = home->findChild<QPushButton*>(u"timeEndingButton"_s);
+        QVERIFY(button);
+        QVERIFY(!button->isVisibleTo(home));
+        played.clear();
+
+        play(s, u"Pc 1"_s, 1800 - 300 - 1);
+        QVERIFY(played.isEmpty());
+        QCOMPARE(card->alert(), DeviceCard::Alert::None);
+        play(s, u"Pc 1"_s, 1);
+        QCOMPARE(played, QStringList{u":/assets/sounds/time_ending.mp3"_s});
+        auto* bar = stack.findChild<MessageBar*>(u"messageBar"_s);
+        QVERIFY(bar);
+        QCOMPARE(bar->text(), u"⏳ الوقت المدفوع على Pc 1 ينتهي بعد 5 دقائق"_s);
+        QCOMPARE(bar->kind(), MessageBar::Kind::Warning);
+        QVERIFY(button->isVisibleTo(home));
+        QCOMPARE(button->text(), u"الوقت ينتهي (1)"_s);
+        // Back on the grid the card is in colour.
+        clickIn(stack.top(), u"backButton"_s);
+        QTRY_COMPARE(stack.top(), home);
+        QCOMPARE(card->alert(), DeviceCard::Alert::Ending);
+        QCOMPARE(card->markWord(), u"ينتهي"_s);
+
+        play(s, u"Pc 1"_s, 300);
+        QCOMPARE(played, (QStringList{u":/assets/sounds/time_ending.mp3"_s,
+                                      u":/assets/sounds/time_ending.mp3"_s}));
+        QCOMPARE(stack.findChild<MessageBar*>(u"messageBar"_s)->text(),
+                 u"⏰ انتهى الوقت المدفوع على Pc 1، توقف الوقت"_s);
+        QCOMPARE(card->alert(), DeviceCard::Alert::Ended);
+        QCOMPARE(card->markWord(), u"انتهى"_s);
+        QVERIFY(!s.isRunning(u"Pc 1"_s));
+        // The cards pulse with the grid's shared pulse: no card has a timer.
+        for (DeviceCard* c : home->findChildren<DeviceCard*>())
+            QVERIFY(c->findChildren<QTimer*>().isEmpty());
+        // Nothing more is said while the device waits.
+        play(s, u"Pc 1"_s, 60);
+        QCOMPARE(played.size(), 2);
+
+        QString row;
+        testsupport::onNextModal(u"timeEndingDialog"_s, [&](QWidget* d) {
+            auto* b = d->findChild<QPushButton*>(u"timeEndingRow:Pc 1"_s);
+            QVERIFY(b);
+            row = b->text();
+            QTest::mouseClick(b, Qt::LeftButton);
+        });
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(row, u"Pc 1 - انتهى"_s);
+        QTRY_VERIFY(qobject_cast<DeviceDetails*>(stack.top()));
+        QCOMPARE(stack.top()->findChild<QLabel*>(u"deviceTitle"_s)->text(), u"Pc 1"_s);
+        // Extended, the alert is gone.
+        testsupport::onNextModal(u"prepaidDialog"_s, [](QWidget* d) {
+            clickIn(d, u"prepaidQuick30"_s);
+            clickIn(d, u"prepaidConfirm"_s);
+        });
+        clickIn(stack.top(), u"prepaidButton"_s);
+        QTRY_VERIFY(!button->isVisibleTo(home));
+        clickIn(stack.top(), u"backButton"_s);
+        QTRY_COMPARE(stack.top(), home);
+        QCOMPARE(card->alert(), DeviceCard::Alert::None);
+    }
+
+    // A restart with the program closed for 55 minutes: the closed-time
+    // question says the time counts against the paid time; added, it brings
+    // the device within the lead, and the alert is there at once.
+    void restartWithClosedTime() {
+        LoungeData stored;
+        QString kept;
+        {
+            Screen sc(u"Pc 8"_s);
+            PrepaidKeeper keeper(sc.s(), Preferences::instance());
+            sell(sc, [&](QWidget* d) {
+                clickIn(d, u"prepaidQuick60"_s);
+                clickIn(d, u"prepaidConfirm"_s);
+            });
+            play(sc.s(), u"Pc 8"_s, 120);
+            stored = sc.s().data();
+            kept = prefkeys::prepaidSessions.read(Preferences::instance());
+        }
+        Screen sc(u"Pc 8"_s);
+        prefkeys::prepaidSessions.write(Preferences::instance(), kept);
+        sc.s().replaceData(stored);
+        sc.s().restartRunningClocks();
+        PrepaidKeeper keeper(sc.s(), Preferences::instance());
+        auto* alerter = new HomeScreen(sc.f.ctx());
+        sc.stack.push(alerter);
+        const LocalDateTime now(2025, 3, 14, 20, 0);
+        ClosedTime closed;
+        closed.stoppedAt = LocalDateTime(2025, 3, 14, 19, 5);
+        closed.seconds = 55 * 60;
+        closed.devices = {u"Pc 8"_s};
+        QString box;
+        testsupport::onNextModal(u"closedTimeDialog"_s, [&](QWidget* d) {
+            auto* b = d->findChild<QCheckBox*>(u"closedTime_Pc 8"_s);
+            QVERIFY(b);
+            box = b->text();
+            QTest::mouseClick(b, Qt::LeftButton);
+            clickIn(d, u"closedTimeConfirm"_s);
+        });
+        QVERIFY(ClosedTimeDialog::askIfOffered(sc.f.ctx(), closed, &sc.stack));
+        QTRY_VERIFY(!box.isEmpty());
+        QCOMPARE(box, u"Pc 8 (من الوقت المدفوع، متبقٍ 58:00)"_s);
+        QTRY_COMPARE(sc.s().prepaidTimeLeft(u"Pc 8"_s), 3600 - 120 - 3300);
+        QCOMPARE(sc.s().prepaidAlert(u"Pc 8"_s), AppState::PrepaidAlert::Ending);
+        QCOMPARE(sc.f.session.ui.played, QStringList{u":/assets/sounds/time_ending.mp3"_s});
+        QCOMPARE(sc.card(u"Pc 8"_s)->alert(), DeviceCard::Alert::Ending);
+        QCOMPARE(sc.card(u"Pc 8"_s)->sessionClock(), u"03:00"_s);
+    }
+
+    // The owner's rules on the prices screen: applied and kept at once.
+    void theOwnerSetsTheRules() {
+        testsupport::UiFixture f;
+        PageStack stack;
+        auto* prices = new PricesSettingsScreen(f.ctx());
+        stack.push(prices);
+        stack.resize(1280, 800);
+        stack.show();
+        auto* open = prices->findChild<ToggleSwitch*>(u"prepaidOpenAfterEndSwitch"_s);
+        auto* lead = prices->findChild<QComboBox*>(u"prepaidAlertLead"_s);
+        QVERIFY(open && lead);
+        QVERIFY(!open->isChecked());
+        QCOMPARE(lead->currentData().toInt(), 5);
+        QTest::mouseClick(open, Qt::LeftButton);
+        lead->setCurrentIndex(lead->findData(10));
+        QCOMPARE(f.state->prepaidRules(), (PrepaidRules{true, 10}));
+        QCOMPARE(PrepaidRules::from(Preferences::instance()), (PrepaidRules{true, 10}));
     }
 };
 
