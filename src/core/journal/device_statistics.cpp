@@ -62,6 +62,10 @@ void addTo(SessionTotals& to, const SessionTotals& t) {
     to.discountCount += t.discountCount;
     to.discounts += t.discounts;
     to.rounding += t.rounding;
+    to.prepaidCount += t.prepaidCount;
+    to.prepaidBoughtSeconds += t.prepaidBoughtSeconds;
+    to.prepaidIncome += t.prepaidIncome;
+    to.prepaidPlaySeconds += t.prepaidPlaySeconds;
 }
 
 } // namespace

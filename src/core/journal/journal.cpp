@@ -435,7 +435,7 @@ QString Journal::insert(JournalEntry& entry, qint64 number, const QString& previ
             .bind(7, hash);
         s.step();
     };
-    if (entry.type != JournalEntry::Type::Session) {
+    if (entry.type != JournalEntry::Type::Session && entry.type != JournalEntry::Type::Prepaid) {
         write();
         return hash;
     }

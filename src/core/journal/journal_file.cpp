@@ -52,6 +52,13 @@ const char* const kMigrations[] = {
     " discount REAL, rounding REAL);"
     "CREATE INDEX session_sums_time ON session_sums(time);"
     "CREATE INDEX entries_session_time ON entries(time) WHERE type = 'session';",
+    // 3 -> 4: time paid up front counts with the sessions; the sums are
+    // worked out again (they are derived) with its columns.
+    "DELETE FROM session_sums;"
+    "ALTER TABLE session_sums ADD COLUMN prepaid INTEGER NOT NULL DEFAULT 0;"
+    "ALTER TABLE session_sums ADD COLUMN prepaid_seconds INTEGER NOT NULL DEFAULT 0;"
+    "DROP INDEX entries_session_time;"
+    "CREATE INDEX entries_play_time ON entries(time) WHERE type IN ('session', 'prepaid');",
 };
 static_assert(std::size(kMigrations) == JournalFile::schemaVersion);
 

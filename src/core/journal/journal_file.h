@@ -39,7 +39,7 @@ public:
     static inline const QString fileName = QStringLiteral("sales-journal.sqlite3");
     static inline const QString asidePrefix = QStringLiteral("journal-damaged-");
     static inline const QString backupFolderName = QStringLiteral("journal-backups");
-    static constexpr int schemaVersion = 3;
+    static constexpr int schemaVersion = 4;
     // The file itself, then the companions that hold part of it.
     static const QStringList& companions();
 

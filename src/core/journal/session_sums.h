@@ -5,7 +5,8 @@
 
 class SqliteDb;
 
-// The money of each closed session in whole dinars, in a table of its own
+// The money of each closed session (and each purchase of time paid up
+// front) in whole dinars, in a table of its own
 // beside the entries ("session_sums", indexed by time), so the statistics
 // sum a month in SQL instead of reading and parsing every entry of it. Each
 // row is worked out once from its entry, with JournalTotals::inWholeDinars:
@@ -14,8 +15,8 @@ class SqliteDb;
 // first time a period that holds them is summed.
 namespace sessionsums {
 
-// Adds the session's row (nothing for other entries); inside the caller's
-// transaction.
+// Adds the session's or purchase's row (nothing for other entries); inside
+// the caller's transaction.
 void record(SqliteDb& db, const JournalEntry& entry);
 
 // Rows for the sessions recorded at or after from and before to that have

@@ -210,11 +210,23 @@ private Q_SLOTS:
             journal.database()->exec("COMMIT");
             journal.database()->allowCheckpointOnClose(true);
         }
+        // A page of the entries half way through (not one of an index, whose
+        // loss costs no entry): its type byte made one no page has.
+        qint64 page = 0;
+        {
+            SqliteDb db(path, SqliteDb::Mode::OpenExisting);
+            const qint64 leaves = db.integer(
+                "SELECT count(*) FROM dbstat WHERE name = 'entries' AND pagetype = 'leaf'");
+            QVERIFY(leaves > 20);
+            SqliteDb::Statement s(db, "SELECT pageno FROM dbstat WHERE name = 'entries' AND "
+                                      "pagetype = 'leaf' ORDER BY pageno LIMIT 1 OFFSET ?");
+            s.bind(1, leaves / 2);
+            QVERIFY(s.step());
+            page = s.integer(0);
+        }
         QByteArray b = bytesOf(path);
-        const qsizetype pages = b.size() / 4096;
-        QVERIFY(pages > 40);
-        // A page half way through: its type byte made one no page has.
-        b[(pages / 2) * 4096] = char(0x01);
+        QVERIFY(b.size() / 4096 > 40);
+        b[(page - 1) * 4096] = char(0x01);
         writeBytes(path, b);
         {
             SqliteDb probe(path, SqliteDb::Mode::OpenExisting);

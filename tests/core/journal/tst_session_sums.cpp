@@ -55,6 +55,21 @@ class TestSessionSums final : public QObject {
         return e;
     }
 
+    // Time paid up front: a purchase (or an extension) of that much play.
+    static JournalEntry paid(const QString& when, const QString& device, qint64 seconds,
+                             double amount) {
+        JournalEntry e = at(when, device, seconds, amount);
+        e.type = JournalEntry::Type::Prepaid;
+        e.playPrice = 0;
+        e.action = u"start"_s;
+        return e;
+    }
+
+    static JournalEntry covered(JournalEntry e, qint64 prepaidSeconds) {
+        e.prepaidSeconds = prepaidSeconds;
+        return e;
+    }
+
     static JournalEntry ofKind(JournalEntry e, const QString& kind) {
         e.kind = kind;
         return e;
@@ -89,6 +104,14 @@ private Q_SLOTS:
             ofKind(at(u"2026-12-15T12:00:00"_s, u"جهاز بلا نوع"_s, 3600, 1000), QString()),
             discounted(u"2026-12-13T10:00:00"_s, u"Arabia 3"_s),
         };
+        const QList<JournalEntry> prepaid = {
+            paid(u"2026-12-15T10:00:00"_s, u"Arabia 1"_s, 3600, 3000),
+            paid(u"2026-12-15T10:50:00"_s, u"Arabia 1"_s, 1800, 1500),
+            covered(at(u"2026-12-15T12:00:00"_s, u"Arabia 1"_s, 6000, 1000), 5400),
+            covered(at(u"2026-12-14T12:00:00"_s, u"Pc 1"_s, 1200, 0), 3600),
+            paid(u"2026-12-14T11:00:00"_s, u"Pc 1"_s, 3600, 2999.5),
+            at(u"2026-12-15T13:00:00"_s, u"Pc 2"_s, 3600, 2000),
+        };
         // Saturday 12 December starts the week; the month runs 1–31.
         const QList<JournalEntry> edges = {
             at(u"2026-11-30T23:59:59.999"_s, u"Pc 1"_s, 60, 100),
@@ -113,6 +136,7 @@ private Q_SLOTS:
         } sets[] = {{"a day of play", day},
                     {"older entries with fractions", fractions},
                     {"discounts, rounding, unknown kinds", kinds},
+                    {"time paid up front", prepaid},
                     {"midnight edges", edges},
                     {"zero and huge", huge}};
         const struct {
@@ -181,7 +205,11 @@ private Q_SLOTS:
                 x.count == y.count && x.seconds == y.seconds && x.playIncome == y.playIncome &&
                     x.ordersIncome == y.ordersIncome && x.noteIncome == y.noteIncome &&
                     x.income == y.income && x.discountCount == y.discountCount &&
-                    x.discounts == y.discounts && x.rounding == y.rounding,
+                    x.discounts == y.discounts && x.rounding == y.rounding &&
+                    x.prepaidCount == y.prepaidCount &&
+                    x.prepaidBoughtSeconds == y.prepaidBoughtSeconds &&
+                    x.prepaidIncome == y.prepaidIncome &&
+                    x.prepaidPlaySeconds == y.prepaidPlaySeconds,
                 qPrintable(u"%1: %2 sessions %3 dinars in SQL, %4 sessions %5 dinars"_s.arg(what)
                                .arg(x.count)
                                .arg(x.income, 0, 'f', 3)
