@@ -1,10 +1,12 @@
 // Whole-file replacement on Windows (the stores' atomic writes): the new
 // bytes reach the file's name through a flushed file beside it and one
-// MoveFileEx with write-through; paths with Arabic names, spaces and more
-// than MAX_PATH characters work; a write that cannot be made leaves the old
-// file and no leftover.
+// MoveFileEx with write-through, as the journal's copies do; paths with Arabic names, spaces and
+// more than MAX_PATH characters work; a write that cannot be made leaves the old file and no
+// leftover.
 #include "core/auth/accounts_file.h"
 #include "core/storage/atomic_file.h"
+#include "core/storage/process_alive_check.h"
+#include "core/storage/startup_storage.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,6 +26,11 @@ QStringList leftovers(const QString& dir) {
     return QDir(dir).entryList({u"*"_s + QLatin1String(atomicfile::tempMarker) + u"*"_s},
                                QDir::Files | QDir::Hidden | QDir::System);
 }
+
+class NoneRunning final : public ProcessAliveCheck {
+public:
+    std::optional<bool> isRunning(qint64) const override { return false; }
+};
 
 } // namespace
 
@@ -79,6 +86,46 @@ private Q_SLOTS:
         QVERIFY(!atomicfile::writeFile(nowhere, "new", &error));
         QVERIFY2(error.startsWith(u"cannot create temporary file"_s), qPrintable(error));
         QVERIFY(!QFileInfo::exists(nowhere));
+    }
+
+    // The journal's copies are renamed into place over the last one.
+    void renameReplacesTheCopy() {
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        const QString dir = root.filePath(u"journal-backups"_s);
+        QVERIFY(QDir().mkpath(dir));
+        const QString copy = dir + u"/sales-journal-hourly.sqlite3"_s;
+        const QString fresh = dir + u"/.sales-journal-hourly.sqlite3.tmp"_s;
+        QVERIFY(atomicfile::writeFile(copy, "old copy"));
+        QVERIFY(atomicfile::writeFile(fresh, "new copy"));
+        QString error;
+        QVERIFY2(atomicfile::renameOver(fresh, copy, &error), qPrintable(error));
+        QCOMPARE(readAll(copy), QByteArray("new copy"));
+        QVERIFY(!QFile::exists(fresh));
+        // Nothing to rename: the copy stays as it was.
+        QVERIFY(!atomicfile::renameOver(fresh, copy, &error));
+        QVERIFY2(error.startsWith(u"cannot rename"_s), qPrintable(error));
+        QCOMPARE(readAll(copy), QByteArray("new copy"));
+    }
+
+    // The start copies the last run's box files into its own folder, each
+    // copy flushed, before that folder may go.
+    void startCopiesTheLastRun() {
+        QTemporaryDir root(QDir::tempPath() + u"/صالة XXXXXX"_s);
+        QVERIFY(root.isValid());
+        const QString earlier = root.filePath(StartupStorage::processDirPrefix + u"200"_s);
+        QVERIFY(QDir().mkpath(earlier));
+        QByteArray box(300000, '\0');
+        for (qsizetype i = 0; i < box.size(); ++i)
+            box[i] = char(i * 7);
+        QVERIFY(atomicfile::writeFile(earlier + u"/safedevicesbox_1.hive"_s, box));
+        NoneRunning none;
+        StartupStorage storage(root.path(), 300, &none);
+        storage.createDirectories();
+        const StartupStorage::CopyOutcome copy = storage.copyFromNewestDirectory();
+        QVERIFY2(copy.complete(), qPrintable(copy.failed.join(u"; "_s)));
+        QCOMPARE(copy.copied, QStringList{u"safedevicesbox_1.hive"_s});
+        QCOMPARE(readAll(storage.processDirectory() + u"/safedevicesbox_1.hive"_s), box);
     }
 
     // The accounts go through the same write.

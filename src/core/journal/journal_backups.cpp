@@ -14,8 +14,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 using namespace Qt::StringLiterals;
 
@@ -28,17 +26,13 @@ void removeWithCompanions(const QString& path) {
     QFile::remove(path + u"-journal"_s);
 }
 
-// Renamed over the target in one step (also on Windows), so the last copy
-// stays until the new one is whole; the folder is flushed after, or a power
-// cut could bring back the previous copy under the name.
+// Renamed over the target in one step, so the last copy stays until the new
+// one is whole; the folder is flushed after (on Windows the rename writes
+// through), or a power cut could bring back the previous copy under the name.
 void replaceFile(const QString& from, const QString& to) {
-    std::error_code ec;
-    std::filesystem::rename(std::filesystem::path(from.toStdU16String()),
-                            std::filesystem::path(to.toStdU16String()), ec);
-    if (ec)
-        throw SqliteError(SQLITE_CANTOPEN, u"cannot rename "_s + from + u" to "_s + to + u": "_s +
-                                               QString::fromStdString(ec.message()));
     QString why;
+    if (!atomicfile::renameOver(from, to, &why))
+        throw SqliteError(SQLITE_CANTOPEN, why);
     if (!atomicfile::flushFolder(QFileInfo(to).absolutePath(), &why))
         throw SqliteError(SQLITE_IOERR, why);
 }

@@ -355,6 +355,21 @@ void Batch::finish(File& file, bool written) {
     }
 }
 
+bool renameOver(const QString& from, const QString& to, QString* error) {
+#ifdef Q_OS_WIN
+    if (::MoveFileExW(longPath(QFileInfo(from).absoluteFilePath()).c_str(),
+                      longPath(QFileInfo(to).absoluteFilePath()).c_str(),
+                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+#else
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return true;
+#endif
+    if (error)
+        *error = systemError("cannot rename", from + QStringLiteral(" -> ") + to);
+    return false;
+}
+
 bool flushFolder(const QString& dir, QString* error) {
 #ifdef Q_OS_WIN
     Q_UNUSED(dir);

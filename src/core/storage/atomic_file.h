@@ -89,6 +89,12 @@ private:
     std::vector<File> m_files;
 };
 
+// Renames `from` over `to` in one step, replacing it. On Windows with
+// MOVEFILE_WRITE_THROUGH: the call returns once the new name is on the disk;
+// on POSIX the caller flushes the folder (flushFolder). False with the reason
+// when it failed; `to` is then as it was.
+bool renameOver(const QString& from, const QString& to, QString* error = nullptr);
+
 // Makes the folder's entries (files created, renamed or deleted in it)
 // durable: fsync of the folder. A file made or renamed there is not on the
 // disk under its name until this, whatever was done to the file itself.

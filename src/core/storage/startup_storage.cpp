@@ -19,6 +19,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#else
+#include <string>
+
+#include <windows.h>
 #endif
 
 using namespace Qt::StringLiterals;
@@ -154,9 +158,21 @@ CopyResult copyFile(const QString& from, const QString& to, QString* why) {
         return CopyResult::SourceUnusable;
     }
     file.close();
-    if (file.copy(to))
+    if (!file.copy(to)) {
+        *why = file.errorString();
+        return CopyResult::Failed;
+    }
+    // The copy is flushed before the folder it came from may be removed.
+    const std::wstring path =
+        QDir::toNativeSeparators(QFileInfo(to).absoluteFilePath()).toStdWString();
+    const HANDLE copied = ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const bool flushed = copied != INVALID_HANDLE_VALUE && ::FlushFileBuffers(copied);
+    if (copied != INVALID_HANDLE_VALUE)
+        ::CloseHandle(copied);
+    if (flushed)
         return CopyResult::Copied;
-    *why = file.errorString();
+    *why = u"cannot flush the copy: "_s + to;
     return CopyResult::Failed;
 }
 void flushFolder(const QString&) {}
