@@ -1,6 +1,7 @@
 #include "program/program.h"
 
 #include "core/auth/auth_service.h"
+#include "core/auth/staff_guard.h"
 #include "core/branches/head_office.h"
 #include "core/branches/journal_source.h"
 #include "core/common/log.h"
@@ -109,6 +110,7 @@ int Program::run() {
     m_sound = std::make_unique<SoundService>(
         std::make_unique<StackSoundPlayer>([] { QApplication::beep(); }), *m_prefs);
     m_auth = AuthService::fromAccountsFile(*m_prefs);
+    m_auth->setClock([this] { return m_clock.msecsSinceEpoch(); });
 
     // The box folder of this process; without its check file there is no start.
     m_boxes = std::make_unique<BoxStore>();
@@ -160,6 +162,11 @@ int Program::run() {
     const JournalImport::Outcome imported =
         JournalImport::run(journal, m_boxes->homeDirectory(), dataDir);
     m_recorder = std::make_unique<JournalRecorder>(state, journal);
+    // Who did it, in every entry; what a cashier may not do unaided refused
+    // before it reaches the journal.
+    AuthService& auth = *m_auth;
+    journal.setAuthorSource([&auth] { return JournalAuthor{auth.currentUser(), auth.approver()}; });
+    m_staffGuard = std::make_unique<StaffGuard>(state, auth);
     m_journalCopies = std::make_unique<JournalBackupService>(journal);
     JournalBackupService& journalCopies = *m_journalCopies;
     journalCopies.setInBackground(true);

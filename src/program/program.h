@@ -21,6 +21,7 @@ class Preferences;
 class PrepaidKeeper;
 class PrinterService;
 class SingleInstance;
+class StaffGuard;
 class SoundService;
 class StorageHealth;
 
@@ -59,6 +60,7 @@ private:
     std::unique_ptr<PrepaidKeeper> m_prepaidKeeper;
     std::unique_ptr<Journal> m_journal;
     std::unique_ptr<JournalRecorder> m_recorder;
+    std::unique_ptr<StaffGuard> m_staffGuard;
     std::unique_ptr<JournalBackupService> m_journalCopies;
     std::unique_ptr<JournalSourceOf> m_journalSource;
     std::unique_ptr<HeadOffice> m_headOffice;

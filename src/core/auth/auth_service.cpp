@@ -2,6 +2,7 @@
 
 #include "core/auth/password_hasher.h"
 #include "core/common/log.h"
+#include "core/common/typed_number.h"
 #include "core/preferences/preference_keys.h"
 #include "core/storage/preferences.h"
 
@@ -35,7 +36,8 @@ QList<AccountsFile::Account> loadConfiguredAccounts(QString* problem) {
 AuthService::AuthService(QList<AccountsFile::Account> accounts, Preferences& preferences,
                          QString accountsProblem)
     : m_accounts(std::move(accounts)), m_prefs(preferences),
-      m_accountsProblem(std::move(accountsProblem)) {}
+      m_accountsProblem(std::move(accountsProblem)),
+      m_now([] { return QDateTime::currentMSecsSinceEpoch(); }) {}
 
 std::unique_ptr<AuthService> AuthService::fromAccountsFile(Preferences& preferences) {
     QString problem;
@@ -92,7 +94,7 @@ bool AuthService::validateUser(const QString& userName, const QString& password)
 void AuthService::login(const QString& userName) {
     prefkeys::loggedIn.write(m_prefs, true);
     prefkeys::loggedInUser.write(m_prefs, userName);
-    prefkeys::loginTime.write(m_prefs, QDateTime::currentMSecsSinceEpoch());
+    prefkeys::loginTime.write(m_prefs, m_now());
     if (!m_prefs.commit())
         qCWarning(lcAuth).noquote() << "❌ the login could not be stored";
     m_current = userName;
@@ -141,4 +143,131 @@ std::optional<StaffRole> AuthService::currentRole() const {
 bool AuthService::may(StaffAction action) const {
     const auto role = currentRole();
     return role && staffrole::may(*role, action);
+}
+
+namespace {
+
+// What was typed as a PIN, with Arabic-Indic digits read as 0-9; empty when
+// it is not 4 to 12 digits.
+QByteArray pinOf(const QString& typed) {
+    const QString latin = typednumber::latinDigits(typed.trimmed());
+    if (latin.size() < 4 || latin.size() > 12)
+        return {};
+    for (const QChar c : latin)
+        if (c < u'0' || c > u'9')
+            return {};
+    return latin.toLatin1();
+}
+
+} // namespace
+
+qint64 AuthService::approvalLockedFor() const {
+    const qint64 until = prefkeys::approvalLockedUntil.read(m_prefs);
+    const qint64 now = m_now();
+    // A clock set back must not lock for longer than the lock itself.
+    return until > now ? std::min(until - now, approvalLockMs) : 0;
+}
+
+Result<QString> AuthService::approve(StaffAction action, const QString& secret) {
+    const QString what = staffrole::title(action);
+    const QString asker = m_current.isEmpty() ? u"-"_s : m_current;
+    if (const qint64 left = approvalLockedFor(); left > 0) {
+        const qint64 minutes = (left + 59999) / 60000;
+        qCWarning(lcAuth).noquote()
+            << "⚠️ owner's approval locked, asked anyway:" << what << "by" << asker;
+        return Result<QString>::failure(
+            u"محاولات خاطئة كثيرة: موافقة المالك متوقفة لمدة %1 دقيقة"_s.arg(minutes));
+    }
+    QString owner;
+    const QByteArray typed = secret.trimmed().toUtf8();
+    if (!typed.isEmpty()) {
+        for (const auto& account : m_accounts)
+            if (account.role == StaffRole::Owner &&
+                passwordhasher::verify(account.verifier, typed)) {
+                owner = account.name;
+                break;
+            }
+        const QString pinVerifier = prefkeys::approvalPinVerifier.read(m_prefs);
+        if (owner.isEmpty() && !pinVerifier.isEmpty()) {
+            const QByteArray pin = pinOf(secret);
+            if (!pin.isEmpty() && passwordhasher::verify(pinVerifier.toUtf8(), pin)) {
+                owner = prefkeys::approvalPinOwner.read(m_prefs);
+                // The owner who set the PIN may be gone: the approval still
+                // names the PIN.
+                if (!roleOf(owner) || *roleOf(owner) != StaffRole::Owner)
+                    owner = u"رمز المالك"_s;
+            }
+        }
+    }
+    if (!owner.isEmpty()) {
+        prefkeys::approvalFailures.write(m_prefs, 0);
+        prefkeys::approvalLockedUntil.remove(m_prefs);
+        m_prefs.commit();
+        qCInfo(lcAuth).noquote() << "✅ owner's approval:" << what << "for" << asker << "by"
+                                 << owner;
+        return owner;
+    }
+    const qint64 failures = prefkeys::approvalFailures.read(m_prefs) + 1;
+    if (failures >= approvalTries) {
+        prefkeys::approvalFailures.write(m_prefs, 0);
+        prefkeys::approvalLockedUntil.write(m_prefs, m_now() + approvalLockMs);
+        m_prefs.commit();
+        qCWarning(lcAuth).noquote() << "❌ owner's approval refused, locked after" << failures
+                                    << "wrong tries:" << what << "by" << asker;
+        return Result<QString>::failure(
+            u"محاولات خاطئة كثيرة: موافقة المالك متوقفة لمدة %1 دقيقة"_s.arg(approvalLockMs /
+                                                                             60000));
+    }
+    prefkeys::approvalFailures.write(m_prefs, failures);
+    m_prefs.commit();
+    qCWarning(lcAuth).noquote() << "❌ owner's approval refused (wrong try" << failures
+                                << "):" << what << "by" << asker;
+    return Result<QString>::failure(u"كلمة مرور المالك أو رمزه غير صحيح"_s);
+}
+
+bool AuthService::hasApprovalPin() const {
+    return !prefkeys::approvalPinVerifier.read(m_prefs).isEmpty();
+}
+
+Result<void> AuthService::setApprovalPin(const QString& pin) {
+    if (!may(StaffAction::ManageStaff))
+        return Result<void>::failure(staffrole::ownerOnlyReason());
+    if (pin.trimmed().isEmpty()) {
+        prefkeys::approvalPinVerifier.remove(m_prefs);
+        prefkeys::approvalPinOwner.remove(m_prefs);
+    } else {
+        const QByteArray digits = pinOf(pin);
+        if (digits.isEmpty())
+            return Result<void>::failure(u"الرمز من 4 إلى 12 رقماً"_s);
+        const QByteArray verifier = passwordhasher::makeVerifier(digits, m_pinStrength);
+        if (verifier.isEmpty())
+            return Result<void>::failure(u"تعذر حفظ الرمز"_s);
+        prefkeys::approvalPinVerifier.write(m_prefs, QString::fromLatin1(verifier));
+        prefkeys::approvalPinOwner.write(m_prefs, m_current);
+    }
+    if (!m_prefs.commit())
+        return Result<void>::failure(u"تعذر حفظ الإعداد"_s);
+    qCInfo(lcAuth).noquote() << (pin.trimmed().isEmpty() ? "🗑️ approval PIN removed by"
+                                                         : "✅ approval PIN set by")
+                             << m_current;
+    return {};
+}
+
+qint64 AuthService::cashierDiscountLimit() const {
+    return std::max<qint64>(0, prefkeys::cashierDiscountLimit.read(m_prefs));
+}
+
+Result<void> AuthService::setCashierDiscountLimit(qint64 dinars) {
+    if (!may(StaffAction::ManageStaff))
+        return Result<void>::failure(staffrole::ownerOnlyReason());
+    prefkeys::cashierDiscountLimit.write(m_prefs, std::max<qint64>(0, dinars));
+    if (!m_prefs.commit())
+        return Result<void>::failure(u"تعذر حفظ الإعداد"_s);
+    return {};
+}
+
+bool AuthService::mayDiscount(double dinars) const {
+    if (may(StaffAction::DiscountAboveLimit))
+        return true;
+    return currentRole() && dinars <= static_cast<double>(cashierDiscountLimit());
 }

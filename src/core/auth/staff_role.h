@@ -24,6 +24,13 @@ enum class StaffAction {
     RestoreJournal,    // putting a journal copy back
     CloseMonth,        // closing a month or removing a closed one
     DeleteLedgerEntry, // removing a debt, an expense or a revenue
+    ManageStaff,       // the approval PIN, the cashier's discount limit, the record of operations
+
+    // At the counter a cashier may do these with an owner's approval given
+    // there (approvable()).
+    VoidLine,           // deleting a saved order line or walk-in line
+    WipeTime,           // a final stop that drops the play time unbilled
+    DiscountAboveLimit, // a bill discount above the owner's limit
 };
 
 namespace staffrole {
@@ -36,6 +43,10 @@ std::optional<StaffRole> parse(const QString& text);
 QString title(StaffRole role);
 // Whether that role may do it unaided.
 bool may(StaffRole role, StaffAction action);
+// Whether an owner at the counter can approve it for a cashier.
+bool approvable(StaffAction action);
+// The action as the approval dialog and the record name it.
+QString title(StaffAction action);
 // What a screen says beside something a cashier cannot do.
 QString ownerOnlyReason();
 

@@ -417,6 +417,12 @@ qint64 Journal::count() const {
 
 QString Journal::insert(JournalEntry& entry, qint64 number, const QString& previousHash) {
     makeAmountsFinite(entry);
+    if (m_author && entry.by.isEmpty()) {
+        const JournalAuthor who = m_author();
+        entry.by = who.by;
+        if (entry.approvedBy.isEmpty())
+            entry.approvedBy = who.approvedBy;
+    }
     entry.number = number;
     entry.time = LocalDateTime::now();
     const QString text = entry.toText();

@@ -9,11 +9,19 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
 
 class SqliteDb;
+
+// Who an entry is by: the account at the counter and the owner who approved
+// it there (either empty when not known).
+struct JournalAuthor {
+    QString by;
+    QString approvedBy;
+};
 
 // What append() gave back: the entry as stored (numbered and timed), or the
 // reason it was not stored, for the cashier ("القرص ممتلئ (...)").
@@ -127,7 +135,12 @@ public:
     // returns it as stored, or the reason it was not stored (logged).
     // Amounts that are not finite numbers have no stored form: they are
     // recorded as 0 with a warning, so the rest of the event is kept.
+    // An entry without "by" takes the author source's account, and its
+    // approver when it has none of its own.
     AppendResult append(JournalEntry entry);
+    // Who is at the counter when an entry is made (the login's service);
+    // none: entries carry no author.
+    void setAuthorSource(std::function<JournalAuthor()> source) { m_author = std::move(source); }
     // Stores the entries under the next numbers in one transaction: all of
     // them, or none. Empty on success, else the reason.
     QString appendTogether(QList<JournalEntry> entries);
@@ -213,6 +226,7 @@ private:
     JournalFile m_file;
     std::unique_ptr<SqliteDb> m_db;
     qint64 m_lastNumber = 0;
+    std::function<JournalAuthor()> m_author;
     QString m_lastHash; // the last entry's, empty for an empty journal
     std::optional<ChainReport> m_verification;
     bool m_replacedNow = false; // this load kept a damaged file aside

@@ -64,6 +64,8 @@ QString JournalEntry::typeText(Type type) {
         return u"closedTime"_s;
     case Type::Prepaid:
         return u"prepaid"_s;
+    case Type::Change:
+        return u"change"_s;
     }
     return {};
 }
@@ -133,6 +135,10 @@ nlohmann::ordered_json JournalEntry::toJson() const {
     j["number"] = number;
     j["time"] = time.toStdString();
     j["type"] = toStd(typeText(type));
+    if (!by.isEmpty())
+        j["by"] = toStd(by);
+    if (!approvedBy.isEmpty())
+        j["approvedBy"] = toStd(approvedBy);
     switch (type) {
     case Type::Session:
         j["device"] = toStd(device);
@@ -239,6 +245,14 @@ nlohmann::ordered_json JournalEntry::toJson() const {
         if (!package.isEmpty())
             j["package"] = toStd(package);
         break;
+    case Type::Change:
+        j["area"] = toStd(area);
+        j["subject"] = toStd(subject);
+        if (before)
+            j["before"] = *before;
+        if (after)
+            j["after"] = *after;
+        break;
     }
     return j;
 }
@@ -249,6 +263,10 @@ JournalEntry JournalEntry::fromJson(const nlohmann::ordered_json& json) {
     e.number = requireInt(json, "number");
     e.time = requireDateTime(json, "time");
     e.type = typeFromText(requireString(json, "type"));
+    if (optional(json, "by"))
+        e.by = requireString(json, "by");
+    if (optional(json, "approvedBy"))
+        e.approvedBy = requireString(json, "approvedBy");
     switch (e.type) {
     case Type::Session:
         e.device = requireString(json, "device");
@@ -362,6 +380,14 @@ JournalEntry JournalEntry::fromJson(const nlohmann::ordered_json& json) {
         e.total = requireFloat(json, "total");
         if (optional(json, "package"))
             e.package = requireString(json, "package");
+        break;
+    case Type::Change:
+        e.area = requireString(json, "area");
+        e.subject = requireString(json, "subject");
+        if (const Json* b = optional(json, "before"))
+            e.before = *b;
+        if (const Json* a = optional(json, "after"))
+            e.after = *a;
         break;
     }
     return e;

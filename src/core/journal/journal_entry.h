@@ -79,12 +79,20 @@ struct JournalLine {
 //              "mode", "action" ("start", or "extend" for time added to it),
 //              "seconds" (the time bought), "total" (what was paid), and,
 //              for a package, "package" (its name).
+//   "change"   something not sold was changed (the books' settings): "area"
+//              ("prices", "catalogue", "devices", "printers", "settings"),
+//              "subject" (what in it: a device, an item, a printer, a key),
+//              "before" and "after" (the values as JSON; absent when there
+//              was none, as for something added or removed).
 //   "month"    a month closed, before its ledgers were emptied: "month"
 //              ("yyyy-MM"), "revenues", "revenueCount", "expenses",
 //              "expenseCount", "net", and "takings" (the month's takings in
 //              the journal; absent in entries of older versions).
 //
-// Common keys come first: {"number", "time", "type", ...}. Amounts are
+// Common keys come first: {"number", "time", "type", ...}, then, in entries
+// made since accounts have roles, "by" (the account at the counter) and
+// "approvedBy" (the owner who approved it there), each only when known; the
+// versions before read past them. Amounts are
 // floats ("2000.0"); the reader refuses a missing key or a value of the wrong
 // JSON kind, as every stored record's reader does.
 struct JournalEntry {
@@ -102,16 +110,20 @@ struct JournalEntry {
         Debt,
         Month,
         ClosedTime,
-        Prepaid
+        Prepaid,
+        Change
     };
     static constexpr Type allTypes[] = {
         Type::Session, Type::Sale,  Type::Void,       Type::Transfer, Type::Close,
         Type::Cleanup, Type::Wipe,  Type::OrderEdit,  Type::Expense,  Type::Revenue,
-        Type::Debt,    Type::Month, Type::ClosedTime, Type::Prepaid};
+        Type::Debt,    Type::Month, Type::ClosedTime, Type::Prepaid,  Type::Change};
 
     qint64 number = 0;
     LocalDateTime time;
     Type type = Type::Session;
+    // Who: the account that made it, the owner who approved it (empty: none).
+    QString by;
+    QString approvedBy;
 
     QString device;
     QString target;
@@ -160,6 +172,9 @@ struct JournalEntry {
     qint64 revenueCount = 0;
     double net = 0.0;
     std::optional<double> monthTakings;
+    // change (with before and after)
+    QString area;
+    QString subject;
     // closedTime
     qint64 closedSeconds = 0;
     bool closedTimeAdded = false;
@@ -170,7 +185,7 @@ struct JournalEntry {
 
     // "session", "sale", "void", "transfer", "close", "cleanup", "wipe",
     // "orderEdit", "expense", "revenue", "debt", "month", "closedTime",
-    // "prepaid".
+    // "prepaid", "change".
     static QString typeText(Type type);
 
     nlohmann::ordered_json toJson() const;

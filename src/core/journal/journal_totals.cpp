@@ -299,6 +299,8 @@ DayTotals JournalTotals::summarize(const QList<JournalEntry>& entries) {
         case Type::Month:
             ++d.monthCloseCount;
             break;
+        case Type::Change:
+            break; // no money
         case Type::ClosedTime:
             // No money: the time added is charged with the session's bill.
             // Counted are the devices that got time, not the answers: a "no"

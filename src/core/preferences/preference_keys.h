@@ -15,6 +15,17 @@ inline const Setting<QString> loggedInUser{QStringLiteral("logged_in_username"),
 // Milliseconds since the epoch.
 inline const Setting<qint64> loginTime{QStringLiteral("login_time"), 0};
 
+// The owner's approval at the counter: the PIN's Argon2id verifier (never the
+// PIN) and the owner who set it; wrong tries in a row and, after too many,
+// until when (milliseconds since the epoch) nothing is approved.
+inline const Setting<QString> approvalPinVerifier{QStringLiteral("owner_approval_pin"), QString()};
+inline const Setting<QString> approvalPinOwner{QStringLiteral("owner_approval_pin_owner"),
+                                               QString()};
+inline const Setting<qint64> approvalFailures{QStringLiteral("owner_approval_failures"), 0};
+inline const Setting<qint64> approvalLockedUntil{QStringLiteral("owner_approval_locked_until"), 0};
+// The largest bill discount, in dinars, a cashier gives without an approval.
+inline const Setting<qint64> cashierDiscountLimit{QStringLiteral("cashier_discount_limit"), 0};
+
 // The owner's rounding of bills: a step of 250, 500 or 1000 dinars and "up",
 // "down" or "nearest"; none stored, no rounding.
 inline const Setting<qint64> billRoundingStep{QStringLiteral("bill_rounding_step"), 0};

@@ -27,6 +27,9 @@ struct Recorded {
 // ahead: the device keeps its time and orders, the line stays, the session
 // stays where it was. Each call returns the reason, or an empty text when
 // the event was recorded (or there was nothing to record).
+//
+// A call added here must be forwarded by StaffGuard (core/auth), which stands
+// before the journal's recorder: it is not recorded otherwise.
 class MoneyRecorder {
 public:
     virtual ~MoneyRecorder() = default;

@@ -1,5 +1,6 @@
 #include "ui/sessions/device_details.h"
 
+#include "core/auth/auth_service.h"
 #include "core/state/amount_due.h"
 #include "core/state/app_state.h"
 #include "ui/common/confirm_dialog.h"
@@ -8,6 +9,7 @@
 #include "ui/common/icon_tab_bar.h"
 #include "ui/common/icons.h"
 #include "ui/common/message_bar.h"
+#include "ui/common/owner_approval_dialog.h"
 #include "ui/common/page_stack.h"
 #include "ui/common/theme.h"
 #include "ui/sessions/control_tab.h"
@@ -176,6 +178,13 @@ void DeviceDetails::emptyDevice() {
     }
     if (!confirmed)
         return;
+    // A discount above the cashier's limit waits for the owner.
+    std::optional<QString> owner = QString();
+    if (!m_ctx.auth.mayDiscount(m_ctx.state.billTotals(m_name, terms).discount))
+        owner = OwnerApprovalDialog::ask(this, m_ctx.auth, StaffAction::DiscountAboveLimit);
+    if (!owner)
+        return;
+    ApprovalScope approved(m_ctx.auth, *owner);
     // Not recorded in the journal: the device keeps its time and orders.
     const Recorded r = debtor.isEmpty() ? m_ctx.state.resetDevice(m_name, terms)
                                         : m_ctx.state.resetDeviceAsDebt(m_name, terms, debtor);

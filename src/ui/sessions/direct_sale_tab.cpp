@@ -1,4 +1,6 @@
 #include "ui/sessions/direct_sale_tab.h"
+#include "core/auth/auth_service.h"
+#include "ui/common/owner_approval_dialog.h"
 #include "ui/common/widget_helpers.h"
 
 #include "core/journal/day_close_report.h"
@@ -240,6 +242,11 @@ QWidget* DirectSaleTab::_buildDirectSaleOrdersList() {
                 .arg(Theme::danger().name()));
         // Removes that very line of the live list, at once.
         connect(remove, &QPushButton::clicked, this, [this, i] {
+            const auto owner = OwnerApprovalDialog::ask(this, m_ctx.auth, StaffAction::VoidLine);
+            if (!owner)
+                return;
+            ApprovalScope approved(m_ctx.auth, *owner);
+            // Read after the approval: the list may have moved meanwhile.
             const QList<OrderItem>& live = m_ctx.state.getOrders(AppState::directSaleName());
             if (i >= live.size())
                 return;

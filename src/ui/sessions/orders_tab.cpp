@@ -1,5 +1,7 @@
 #include "ui/sessions/orders_tab.h"
+#include "core/auth/auth_service.h"
 #include "ui/common/icon_button.h"
+#include "ui/common/owner_approval_dialog.h"
 #include "ui/common/widget_helpers.h"
 
 #include "core/printing/receipt_layout.h"
@@ -249,6 +251,11 @@ void OrdersTab::deleteOrder(qsizetype index) {
     options.destructive = true;
     if (!ConfirmDialog::ask(this, options))
         return;
+    // A saved line deleted is money gone: a cashier needs the owner for it.
+    const auto owner = OwnerApprovalDialog::ask(this, m_ctx.auth, StaffAction::VoidLine);
+    if (!owner || index >= m_ctx.state.getOrders(m_deviceName).size())
+        return;
+    ApprovalScope approved(m_ctx.auth, *owner);
     if (const Recorded r = m_ctx.state.removeOrderByIndex(m_deviceName, index); !r) {
         MessageBar::show(this, r.message(), MessageBar::Kind::Error, 8000);
         return;

@@ -1,10 +1,12 @@
 #include "ui/sessions/time_tab.h"
 
+#include "core/auth/auth_service.h"
 #include "core/state/app_state.h"
 #include "ui/common/card.h"
 #include "ui/common/icon_font.h"
 #include "ui/common/icons.h"
 #include "ui/common/message_bar.h"
+#include "ui/common/owner_approval_dialog.h"
 #include "ui/common/theme.h"
 #include "ui/sessions/clock_card.h"
 #include "ui/sessions/device_details.h"
@@ -239,11 +241,19 @@ void TimeTab::startStop() {
 
 void TimeTab::finalStop() {
     const QString question = u"هل أنت متأكد من إيقاف الوقت نهائياً؟"_s;
-    const bool confirmed = m_ctx.state.getElapsedTime(m_name).count() > 0
+    const bool played = m_ctx.state.getElapsedTime(m_name).count() > 0;
+    const bool confirmed = played
                                ? m_screen->confirmCharge(question, AmountDuePanel::Shows::PlayOnly)
                                : m_screen->_showConfirmDialog(question);
     if (!confirmed)
         return;
+    // Dropping played time unbilled is the owner's to allow.
+    std::optional<QString> owner = QString();
+    if (played)
+        owner = OwnerApprovalDialog::ask(this, m_ctx.auth, StaffAction::WipeTime);
+    if (!owner)
+        return;
+    ApprovalScope approved(m_ctx.auth, *owner);
     if (const Recorded r = m_ctx.state.resetTimerOnly(m_name); !r)
         MessageBar::show(this, r.message(), MessageBar::Kind::Error, 8000);
 }

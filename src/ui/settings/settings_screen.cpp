@@ -32,6 +32,7 @@
 #include "ui/settings/order_prices_menu_dialog.h"
 #include "ui/settings/prices_settings_screen.h"
 #include "ui/settings/settings_card.h"
+#include "ui/settings/staff_settings_dialog.h"
 #include "ui/settings/url_opener.h"
 #include "ui/storage/backup_management_screen.h"
 
@@ -147,6 +148,16 @@ SettingsScreen::SettingsScreen(const AppContext& ctx, QWidget* parent)
         BillRoundingDialog dialog(m_ctx.prefs, this);
         if (dialog.exec() == QDialog::Accepted)
             MessageBar::show(this, u"✅ تم حفظ إعداد التقريب"_s, MessageBar::Kind::Success);
+    });
+    auto* staff = addCard(u"staff"_s, icons::Lock, kPink, u"صلاحيات الكاشير"_s,
+                          u"رمز موافقة المالك وحد خصم الكاشير"_s);
+    ownerOnly(staff, StaffAction::ManageStaff);
+    connect(staff, &SettingsCard::clicked, this, [this] {
+        if (!allowed(StaffAction::ManageStaff))
+            return;
+        StaffSettingsDialog dialog(m_ctx.auth, this);
+        if (dialog.exec() == QDialog::Accepted)
+            MessageBar::show(this, u"✅ تم حفظ صلاحيات الكاشير"_s, MessageBar::Kind::Success);
     });
     list->addWidget(divider(m_list));
     auto* reports = addCard(u"reports"_s, icons::Analytics, t.primary, u"التقارير الشهرية"_s,

@@ -176,6 +176,34 @@ private Q_SLOTS:
             << u"{\"number\":1,\"time\":\"2025-03-14T10:00:00\",\"type\":\"session\"}"_s;
         QTest::newRow("huge amount")
             << QString(ok).replace(u"\"total\":750.0"_s, u"\"total\":1e999"_s);
+        QTest::newRow("author not a text")
+            << QString(ok).replace(u"\"type\":\"sale\","_s, u"\"type\":\"sale\",\"by\":7,"_s);
+        QTest::newRow("change without area")
+            << u"{\"number\":1,\"time\":\"2025-03-14T10:00:00\",\"type\":\"change\","
+               u"\"subject\":\"Pc 1\"}"_s;
+    }
+
+    // Who made an entry and who approved it are kept with it, and only when
+    // known: an entry of today's form reads and writes as it did.
+    void authorsKeptWithTheEntry() {
+        JournalEntry change;
+        change.type = JournalEntry::Type::Change;
+        change.number = 4;
+        change.time = LocalDateTime(2025, 3, 14, 10, 0, 0);
+        change.by = u"نور"_s;
+        change.approvedBy = u"علي"_s;
+        change.area = u"prices"_s;
+        change.subject = u"Pc 1"_s;
+        change.before = nlohmann::ordered_json(1500.0);
+        change.after = nlohmann::ordered_json(2000.0);
+        const QString text = change.toText();
+        QVERIFY2(text.contains(u"\"type\":\"change\",\"by\":\"نور\",\"approvedBy\":\"علي\","_s),
+                 qPrintable(text));
+        QCOMPARE(JournalEntry::fromText(text), change);
+        JournalEntry plain = sale();
+        plain.time = change.time;
+        QVERIFY(!plain.toText().contains(u"\"by\""_s));
+        QCOMPARE(JournalEntry::fromText(plain.toText()), plain);
     }
     void strictReaderRefusesBadEntries() {
         QFETCH(QString, text);
