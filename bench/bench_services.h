@@ -15,6 +15,7 @@
 #include "core/storage/preferences.h"
 #include "core/storage/storage_health.h"
 #include "ui/common/app_context.h"
+#include "ui/grid/busy_pulse.h"
 
 #include <memory>
 
@@ -30,7 +31,7 @@ struct Services {
     explicit Services(const QString& folder = {}) : persistence(folder, prefs.get()) {}
 
     AppContext ctx(AppState& state) {
-        return {state, sound, auth, printer, persistence, boxes, *prefs, health, clock};
+        return {state, sound, auth, printer, persistence, boxes, *prefs, health, clock, pulse};
     }
 
     std::unique_ptr<Preferences> prefs = makeMemoryPreferences();
@@ -41,6 +42,7 @@ struct Services {
     BoxStore boxes;
     StorageHealth health;
     SystemClock clock;
+    BusyPulse pulse;
 };
 
 } // namespace bench

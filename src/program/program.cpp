@@ -31,6 +31,7 @@
 #include "ui/common/first_frame_probe.h"
 #include "ui/common/font_warmup.h"
 #include "ui/common/message_bar.h"
+#include "ui/grid/busy_pulse.h"
 #include "ui/grid/device_card.h"
 #include "ui/sessions/closed_time_dialog.h"
 
@@ -59,7 +60,7 @@ int Program::refuseUnusableFolder(const QString& reason) const {
 
 AppContext Program::context() const {
     AppContext ctx{*m_state, *m_sound, *m_auth,   *m_printer, *m_persistence,
-                   *m_boxes, *m_prefs, *m_health, m_clock};
+                   *m_boxes, *m_prefs, *m_health, m_clock,    *m_pulse};
     ctx.journal = m_journal.get();
     ctx.journalCopies = m_journalCopies.get();
     ctx.headOffice = m_headOffice.get();
@@ -185,6 +186,7 @@ int Program::run() {
     QObject::connect(&journal, &Journal::appended, headOffice.sender(),
                      &BranchSender::notifyAppended);
 
+    m_pulse = std::make_unique<BusyPulse>();
     const AppContext ctx = context();
     m_fonts.wait();
     m_window = std::make_unique<MyApp>(ctx);

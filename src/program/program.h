@@ -9,6 +9,7 @@
 class AppState;
 class AuthService;
 class BoxStore;
+class BusyPulse;
 class DataPersistenceManager;
 class FontWarmup;
 class HeadOffice;
@@ -64,5 +65,6 @@ private:
     std::unique_ptr<JournalBackupService> m_journalCopies;
     std::unique_ptr<JournalSourceOf> m_journalSource;
     std::unique_ptr<HeadOffice> m_headOffice;
+    std::unique_ptr<BusyPulse> m_pulse;
     std::unique_ptr<MyApp> m_window;
 };

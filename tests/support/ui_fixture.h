@@ -15,6 +15,7 @@
 #include "ui/common/app_context.h"
 #include "ui/common/page_stack.h"
 #include "ui/common/theme.h"
+#include "ui/grid/busy_pulse.h"
 #include "ui/sessions/device_details.h"
 
 #include <QStandardPaths>
@@ -62,7 +63,8 @@ struct UiFixture {
                 *boxes,
                 Preferences::instance(),
                 StorageHealth::instance(),
-                clock};
+                clock,
+                *pulse};
     }
 
     QStringList played;
@@ -74,6 +76,7 @@ struct UiFixture {
     std::unique_ptr<DataPersistenceManager> persistence;
     std::unique_ptr<BoxStore> boxes = std::make_unique<BoxStore>();
     TestClock clock;
+    std::unique_ptr<BusyPulse> pulse = std::make_unique<BusyPulse>();
 };
 
 // A device screen pushed on a page stack above a stand-in for the grid, shown

@@ -3,6 +3,7 @@
 class AppState;
 class AuthService;
 class BoxStore;
+class BusyPulse;
 class Clock;
 class DataPersistenceManager;
 class HeadOffice;
@@ -32,6 +33,8 @@ struct AppContext {
     Preferences& prefs;
     StorageHealth& health;
     const Clock& clock;
+    // The busy cards' shared pulse.
+    BusyPulse& pulse;
     Journal* journal = nullptr;
     JournalBackupService* journalCopies = nullptr;
     HeadOffice* headOffice = nullptr;

@@ -2,22 +2,25 @@
 
 #include "core/state/app_state.h"
 #include "core/storage/storage_health.h"
+#include "ui/common/app_context.h"
 #include "ui/common/when_finished.h"
 
 #include <QWidget>
 
 using namespace Qt::StringLiterals;
 
-void whenSaved(AppState& state, QObject* context, std::function<void(const QString&)> done) {
+void whenSaved(const AppContext& ctx, QObject* context, std::function<void(const QString&)> done) {
     // A request made now is served by the save that takes this change.
-    whenFinished(state.storage()._saveToPrefs(), context, [done = std::move(done)](QFuture<void>) {
-        const StorageHealth& health = StorageHealth::instance();
-        done(health.savingStopped() ? health.reason() : QString());
-    });
+    const StorageHealth& health = ctx.health;
+    whenFinished(ctx.state.storage()._saveToPrefs(), context,
+                 [&health, done = std::move(done)](QFuture<void>) {
+                     done(health.savingStopped() ? health.reason() : QString());
+                 });
 }
 
-void showWhenSaved(AppState& state, QWidget* host, const QString& done, MessageBar::Kind kind) {
-    whenSaved(state, host, [host, done, kind](const QString& failure) {
+void showWhenSaved(const AppContext& ctx, QWidget* host, const QString& done,
+                   MessageBar::Kind kind) {
+    whenSaved(ctx, host, [host, done, kind](const QString& failure) {
         if (failure.isEmpty())
             MessageBar::show(host, done, kind);
         else

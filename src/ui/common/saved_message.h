@@ -4,18 +4,19 @@
 
 #include <functional>
 
-class AppState;
+struct AppContext;
 class QObject;
 class QWidget;
 
 // Calls done once the save that carries the changes made so far has ended,
 // with why it did not reach the disk (the red bar's reason), or an empty
 // text when it did. Not called when context is gone by then.
-void whenSaved(AppState& state, QObject* context, std::function<void(const QString&)> done);
+void whenSaved(const AppContext& ctx, QObject* context, std::function<void(const QString&)> done);
 
 // Says a change is done only once the state's save behind it has ended and
 // saving has not stopped (the red bar's own test); otherwise the red text
 // names why, so the cashier is never told "saved" about data that is not.
-//   showWhenSaved(state, this, u"تم إضافة دين"_s, MessageBar::Kind::Success);
+//   showWhenSaved(m_ctx, this, u"تم إضافة دين"_s, MessageBar::Kind::Success);
 // Nothing is shown when host is gone by then.
-void showWhenSaved(AppState& state, QWidget* host, const QString& done, MessageBar::Kind kind);
+void showWhenSaved(const AppContext& ctx, QWidget* host, const QString& done,
+                   MessageBar::Kind kind);

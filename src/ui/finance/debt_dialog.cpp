@@ -22,9 +22,9 @@
 using namespace Qt::StringLiterals;
 using namespace financewidgets;
 
-DebtDialog::DebtDialog(AppState& state, Preferences& prefs, QWidget* messageHost, qsizetype index,
+DebtDialog::DebtDialog(const AppContext& ctx, QWidget* messageHost, qsizetype index,
                        std::optional<LedgerEntry> editing, QWidget* parent)
-    : QDialog(parent), m_state(state), m_prefs(prefs), m_messageHost(messageHost), m_index(index),
+    : QDialog(parent), m_ctx(ctx), m_messageHost(messageHost), m_index(index),
       m_editing(std::move(editing)) {
     setObjectName(u"debtDialog"_s);
     setModal(true);
@@ -61,7 +61,7 @@ DebtDialog::DebtDialog(AppState& state, Preferences& prefs, QWidget* messageHost
     if (edit) {
         m_name->setText(m_editing->text("name"));
         m_amount->setText(ledgeredit::amountText(*m_editing, u"0"_s));
-        m_phone->setText(debtphones::of(m_prefs, *m_editing));
+        m_phone->setText(debtphones::of(m_ctx.prefs, *m_editing));
     }
 
     layout->addSpacing(10);
@@ -91,35 +91,35 @@ void DebtDialog::submit() {
     }
     const QString quoted = u"\""_s + name + u"\""_s;
     if (!m_editing) {
-        if (const Recorded r = m_state.addDebt(name, *amount); !r) {
+        if (const Recorded r = m_ctx.state.addDebt(name, *amount); !r) {
             MessageBar::show(this, r.message(), MessageBar::Kind::Error);
             return;
         }
-        const QList<LedgerEntry> debts = m_state.debts();
-        if (!debts.isEmpty() && !debtphones::set(m_prefs, debts.last(), m_phone->text(), debts))
+        const QList<LedgerEntry> debts = m_ctx.state.debts();
+        if (!debts.isEmpty() && !debtphones::set(m_ctx.prefs, debts.last(), m_phone->text(), debts))
             MessageBar::show(m_messageHost, u"تعذر حفظ رقم الهاتف"_s, MessageBar::Kind::Error);
         accept();
-        showWhenSaved(m_state, m_messageHost, u"تم إضافة دين "_s + quoted + u" بنجاح"_s,
+        showWhenSaved(m_ctx, m_messageHost, u"تم إضافة دين "_s + quoted + u" بنجاح"_s,
                       MessageBar::Kind::Success);
         return;
     }
     // Should the entry have left its place since the dialog opened, no
     // other debt is overwritten in its stead.
-    const QList<LedgerEntry> debts = m_state.debts();
+    const QList<LedgerEntry> debts = m_ctx.state.debts();
     if (m_index < 0 || m_index >= debts.size() || !debts.at(m_index).isSameEntry(*m_editing)) {
         reject();
         MessageBar::show(m_messageHost, DebtsScreen::staleDebtMessage(), MessageBar::Kind::Warning);
         return;
     }
-    if (const Recorded r = m_state.updateDebt(m_index, name, *amount); !r) {
+    if (const Recorded r = m_ctx.state.updateDebt(m_index, name, *amount); !r) {
         MessageBar::show(this, r.message(), MessageBar::Kind::Error);
         return;
     }
-    const QList<LedgerEntry> after = m_state.debts();
+    const QList<LedgerEntry> after = m_ctx.state.debts();
     if (m_index < after.size() &&
-        !debtphones::set(m_prefs, after.at(m_index), m_phone->text(), after))
+        !debtphones::set(m_ctx.prefs, after.at(m_index), m_phone->text(), after))
         MessageBar::show(m_messageHost, u"تعذر حفظ رقم الهاتف"_s, MessageBar::Kind::Error);
     accept();
-    showWhenSaved(m_state, m_messageHost, u"تم تعديل دين "_s + quoted + u" بنجاح"_s,
+    showWhenSaved(m_ctx, m_messageHost, u"تم تعديل دين "_s + quoted + u" بنجاح"_s,
                   MessageBar::Kind::Info);
 }

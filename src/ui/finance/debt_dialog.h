@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/app_context.h"
+
 #include "core/state/ledger_entry.h"
 
 #include <QDialog>
@@ -25,14 +27,13 @@ class DebtDialog final : public QDialog {
     Q_OBJECT
 public:
     // Adds a debt when `editing` is empty, otherwise edits the entry at index.
-    DebtDialog(AppState& state, Preferences& prefs, QWidget* messageHost, qsizetype index,
+    DebtDialog(const AppContext& ctx, QWidget* messageHost, qsizetype index,
                std::optional<LedgerEntry> editing, QWidget* parent);
 
 private:
     void submit();
 
-    AppState& m_state;
-    Preferences& m_prefs;
+    AppContext m_ctx;
     QWidget* m_messageHost = nullptr;
     qsizetype m_index = -1;
     std::optional<LedgerEntry> m_editing;

@@ -247,7 +247,7 @@ void DebtsScreen::closeScreen() {
 }
 
 void DebtsScreen::_showAddDebtDialog() {
-    auto* dialog = new DebtDialog(m_ctx.state, m_ctx.prefs, this, -1, std::nullopt, this);
+    auto* dialog = new DebtDialog(m_ctx, this, -1, std::nullopt, this);
     // The phone is kept beside the ledger after the debt itself: drawn again
     // once both are in.
     connect(dialog, &QDialog::accepted, this, [this] {
@@ -258,7 +258,7 @@ void DebtsScreen::_showAddDebtDialog() {
 }
 
 void DebtsScreen::_showEditDebtDialog(qsizetype index, const LedgerEntry& entry) {
-    auto* dialog = new DebtDialog(m_ctx.state, m_ctx.prefs, this, index, entry, this);
+    auto* dialog = new DebtDialog(m_ctx, this, index, entry, this);
     connect(dialog, &QDialog::accepted, this, [this] {
         m_built = false;
         refresh();
@@ -293,7 +293,7 @@ void DebtsScreen::_showDeleteDebtDialog(qsizetype index, const LedgerEntry& entr
         MessageBar::show(this, r.message(), MessageBar::Kind::Error);
         return;
     }
-    showWhenSaved(m_ctx.state, this, u"تم حذف دين "_s + quoted(name) + u" بنجاح"_s,
+    showWhenSaved(m_ctx, this, u"تم حذف دين "_s + quoted(name) + u" بنجاح"_s,
                   MessageBar::Kind::Warning);
 }
 
@@ -364,7 +364,7 @@ void DebtsScreen::_showRepayDialog(qsizetype index, const LedgerEntry& entry) {
                 ? QString(u"تم تسديد "_s + financetext::rounded(*amount) + u" د.ع من دين "_s +
                           quoted(name) + u"، المتبقي "_s + financetext::rounded(left) + u" د.ع"_s)
                 : QString(u"تم تسديد دين "_s + quoted(name) + u" بالكامل"_s);
-        showWhenSaved(m_ctx.state, this, done, MessageBar::Kind::Success);
+        showWhenSaved(m_ctx, this, done, MessageBar::Kind::Success);
     };
     connect(confirm, &QPushButton::clicked, dialog, submit);
     connect(paid, &QLineEdit::returnPressed, dialog, submit);

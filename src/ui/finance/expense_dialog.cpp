@@ -1,5 +1,6 @@
 #include "ui/finance/expense_dialog.h"
 
+#include "core/common/clock.h"
 #include "core/state/app_state.h"
 #include "ui/common/directional_combo_box.h"
 #include "ui/common/icons.h"
@@ -21,9 +22,9 @@
 using namespace Qt::StringLiterals;
 using namespace financewidgets;
 
-ExpenseDialog::ExpenseDialog(AppState& state, QWidget* messageHost,
+ExpenseDialog::ExpenseDialog(const AppContext& ctx, QWidget* messageHost,
                              std::optional<LedgerEntry> editing, QWidget* parent)
-    : QDialog(parent), m_state(state), m_messageHost(messageHost), m_editing(std::move(editing)) {
+    : QDialog(parent), m_ctx(ctx), m_messageHost(messageHost), m_editing(std::move(editing)) {
     const bool edit = m_editing.has_value();
     const QString title = edit ? u"تعديل المصروف"_s : u"إضافة مصروف جديد"_s;
     QVBoxLayout* layout = beginEntryDialog(this, u"expense"_s, 460, title,
@@ -120,14 +121,14 @@ void ExpenseDialog::_saveExpense() {
     if (!fields)
         return;
     const auto& [amount, type] = *fields;
-    if (const Recorded r = m_state.addExpense(LedgerEntry::expense(
-            type, amount, m_description->text(), LocalDateTime::now(), paidElsewhere()));
+    if (const Recorded r = m_ctx.state.addExpense(LedgerEntry::expense(
+            type, amount, m_description->text(), m_ctx.clock.now(), paidElsewhere()));
         !r) {
         MessageBar::show(this, r.message(), MessageBar::Kind::Error);
         return;
     }
     accept();
-    showWhenSaved(m_state, m_messageHost,
+    showWhenSaved(m_ctx, m_messageHost,
                   u"تم إضافة مصروف "_s + type + u" بمبلغ "_s + financetext::dinars(amount),
                   MessageBar::Kind::Success);
 }
@@ -137,16 +138,18 @@ void ExpenseDialog::_updateExpense() {
     if (!fields)
         return;
     const auto& [amount, type] = *fields;
-    if (const Recorded r = m_state.updateExpense(
-            *m_editing, ledgeredit::withDateOf(
-                            *m_editing, LedgerEntry::expense(type, amount, m_description->text(),
-                                                             {}, paidElsewhere())));
+    if (const Recorded r = m_ctx.state.updateExpense(
+            *m_editing,
+            ledgeredit::withDateOf(
+                *m_editing,
+                LedgerEntry::expense(type, amount, m_description->text(), {}, paidElsewhere()),
+                m_ctx.clock.now()));
         !r) {
         MessageBar::show(this, r.message(), MessageBar::Kind::Error);
         return;
     }
     accept();
-    showWhenSaved(m_state, m_messageHost,
+    showWhenSaved(m_ctx, m_messageHost,
                   u"تم تحديث المصروف "_s + type + u" إلى "_s + financetext::dinars(amount),
                   MessageBar::Kind::Info);
 }

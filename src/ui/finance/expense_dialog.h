@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/app_context.h"
+
 #include "core/state/ledger_entry.h"
 
 #include <QDialog>
@@ -24,7 +26,7 @@ class ExpenseDialog final : public QDialog {
     Q_OBJECT
 public:
     // Adds a new expense when `editing` is empty, otherwise edits that entry.
-    ExpenseDialog(AppState& state, QWidget* messageHost, std::optional<LedgerEntry> editing,
+    ExpenseDialog(const AppContext& ctx, QWidget* messageHost, std::optional<LedgerEntry> editing,
                   QWidget* parent);
 
     // The icon of an expense type; the whole text must match one of the six
@@ -43,7 +45,7 @@ private:
     // The amount and the trimmed type when both checks pass.
     std::optional<std::pair<double, QString>> checkedFields();
 
-    AppState& m_state;
+    AppContext m_ctx;
     QWidget* m_messageHost = nullptr;
     std::optional<LedgerEntry> m_editing;
     QLineEdit* m_type = nullptr;

@@ -1,6 +1,7 @@
 #include "ui/finance/financial_reports_screen.h"
 
 #include "core/auth/auth_service.h"
+#include "core/common/clock.h"
 #include "core/journal/journal.h"
 #include "core/state/app_state.h"
 #include "core/state/monthly_figures.h"
@@ -60,7 +61,7 @@ ConfirmDialog::Options deleteOptions(const QString& message) {
 } // namespace
 
 FinancialReportsScreen::FinancialReportsScreen(const AppContext& ctx, QWidget* parent)
-    : QWidget(parent), m_ctx(ctx), m_reportDate(LocalDateTime::now()) {
+    : QWidget(parent), m_ctx(ctx), m_reportDate(ctx.clock.now()) {
     setObjectName(u"financialReportsScreen"_s);
     setAttribute(Qt::WA_StyledBackground);
     setAutoFillBackground(true);
@@ -223,11 +224,11 @@ void FinancialReportsScreen::_showMonthlyRevenueDialog() {
 }
 
 void FinancialReportsScreen::_showAddExpenseDialog(QWidget* over) {
-    (new ExpenseDialog(m_ctx.state, this, std::nullopt, over ? over : this))->open();
+    (new ExpenseDialog(m_ctx, this, std::nullopt, over ? over : this))->open();
 }
 
 void FinancialReportsScreen::_editExpense(const LedgerEntry& entry, QWidget* over) {
-    (new ExpenseDialog(m_ctx.state, this, entry, over ? over : this))->open();
+    (new ExpenseDialog(m_ctx, this, entry, over ? over : this))->open();
 }
 
 void FinancialReportsScreen::_deleteExpense(const LedgerEntry& entry, QWidget* over) {
@@ -242,15 +243,15 @@ void FinancialReportsScreen::_deleteExpense(const LedgerEntry& entry, QWidget* o
         MessageBar::show(this, r.message(), MessageBar::Kind::Error);
         return;
     }
-    showWhenSaved(m_ctx.state, this, u"تم حذف المصروف بمبلغ "_s + amount, MessageBar::Kind::Error);
+    showWhenSaved(m_ctx, this, u"تم حذف المصروف بمبلغ "_s + amount, MessageBar::Kind::Error);
 }
 
 void FinancialReportsScreen::_showAddRevenueDialog(QWidget* over) {
-    (new RevenueDialog(m_ctx.state, this, std::nullopt, over ? over : this))->open();
+    (new RevenueDialog(m_ctx, this, std::nullopt, over ? over : this))->open();
 }
 
 void FinancialReportsScreen::_editRevenue(const LedgerEntry& entry, QWidget* over) {
-    (new RevenueDialog(m_ctx.state, this, entry, over ? over : this))->open();
+    (new RevenueDialog(m_ctx, this, entry, over ? over : this))->open();
 }
 
 void FinancialReportsScreen::_deleteRevenue(const LedgerEntry& entry, QWidget* over) {
@@ -264,7 +265,7 @@ void FinancialReportsScreen::_deleteRevenue(const LedgerEntry& entry, QWidget* o
         MessageBar::show(this, r.message(), MessageBar::Kind::Error);
         return;
     }
-    showWhenSaved(m_ctx.state, this, u"تم حذف الإيراد بمبلغ "_s + amount, MessageBar::Kind::Error);
+    showWhenSaved(m_ctx, this, u"تم حذف الإيراد بمبلغ "_s + amount, MessageBar::Kind::Error);
 }
 
 QString FinancialReportsScreen::lockedReason(StaffAction action) const {
@@ -305,10 +306,10 @@ void FinancialReportsScreen::_completeCurrentMonth() {
         return;
     }
     s.addCompletedMonth(key);
-    m_reportDate = LocalDateTime::now();
+    m_reportDate = m_ctx.clock.now();
     readTakings();
     refresh();
     s.clearCurrentMonthData();
-    showWhenSaved(m_ctx.state, this, u"تم إنهاء شهر "_s + monthName + u" وبدء شهر جديد"_s,
+    showWhenSaved(m_ctx, this, u"تم إنهاء شهر "_s + monthName + u" وبدء شهر جديد"_s,
                   MessageBar::Kind::Success);
 }

@@ -16,13 +16,13 @@ QString amountText(const LedgerEntry& entry, const QString& missing, bool digits
     return financetext::amount(entry.amount());
 }
 
-LedgerEntry withDateOf(const LedgerEntry& old, const LedgerEntry& fresh) {
+LedgerEntry withDateOf(const LedgerEntry& old, const LedgerEntry& fresh, const LocalDateTime& now) {
     nlohmann::ordered_json j = fresh.json();
     const auto& o = old.json();
     if (o.is_object() && o.contains("date"))
         j["date"] = o.at("date");
     else
-        j["date"] = LocalDateTime::now().toStdString();
+        j["date"] = now.toStdString();
     return LedgerEntry(std::move(j));
 }
 

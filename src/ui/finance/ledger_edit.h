@@ -15,7 +15,7 @@ QString amountText(const LedgerEntry& entry, const QString& missing, bool digits
 
 // `fresh` with the "date" of `old` as it is stored (an edit keeps the date,
 // even one this program cannot read); the current time when old has none.
-LedgerEntry withDateOf(const LedgerEntry& old, const LedgerEntry& fresh);
+LedgerEntry withDateOf(const LedgerEntry& old, const LedgerEntry& fresh, const LocalDateTime& now);
 
 // Whether that very entry (not an equal one) is in the ledger.
 bool holds(const QList<LedgerEntry>& ledger, const LedgerEntry& entry);

@@ -1,5 +1,6 @@
 #include "ui/finance/revenue_dialog.h"
 
+#include "core/common/clock.h"
 #include "core/state/app_state.h"
 #include "ui/common/directional_combo_box.h"
 #include "ui/common/icon_font.h"
@@ -21,9 +22,9 @@
 using namespace Qt::StringLiterals;
 using namespace financewidgets;
 
-RevenueDialog::RevenueDialog(AppState& state, QWidget* messageHost,
+RevenueDialog::RevenueDialog(const AppContext& ctx, QWidget* messageHost,
                              std::optional<LedgerEntry> editing, QWidget* parent)
-    : QDialog(parent), m_state(state), m_messageHost(messageHost), m_editing(std::move(editing)) {
+    : QDialog(parent), m_ctx(ctx), m_messageHost(messageHost), m_editing(std::move(editing)) {
     const bool edit = m_editing.has_value();
     const QString title = edit ? u"تعديل الإيراد"_s : u"إضافة إيراد يومي"_s;
     QVBoxLayout* layout =
@@ -83,14 +84,14 @@ void RevenueDialog::_saveRevenue() {
         MessageBar::show(this, u"يرجى إدخال مبلغ صحيح"_s, MessageBar::Kind::Error);
         return;
     }
-    if (const Recorded r = m_state.addRevenue(LedgerEntry::revenue(
-            *amount, u"إيراد يوم "_s + selectedWeekday(), LocalDateTime::now()));
+    if (const Recorded r = m_ctx.state.addRevenue(
+            LedgerEntry::revenue(*amount, u"إيراد يوم "_s + selectedWeekday(), m_ctx.clock.now()));
         !r) {
         MessageBar::show(this, r.message(), MessageBar::Kind::Error);
         return;
     }
     accept();
-    showWhenSaved(m_state, m_messageHost, u"تم إضافة إيراد بمبلغ "_s + financetext::dinars(*amount),
+    showWhenSaved(m_ctx, m_messageHost, u"تم إضافة إيراد بمبلغ "_s + financetext::dinars(*amount),
                   MessageBar::Kind::Success);
 }
 
@@ -100,15 +101,16 @@ void RevenueDialog::_updateRevenue() {
         MessageBar::show(this, u"يرجى إدخال مبلغ صحيح"_s, MessageBar::Kind::Error);
         return;
     }
-    if (const Recorded r = m_state.updateRevenue(
-            *m_editing, ledgeredit::withDateOf(
-                            *m_editing, LedgerEntry::revenue(
-                                            *amount, u"إيراد يوم "_s + selectedWeekday(), {})));
+    if (const Recorded r = m_ctx.state.updateRevenue(
+            *m_editing,
+            ledgeredit::withDateOf(
+                *m_editing, LedgerEntry::revenue(*amount, u"إيراد يوم "_s + selectedWeekday(), {}),
+                m_ctx.clock.now()));
         !r) {
         MessageBar::show(this, r.message(), MessageBar::Kind::Error);
         return;
     }
     accept();
-    showWhenSaved(m_state, m_messageHost, u"تم تحديث الإيراد إلى "_s + financetext::dinars(*amount),
+    showWhenSaved(m_ctx, m_messageHost, u"تم تحديث الإيراد إلى "_s + financetext::dinars(*amount),
                   MessageBar::Kind::Info);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/common/app_context.h"
+
 #include "core/state/ledger_entry.h"
 
 #include <QDialog>
@@ -21,7 +23,7 @@ class RevenueDialog final : public QDialog {
     Q_OBJECT
 public:
     // Adds a new entry when `editing` is empty, otherwise edits that entry.
-    RevenueDialog(AppState& state, QWidget* messageHost, std::optional<LedgerEntry> editing,
+    RevenueDialog(const AppContext& ctx, QWidget* messageHost, std::optional<LedgerEntry> editing,
                   QWidget* parent);
 
     // The first weekday name, Saturday first, found anywhere in the
@@ -35,7 +37,7 @@ public:
 private:
     void submit();
 
-    AppState& m_state;
+    AppContext m_ctx;
     QWidget* m_messageHost = nullptr;
     std::optional<LedgerEntry> m_editing;
     AmountField* m_amount = nullptr;

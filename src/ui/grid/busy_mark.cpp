@@ -9,7 +9,8 @@
 
 using namespace Qt::StringLiterals;
 
-BusyMark::BusyMark(DeviceCard* card) : QWidget(card), m_card(card) {
+BusyMark::BusyMark(DeviceCard* card, BusyPulse& pulse)
+    : QWidget(card), m_card(card), m_pulse(&pulse) {
     setObjectName(u"busyMark"_s);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -17,17 +18,21 @@ BusyMark::BusyMark(DeviceCard* card) : QWidget(card), m_card(card) {
 }
 
 BusyMark::~BusyMark() {
-    BusyPulse::instance().unsubscribe(this);
+    if (m_pulse)
+        m_pulse->unsubscribe(this);
 }
 
 void BusyMark::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    BusyPulse::instance().subscribe(this, [card = m_card](qreal v) { card->setPulse(v); });
-    m_card->setPulse(BusyPulse::instance().value());
+    if (!m_pulse)
+        return;
+    m_pulse->subscribe(this, [card = m_card](qreal v) { card->setPulse(v); });
+    m_card->setPulse(m_pulse->value());
 }
 
 void BusyMark::hideEvent(QHideEvent* event) {
-    BusyPulse::instance().unsubscribe(this);
+    if (m_pulse)
+        m_pulse->unsubscribe(this);
     QWidget::hideEvent(event);
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QPixmap>
+#include <QPointer>
 #include <QWidget>
 
+class BusyPulse;
 class DeviceCard;
 
 // The busy mark: the part of a busy card's strip under the word "BUSY",
@@ -10,7 +12,7 @@ class DeviceCard;
 // its card on each frame of the shared BusyPulse. Object name "busyMark".
 class BusyMark final : public QWidget {
 public:
-    explicit BusyMark(DeviceCard* card);
+    BusyMark(DeviceCard* card, BusyPulse& pulse);
     ~BusyMark() override;
 
 protected:
@@ -25,4 +27,6 @@ private:
     QPixmap frame(int level) const;
 
     DeviceCard* m_card;
+    // A mark left after its screens (a test's window) outlives no pulse.
+    QPointer<BusyPulse> m_pulse;
 };

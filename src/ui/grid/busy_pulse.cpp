@@ -2,11 +2,6 @@
 
 #include <QEasingCurve>
 
-BusyPulse& BusyPulse::instance() {
-    static auto* pulse = new BusyPulse;
-    return *pulse;
-}
-
 BusyPulse::BusyPulse() {
     m_timer.setInterval(1000 / kFramesPerSecond);
     m_timer.setTimerType(Qt::CoarseTimer);

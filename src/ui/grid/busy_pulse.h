@@ -11,7 +11,8 @@
 // The busy mark's pulse, shared by every card: 0 -> 1 -> 0, 900 ms each way,
 // easing in and out, for as long as the program runs. One timer drives every
 // mark on screen at kFramesPerSecond, and it runs only while some mark is
-// subscribed (a mark subscribes while it is shown).
+// subscribed (a mark subscribes while it is shown). The Program makes one and
+// hands it to the screens in their context, so every card pulses in step.
 class BusyPulse final : public QObject {
     Q_OBJECT
 public:
@@ -20,8 +21,7 @@ public:
 
     using Listener = std::function<void(qreal)>;
 
-    // The process-wide pulse (made on first use, never destroyed).
-    static BusyPulse& instance();
+    BusyPulse();
 
     // The pulse at this many milliseconds into its cycle.
     static qreal valueAt(qint64 ms);
@@ -37,7 +37,6 @@ public:
     void hold(std::optional<qreal> value);
 
 private:
-    BusyPulse();
     void frame();
 
     struct Entry {

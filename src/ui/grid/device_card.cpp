@@ -26,8 +26,9 @@ void DeviceCard::preloadPicture(DeviceType type) {
     cardpictures::preload(type);
 }
 
-DeviceCard::DeviceCard(DeviceType type, const QString& deviceName, QWidget* parent)
-    : QWidget(parent), m_type(type), m_name(deviceName) {
+DeviceCard::DeviceCard(DeviceType type, const QString& deviceName, BusyPulse& pulse,
+                       QWidget* parent)
+    : QWidget(parent), m_type(type), m_name(deviceName), m_pulseSource(pulse) {
     setObjectName(QString(u"deviceCard:"_s + deviceName));
     setAccessibleName(deviceName);
     setToolTip(deviceName);
@@ -48,7 +49,7 @@ void DeviceCard::setBusy(bool busy) {
         return;
     m_busy = busy;
     if (busy && !m_mark)
-        m_mark = new BusyMark(this);
+        m_mark = new BusyMark(this, m_pulseSource);
     placeMark();
     if (m_mark)
         m_mark->setVisible(busy);

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QWidget>
 
+class BusyPulse;
+
 // One device on the grid: the kind's picture, a bottom strip with the kind
 // icon, the pulsing "BUSY" mark and the card number; on a busy card the play
 // clock and the amount due above the strip; the device's own name at the top
@@ -19,7 +21,8 @@
 class DeviceCard final : public QWidget {
     Q_OBJECT
 public:
-    DeviceCard(DeviceType type, const QString& deviceName, QWidget* parent = nullptr);
+    DeviceCard(DeviceType type, const QString& deviceName, BusyPulse& pulse,
+               QWidget* parent = nullptr);
 
     QString deviceName() const { return m_name; }
     bool isBusy() const { return m_busy; }
@@ -115,6 +118,7 @@ private:
 
     DeviceType m_type;
     QString m_name;
+    BusyPulse& m_pulseSource;
     int m_number = 1;
     bool m_busy = false;
     bool m_deleted = false;

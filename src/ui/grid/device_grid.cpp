@@ -141,7 +141,7 @@ void DeviceGrid::rebuild() {
         m_cards.clear();
         m_byName.clear();
         for (qsizetype i = 0; i < names.size(); ++i) {
-            auto* card = new DeviceCard(m_type, names[i], m_canvas);
+            auto* card = new DeviceCard(m_type, names[i], m_ctx.pulse, m_canvas);
             card->setNumber(static_cast<int>(i) + 1);
             connect(card, &DeviceCard::clicked, this, &DeviceGrid::openDevice);
             card->show();

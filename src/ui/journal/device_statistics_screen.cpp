@@ -1,5 +1,6 @@
 #include "ui/journal/device_statistics_screen.h"
 
+#include "core/common/clock.h"
 #include "core/common/local_date_time.h"
 #include "core/journal/day_close_report.h"
 #include "core/printing/receipt_layout.h"
@@ -198,7 +199,7 @@ QString DeviceStatisticsScreen::incomeText(double income) {
 }
 
 void DeviceStatisticsScreen::refreshIfChanged() {
-    const QDate today = LocalDateTime::now().date();
+    const QDate today = m_ctx.clock.now().date();
     // Without a version every showing may bring news.
     if (m_shown && m_version && m_shown->period == m_period && m_shown->today == today &&
         m_shown->version == m_version())

@@ -1,6 +1,7 @@
 #include "ui/journal/owner_view_screen.h"
 
 #include "core/branches/head_office.h"
+#include "core/common/clock.h"
 #include "core/journal/day_close_report.h"
 #include "core/state/device_registry.h"
 #include "ui/common/card.h"
@@ -120,7 +121,7 @@ OwnerViewScreen::OwnerViewScreen(const AppContext& ctx, HeadOffice& office, QWid
         m_spans.append(b);
         row->addWidget(b);
     }
-    m_date = new QDateEdit(QDate::currentDate(), controls);
+    m_date = new QDateEdit(m_ctx.clock.now().date(), controls);
     m_date->setObjectName(u"ownerDate"_s);
     m_date->setDisplayFormat(u"yyyy/MM/dd"_s);
     m_date->setCalendarPopup(true);

@@ -1,5 +1,6 @@
 #include "ui/reservations/reservation_dialog.h"
 
+#include "core/common/clock.h"
 #include "core/common/number_text.h"
 #include "core/common/typed_number.h"
 #include "ui/common/icon_font.h"
@@ -65,8 +66,9 @@ QPixmap dot(const QColor& color) {
 
 } // namespace
 
-ReservationDialog::ReservationDialog(const std::optional<Reservation>& editing, QWidget* parent)
-    : QDialog(parent), m_editing(editing) {
+ReservationDialog::ReservationDialog(const Clock& clock, const std::optional<Reservation>& editing,
+                                     QWidget* parent)
+    : QDialog(parent), m_clock(clock), m_editing(editing) {
     setObjectName(u"reservationDialog"_s);
     setModal(true);
     setLayoutDirection(Qt::RightToLeft);
@@ -78,7 +80,7 @@ ReservationDialog::ReservationDialog(const std::optional<Reservation>& editing, 
         m_category = editing->deviceType;
         m_status = editing->status;
     } else {
-        m_start = LocalDateTime::now();
+        m_start = m_clock.now();
     }
 
     auto* layout = new QVBoxLayout(this);
@@ -324,7 +326,7 @@ void ReservationDialog::showStart() {
 }
 
 void ReservationDialog::_pickDateTime() {
-    const QDate today = LocalDateTime::now().date();
+    const QDate today = m_clock.now().date();
     auto* datePicker =
         new DateTimePickerDialog(m_start.date(), today.addDays(-365), today.addDays(365), this);
     connect(datePicker, &QDialog::finished, this, [this, datePicker](int result) {

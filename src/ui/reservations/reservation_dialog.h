@@ -7,6 +7,7 @@
 
 #include <optional>
 
+class Clock;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -28,8 +29,9 @@ class QVBoxLayout;
 class ReservationDialog final : public QDialog {
     Q_OBJECT
 public:
-    explicit ReservationDialog(const std::optional<Reservation>& editing,
-                               QWidget* parent = nullptr);
+    // A new booking starts at clock's now.
+    ReservationDialog(const Clock& clock, const std::optional<Reservation>& editing,
+                      QWidget* parent = nullptr);
 
     const std::optional<Reservation>& result() const { return m_result; }
     bool isEditing() const { return m_editing.has_value(); }
@@ -58,6 +60,7 @@ private:
     void showStart();
     bool validate();
 
+    const Clock& m_clock;
     std::optional<Reservation> m_editing;
     std::optional<Reservation> m_result;
     LocalDateTime m_start;

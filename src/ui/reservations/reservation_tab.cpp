@@ -1,5 +1,6 @@
 #include "ui/reservations/reservation_tab.h"
 
+#include "core/common/clock.h"
 #include "core/common/log.h"
 #include "core/reservations/reservation_filter.h"
 #include "core/reservations/reservation_reminder.h"
@@ -166,7 +167,7 @@ void ReservationTab::showSaveFailed() {
 }
 
 QList<Reservation> ReservationTab::_filteredReservations() const {
-    return reservationfilter::apply(m_reservations, m_filter, LocalDateTime::now());
+    return reservationfilter::apply(m_reservations, m_filter, m_ctx.clock.now());
 }
 
 void ReservationTab::_startNotificationTimer() {
@@ -181,7 +182,7 @@ void ReservationTab::_startNotificationTimer() {
 }
 
 void ReservationTab::_checkUpcomingReservations() {
-    const auto notices = reservationreminder::check(m_reservations, LocalDateTime::now());
+    const auto notices = reservationreminder::check(m_reservations, m_ctx.clock.now());
     for (const auto& n : notices)
         _showReminder(n.title, n.message);
 }
@@ -219,7 +220,7 @@ void ReservationTab::paintChips() {
 }
 
 void ReservationTab::refresh() {
-    const LocalDateTime now = LocalDateTime::now();
+    const LocalDateTime now = m_ctx.clock.now();
     m_header->setCounters(reservationfilter::count(m_reservations, now));
 
     // Where each shown booking sits in the full list, so a card acts on that very one.
@@ -344,7 +345,7 @@ qsizetype ReservationTab::indexOf(const Reservation& reservation, qsizetype hint
 }
 
 void ReservationTab::_addReservation() {
-    auto* dialog = new ReservationDialog(std::nullopt, this);
+    auto* dialog = new ReservationDialog(m_ctx.clock, std::nullopt, this);
     connect(dialog, &QDialog::finished, this, [this, dialog] {
         const std::optional<Reservation> made = dialog->result();
         dialog->deleteLater();
@@ -361,7 +362,7 @@ void ReservationTab::_addReservation() {
 }
 
 void ReservationTab::_editReservation(const Reservation& reservation, qsizetype fullIndex) {
-    auto* dialog = new ReservationDialog(reservation, this);
+    auto* dialog = new ReservationDialog(m_ctx.clock, reservation, this);
     connect(dialog, &QDialog::finished, this, [this, dialog, reservation, fullIndex] {
         const std::optional<Reservation> edited = dialog->result();
         dialog->deleteLater();
@@ -417,7 +418,7 @@ void ReservationTab::_arriveReservation(const Reservation& reservation, qsizetyp
     Reservation& r = m_reservations[at];
     r.status = ReservationStatus::completed;
     r.assignedDevice = device;
-    r.actualStartTime = LocalDateTime::now();
+    r.actualStartTime = m_ctx.clock.now();
     qCInfo(lcReservations).noquote() << QString(u"▶️ وصل صاحب الحجز "_s + r.name +
                                                 u" وبدأ الوقت على "_s + device);
     refresh();

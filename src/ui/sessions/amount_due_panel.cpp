@@ -1,5 +1,6 @@
 #include "ui/sessions/amount_due_panel.h"
 
+#include "core/common/clock.h"
 #include "core/common/log.h"
 #include "core/printing/print_error.h"
 #include "core/printing/printer_service.h"
@@ -198,7 +199,7 @@ void AmountDuePanel::printBill() {
     const QString label = m_print->text();
     m_print->setText(u"جارٍ الطباعة…"_s);
     // Printed while the device is being emptied: the drawer opens for the payment.
-    ControlTab::printBill(printer, m_ctx.state, m_name, true, m_terms)
+    ControlTab::printBill(printer, m_ctx.state, m_name, true, m_terms, m_ctx.clock.now())
         .then(this,
               [this] {
                   m_print->setEnabled(true);

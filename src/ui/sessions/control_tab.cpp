@@ -1,5 +1,6 @@
 #include "ui/sessions/control_tab.h"
 
+#include "core/common/clock.h"
 #include "core/common/log.h"
 #include "core/journal/day_close_report.h"
 #include "core/journal/journal.h"
@@ -168,14 +169,14 @@ QList<OrderItem> billLines(const QString& deviceName, AppState::Micros elapsed, 
 
 } // namespace
 
-QList<OrderItem> ControlTab::billItems(AppState& state, const QString& deviceName) {
+QList<OrderItem> ControlTab::billItems(AppState& state, const QString& deviceName,
+                                       const LocalDateTime& at) {
     const QString note = state.getNote(deviceName);
     const AppState::Micros elapsed = state.getElapsedTime(deviceName);
     const QString mode = state.getMode(deviceName);
     return billLines(deviceName, elapsed, mode, state.getCustomerCount(deviceName),
                      state.sessionPrice(deviceName), state.sessionSegments(deviceName),
-                     state.getOrders(deviceName), note, _calculateNoteTotal(note),
-                     LocalDateTime::now());
+                     state.getOrders(deviceName), note, _calculateNoteTotal(note), at);
 }
 
 QList<OrderItem> ControlTab::billItems(const JournalEntry& session) {
@@ -219,8 +220,8 @@ void ControlTab::_reprintLastBill() {
 
 QFuture<void> ControlTab::printBill(PrinterService& printer, AppState& state,
                                     const QString& deviceName, bool settling,
-                                    const BillTerms& terms) {
-    const QList<OrderItem> items = billItems(state, deviceName);
+                                    const BillTerms& terms, const LocalDateTime& at) {
+    const QList<OrderItem> items = billItems(state, deviceName, at);
     const BillTotals bill = state.billTotals(deviceName, terms);
     const std::optional<QImage> logo = printer.loadLogoFromAssets();
     return printer.printCashierBill(items, logo, deviceName, settling, bill);
@@ -237,7 +238,8 @@ void ControlTab::_printTableAccount() {
     m_print->setEnabled(false);
     m_print->setText(u"جارٍ الطباعة…"_s);
     // A failure shows a red bar naming the printer; the session stays as it is.
-    printBill(printer(), m_ctx.state, m_deviceName, false, ownersTerms(m_ctx.prefs))
+    printBill(printer(), m_ctx.state, m_deviceName, false, ownersTerms(m_ctx.prefs),
+              m_ctx.clock.now())
         .onFailed(this,
                   [this](const PrintError& e) {
                       qCWarning(lcPrinting).noquote()

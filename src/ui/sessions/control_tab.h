@@ -41,7 +41,8 @@ public:
     // The sum of every "a * b" product written in the note (ASCII digits).
     static double _calculateNoteTotal(const QString& note);
     // The bill's lines: play time first, the stored orders, then the note.
-    static QList<OrderItem> billItems(AppState& state, const QString& deviceName);
+    static QList<OrderItem> billItems(AppState& state, const QString& deviceName,
+                                      const LocalDateTime& at);
     // The same lines for a session the journal kept.
     static QList<OrderItem> billItems(const JournalEntry& session);
     // A play mode as the bill words it: "فردي", "زوجي", or the stored name.
@@ -51,8 +52,8 @@ public:
     // emptying; the owner's rounding); the future fails with the printer's
     // message. Nothing is printed while cashier printing is switched off.
     static QFuture<void> printBill(PrinterService& printer, AppState& state,
-                                   const QString& deviceName, bool settling,
-                                   const BillTerms& terms);
+                                   const QString& deviceName, bool settling, const BillTerms& terms,
+                                   const LocalDateTime& at);
     // The terms of a bill with no discount: the owner's rounding as stored.
     static BillTerms ownersTerms(Preferences& prefs);
 

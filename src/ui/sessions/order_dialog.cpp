@@ -2,6 +2,7 @@
 #include "ui/common/icon_button.h"
 #include "ui/common/widget_helpers.h"
 
+#include "core/common/clock.h"
 #include "core/common/log.h"
 #include "core/common/number_text.h"
 #include "core/printing/print_error.h"
@@ -234,7 +235,7 @@ std::optional<QString> OrderDialog::categoryOf(const QString& item) const {
 
 void OrderDialog::_addOrUpdateOrder(const QString& name, qint64 quantity, double price) {
     m_ctx.sound.playClick();
-    const LocalDateTime now = LocalDateTime::now();
+    const LocalDateTime now = m_ctx.clock.now();
     auto it = std::find_if(m_basket.begin(), m_basket.end(),
                            [&](const OrderItem& line) { return line.name == name; });
     if (it != m_basket.end()) {

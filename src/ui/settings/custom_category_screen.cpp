@@ -266,7 +266,7 @@ void CustomCategoryScreen::_saveChanges() {
             return;
     }
     categoryitems::replace(m_ctx.state, m_category, *items);
-    showWhenSaved(m_ctx.state, this, u"تم حفظ عناصر \""_s + m_category + u"\" بنجاح!"_s,
+    showWhenSaved(m_ctx, this, u"تم حفظ عناصر \""_s + m_category + u"\" بنجاح!"_s,
                   MessageBar::Kind::Success);
 }
 

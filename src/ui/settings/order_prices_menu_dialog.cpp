@@ -186,7 +186,7 @@ void OrderPricesMenuDialog::_showAddCategoryDialog() {
         }
         m_ctx.state.addNewCategory(name);
         dialog->accept();
-        showWhenSaved(m_ctx.state, this, u"تم إضافة قسم "_s + quoted(name) + u" بنجاح!"_s,
+        showWhenSaved(m_ctx, this, u"تم إضافة قسم "_s + quoted(name) + u" بنجاح!"_s,
                       MessageBar::Kind::Success);
     });
     dialog->open();
@@ -210,7 +210,7 @@ void OrderPricesMenuDialog::_showRenameDialog(const QString& category) {
                 }
                 m_ctx.state.updateCategoryName(category, name);
                 dialog->accept();
-                showWhenSaved(m_ctx.state, this,
+                showWhenSaved(m_ctx, this,
                               u"تم تعديل اسم القسم من "_s + quoted(category) + u" إلى "_s +
                                   quoted(name),
                               MessageBar::Kind::Warning);
@@ -230,7 +230,7 @@ void OrderPricesMenuDialog::_showDeleteDialog(const QString& category) {
     if (!ConfirmDialog::ask(this, options))
         return;
     m_ctx.state.removeCategory(category);
-    showWhenSaved(m_ctx.state, this, u"تم حذف قسم "_s + quoted(category) + u" بنجاح"_s,
+    showWhenSaved(m_ctx, this, u"تم حذف قسم "_s + quoted(category) + u" بنجاح"_s,
                   MessageBar::Kind::Error);
 }
 

@@ -356,7 +356,7 @@ void PricesSettingsScreen::_savePrices() {
             if (shown[Tables].contains(name))
                 state.updateTablePrice(name, textOf(Tables, name, 0).toDouble());
         // Told saved only once the save behind the new prices has ended well.
-        whenSaved(state, this, [this](const QString& failure) {
+        whenSaved(m_ctx, this, [this](const QString& failure) {
             if (!failure.isEmpty()) {
                 ResultDialog::showError(this, u"تعذر حفظ الأسعار: "_s + failure);
                 return;

@@ -98,8 +98,6 @@ class TestIdleRepaint final : public QObject {
     };
 
 private Q_SLOTS:
-    void cleanup() { BusyPulse::instance().hold(std::nullopt); }
-
     void pulseRepaintsOnlyTheBusyMarks() {
         Home h;
         AppState& s = *h.f.state;
@@ -192,15 +190,15 @@ private Q_SLOTS:
         h.f.state->startTimer(u"Pc 1"_s);
         QVERIFY(QTest::qWaitForWindowExposed(&h.stack));
         // Only the page shown has marks that pulse.
-        QCOMPARE(BusyPulse::instance().listenerCount(), 1);
-        QVERIFY(BusyPulse::instance().isRunning());
+        QCOMPARE(h.f.pulse->listenerCount(), 1);
+        QVERIFY(h.f.pulse->isRunning());
         // A device screen covers the home screen: nothing pulses any more.
         auto* details = new DeviceDetails(h.f.ctx(), u"Pc 1"_s);
         h.stack.push(details);
-        QCOMPARE(BusyPulse::instance().listenerCount(), 0);
-        QVERIFY(!BusyPulse::instance().isRunning());
+        QCOMPARE(h.f.pulse->listenerCount(), 0);
+        QVERIFY(!h.f.pulse->isRunning());
         h.stack.pop(details);
-        QCOMPARE(BusyPulse::instance().listenerCount(), 1);
+        QCOMPARE(h.f.pulse->listenerCount(), 1);
     }
 
     void clockTickRepaintsOnlyThatCardsPanel() {
@@ -209,7 +207,7 @@ private Q_SLOTS:
         s.startTimer(u"Pc 1"_s);
         s.startTimer(u"Pc 2"_s);
         s.startTimer(u"Arabia 1"_s);
-        BusyPulse::instance().hold(1.0);
+        h.f.pulse->hold(1.0);
         QVERIFY(QTest::qWaitForWindowExposed(&h.stack));
         for (int i = 0; i < HomeScreen::kTabCount; ++i)
             h.home->page(i);

@@ -114,7 +114,7 @@ private Q_SLOTS:
         for (int i = 0; i < 3; ++i) {
             home->_goToTab(i);
             // The busy mark at the top of its pulse, so the picture shows it.
-            BusyPulse::instance().hold(1.0);
+            f.pulse->hold(1.0);
 
             checkNothingClipped(window, pages[static_cast<size_t>(i)]);
             save(window, pages[static_cast<size_t>(i)] + suffix);

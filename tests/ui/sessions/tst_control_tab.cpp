@@ -83,7 +83,7 @@ private Q_SLOTS:
         s.setMode(device, mode);
         s.setCustomerCount(device, 3);
         play(s, device, 3605);
-        const QList<OrderItem> bill = ControlTab::billItems(s, device);
+        const QList<OrderItem> bill = ControlTab::billItems(s, device, LocalDateTime::now());
         QCOMPARE(bill.size(), 1);
         QCOMPARE(bill.first().name, label);
         QCOMPARE(bill.first().notes, std::optional<QString>(line));
@@ -101,7 +101,7 @@ private Q_SLOTS:
         s.stopTimer(u"Pc 1"_s);
         s.setNote(u"Pc 1"_s, u"2 * 1000"_s);
 
-        const QList<OrderItem> bill = ControlTab::billItems(s, u"Pc 1"_s);
+        const QList<OrderItem> bill = ControlTab::billItems(s, u"Pc 1"_s, LocalDateTime::now());
         QCOMPARE(bill.size(), 2);
         QCOMPARE(bill.at(0).price, 3000.0);
         QCOMPARE(bill.at(1).name, u"ملاحظة"_s);
@@ -130,7 +130,7 @@ private Q_SLOTS:
         AppState& s = f.state();
         s.addOrders(u"Pc 2"_s, {{u"شاي"_s, 1500, 2, {}, {}, {}}, {u"قهوة"_s, 2500, 1, {}, {}, {}}});
         s.setNote(u"Pc 2"_s, u"زبون دائم"_s);
-        const QList<OrderItem> bill = ControlTab::billItems(s, u"Pc 2"_s);
+        const QList<OrderItem> bill = ControlTab::billItems(s, u"Pc 2"_s, LocalDateTime::now());
         QCOMPARE(bill.size(), 4);
         QCOMPARE(bill.at(1).name, u"شاي"_s);
         QCOMPARE(bill.at(2).name, u"قهوة"_s);

@@ -178,7 +178,8 @@ private Q_SLOTS:
         QCOMPARE(card->sessionAmount(), QString::number(bill, 'f', 0) + u" د.ع"_s);
 
         // The bill: a line per stretch (one line by default), then the order.
-        const QList<OrderItem> items = ControlTab::billItems(s, u"Arabia 1"_s);
+        const QList<OrderItem> items =
+            ControlTab::billItems(s, u"Arabia 1"_s, LocalDateTime::now());
         QCOMPARE(items.size(), playLines.size() + 1);
         double total = 0.0;
         for (qsizetype i = 0; i < playLines.size(); ++i) {
