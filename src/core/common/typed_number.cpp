@@ -1,6 +1,7 @@
 #include "core/common/typed_number.h"
 
 #include "core/common/number_text.h"
+#include "core/common/rounding.h"
 
 #include <QLocale>
 
@@ -35,7 +36,7 @@ std::optional<double> parse(const QString& text) {
 QString groupedWhole(double value) {
     if (!std::isfinite(value))
         return QStringLiteral("0");
-    const double whole = std::round(value);
+    const double whole = roundHalfAway(value);
     if (std::abs(whole) < 9.0e15)
         return QLocale(QLocale::English).toString(static_cast<qlonglong>(whole));
     return QLocale(QLocale::English).toString(whole, 'f', 0);

@@ -1,5 +1,7 @@
 #include "core/state/whole_dinars.h"
 
+#include "core/common/rounding.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -16,7 +18,7 @@ constexpr double largeAmount = 4.5e15;
 double of(double amount) {
     if (!std::isfinite(amount) || std::abs(amount) >= largeAmount)
         return amount;
-    const double nearest = std::round(amount);
+    const double nearest = roundHalfAway(amount);
     double whole = std::abs(amount - nearest) < noise ? nearest : std::trunc(amount);
     if (whole == 0.0)
         whole = 0.0; // no "-0"

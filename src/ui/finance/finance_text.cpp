@@ -1,6 +1,7 @@
 #include "ui/finance/finance_text.h"
 
 #include "core/common/number_text.h"
+#include "core/common/rounding.h"
 #include "core/state/whole_dinars.h"
 
 #include <cmath>
@@ -33,7 +34,7 @@ QString wholeDinars(double value) {
 QString rounded(double value) {
     if (!std::isfinite(value))
         return u"0"_s;
-    double r = std::round(value); // halves away from zero
+    double r = roundHalfAway(value); // halves away from zero
     if (r == 0.0)
         r = 0.0; // no "-0"
     return QString::number(r, 'f', 0);

@@ -2,6 +2,7 @@
 
 #include "core/branches/head_office.h"
 #include "core/common/clock.h"
+#include "core/common/rounding.h"
 #include "core/journal/day_close_report.h"
 #include "core/state/device_registry.h"
 #include "ui/common/card.h"
@@ -40,7 +41,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 QString money(double amount) {
-    double whole = std::isfinite(amount) ? std::round(amount) : 0.0;
+    double whole = std::isfinite(amount) ? roundHalfAway(amount) : 0.0;
     if (whole == 0.0)
         whole = 0.0;
     return QLocale(QLocale::English).toString(whole, 'f', 0) + u" د.ع"_s;

@@ -1,6 +1,7 @@
 #include "ui/settings/custom_category_screen.h"
 
 #include "core/common/number_text.h"
+#include "core/common/rounding.h"
 #include "core/common/typed_number.h"
 #include "core/state/app_state.h"
 #include "core/state/category_items.h"
@@ -135,7 +136,7 @@ std::optional<double> CustomCategoryScreen::storedPrice(const QString& typed) {
     if (!value || *value < 0.0 || !std::isfinite(*value * 1000.0))
         return std::nullopt;
     // 2.01 x 1000 is 2009.9999999999998: prices are whole dinars.
-    return std::round(*value * 1000.0) + 0.0;
+    return roundHalfAway(*value * 1000.0) + 0.0;
 }
 
 QString CustomCategoryScreen::costText(const QString& typed) {
