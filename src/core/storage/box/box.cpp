@@ -95,8 +95,11 @@ void Box::load() {
     // and a copy of a large log would cost about as much again.
     QFile mapped(m_logPath);
     const char* bytes = nullptr;
-    if (size > 0 && mapped.open(QIODevice::ReadOnly))
-        bytes = reinterpret_cast<const char*>(mapped.map(0, size));
+    uchar* view = nullptr;
+    if (size > 0 && mapped.open(QIODevice::ReadOnly)) {
+        view = mapped.map(0, size);
+        bytes = reinterpret_cast<const char*>(view);
+    }
     std::unique_ptr<char[]> copy;
     qint64 have = size;
     if (!bytes) {
@@ -141,7 +144,10 @@ void Box::load() {
     m_stale = stale;
     m_writeOffset = scan.end;
 
-    // Windows refuses to cut a file that has a view mapped.
+    // Windows refuses to cut a file that has a view mapped, and closing the
+    // file leaves its views mapped there.
+    if (view)
+        mapped.unmap(view);
     mapped.close();
     copy.reset();
 
