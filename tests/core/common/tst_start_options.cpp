@@ -73,6 +73,11 @@ private Q_SLOTS:
         QCOMPARE(options.action, action);
         dataDir.replace(u"@start"_s, QDir::currentPath());
         dataDir.replace(u"@user"_s, StartOptions::userDataDir());
+#ifdef Q_OS_WIN
+        // A path from the root is on the drive of the folder the program starts in.
+        if (dataDir.startsWith(u'/'))
+            dataDir.prepend(QDir::currentPath().left(2));
+#endif
         QCOMPARE(options.dataDir, dataDir);
         // Only a folder chosen on the command line keeps its own preferences.
         const bool chosen = args.contains(u"--user-data"_s) ||

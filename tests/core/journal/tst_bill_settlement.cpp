@@ -3,6 +3,7 @@
 #include "core/journal/journal_recorder.h"
 #include "core/journal/sqlite_db.h"
 #include "core/state/state_test_helpers.h"
+#include "support/json_to_string.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -25,7 +25,10 @@ class TestReservationRestart final : public QObject {
             child.exitCode() != 0)
             return u"exit "_s + QString::number(child.exitCode()) + u": "_s +
                    QString::fromUtf8(child.readAllStandardError());
-        return QString::fromUtf8(child.readAllStandardOutput()).trimmed();
+        // Lines end in CR LF on a Windows console.
+        return QString::fromUtf8(child.readAllStandardOutput())
+            .replace(u"\r\n"_s, u"\n"_s)
+            .trimmed();
     }
 
 private Q_SLOTS:
@@ -77,7 +80,8 @@ private Q_SLOTS:
         QVERIFY(work.isValid());
         // A process that has ended.
         QProcess gone;
-        gone.start(u"/bin/true"_s, {});
+        // The child with no arguments ends at once (and builds for Windows too).
+        gone.start(QCoreApplication::applicationDirPath() + u"/veltra_reservation_child"_s, {});
         QVERIFY(gone.waitForStarted());
         const qint64 pid = gone.processId();
         QVERIFY(gone.waitForFinished());
@@ -151,7 +155,8 @@ private Q_SLOTS:
         }
         QCOMPARE(lines.size(), 2);
         QVERIFY2(lines.at(1).startsWith(u"notice "_s), qPrintable(lines.join(u'\n')));
-        QVERIFY2(lines.at(1).contains(keptPath), qPrintable(lines.at(1)));
+        // As the cashier's system writes paths (backslashes on Windows).
+        QVERIFY2(lines.at(1).contains(QDir::toNativeSeparators(keptPath)), qPrintable(lines.at(1)));
 
         // The next start shows the same, without a word, from one folder.
         const QStringList next = run(u"load"_s, work.path()).split(u'\n');

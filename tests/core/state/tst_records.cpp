@@ -4,6 +4,7 @@
 #include "core/state/device_type.h"
 #include "core/state/json_format_error.h"
 #include "core/state/lounge_data.h"
+#include "support/json_to_string.h"
 
 #include <QtTest>
 

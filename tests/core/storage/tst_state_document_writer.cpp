@@ -1,5 +1,6 @@
 #include "core/storage/json_text.h"
 #include "core/storage/state_document_writer.h"
+#include "support/json_to_string.h"
 
 #include <QtTest>
 

@@ -4,6 +4,7 @@
 #include "core/storage/preferences.h"
 #include "core/storage/state_store.h"
 #include "core/storage/storage_health.h"
+#include "support/json_to_string.h"
 
 #include <QDir>
 #include <QFile>

@@ -113,12 +113,18 @@ private Q_SLOTS:
     }
 
     void unreadableDirectoryIsAnAccessError() {
-        if (geteuid() == 0)
-            QSKIP("permissions do not apply to root");
         QTemporaryDir dir;
         const QString home = dir.filePath(u"locked"_s);
         QVERIFY(QDir().mkpath(home));
         QFile::setPermissions(home, QFile::ReadOwner | QFile::ExeOwner);
+        // Root writes anyway, and Windows keeps a folder's rights in its ACL,
+        // not in the mode bits Qt sets here.
+        if (QFile probe(home + u"/probe"_s); probe.open(QIODevice::WriteOnly)) {
+            probe.close();
+            probe.remove();
+            QFile::setPermissions(home, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            QSKIP("the folder stays writable here (root, or Windows)");
+        }
         BoxStore store;
         store.init(home);
         try {

@@ -23,9 +23,12 @@ Run runTool(const QStringList& args) {
     p.start(QStringLiteral(VELTRA_BINARY_DIR "/tools/veltra-box/veltra-box"), args);
     if (!p.waitForFinished(30000))
         return {};
+    // Lines end in CR LF on a Windows console, as every tool's there do.
+    const auto text = [](const QByteArray& bytes) {
+        return QString::fromUtf8(bytes).replace(u"\r\n"_s, u"\n"_s);
+    };
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
+            text(p.readAllStandardOutput()), text(p.readAllStandardError())};
 }
 
 } // namespace
