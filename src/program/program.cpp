@@ -17,6 +17,8 @@
 #include "core/state/app_state.h"
 #include "core/state/closed_time.h"
 #include "core/state/prepaid_keeper.h"
+#include "core/stock/stock_book.h"
+#include "core/stock/stock_recorder.h"
 #include "core/storage/box/box_store.h"
 #include "core/storage/data_folder.h"
 #include "core/storage/data_persistence_manager.h"
@@ -64,6 +66,7 @@ AppContext Program::context() const {
     ctx.journal = m_journal.get();
     ctx.journalCopies = m_journalCopies.get();
     ctx.headOffice = m_headOffice.get();
+    ctx.stock = m_stock.get();
     return ctx;
 }
 
@@ -168,6 +171,10 @@ int Program::run() {
     AuthService& auth = *m_auth;
     journal.setAuthorSource([&auth] { return JournalAuthor{auth.currentUser(), auth.approver()}; });
     m_staffGuard = std::make_unique<StaffGuard>(state, auth);
+    // The café's stock, in the journal's file: a sale's moves go in its
+    // entry's transaction, the device orders come through its recorder.
+    m_stock = std::make_unique<StockBook>(journal, m_clock);
+    m_stockRecorder = std::make_unique<StockRecorder>(state, *m_stock);
     m_journalCopies = std::make_unique<JournalBackupService>(journal);
     JournalBackupService& journalCopies = *m_journalCopies;
     journalCopies.setInBackground(true);

@@ -24,6 +24,8 @@ class PrinterService;
 class SingleInstance;
 class StaffGuard;
 class SoundService;
+class StockBook;
+class StockRecorder;
 class StorageHealth;
 
 // The program's one composition root: it makes every service once, in the
@@ -62,6 +64,8 @@ private:
     std::unique_ptr<Journal> m_journal;
     std::unique_ptr<JournalRecorder> m_recorder;
     std::unique_ptr<StaffGuard> m_staffGuard;
+    std::unique_ptr<StockBook> m_stock;
+    std::unique_ptr<StockRecorder> m_stockRecorder;
     std::unique_ptr<JournalBackupService> m_journalCopies;
     std::unique_ptr<JournalSourceOf> m_journalSource;
     std::unique_ptr<HeadOffice> m_headOffice;

@@ -481,25 +481,57 @@ void Journal::writeHead() {
                        headPath() + u": "_s + error);
 }
 
+QString Journal::storeTogether(QList<JournalEntry>& entries, QString& hash) {
+    // Inside a caller's transaction (a batch of appends) a savepoint, so a
+    // refusal still takes back only these entries.
+    const bool nested = m_db->inTransaction();
+    const char* begin = nested ? "SAVEPOINT journal_append" : "BEGIN IMMEDIATE";
+    const char* commit = nested ? "RELEASE journal_append" : "COMMIT";
+    const char* rollback =
+        nested ? "ROLLBACK TO journal_append; RELEASE journal_append" : "ROLLBACK";
+    m_db->exec(begin);
+    try {
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            hash = insert(entries[i], m_lastNumber + 1 + i, hash);
+            if (m_companion) {
+                if (QString refused = m_companion->storing(*m_db, entries[i]); !refused.isEmpty()) {
+                    m_db->exec(rollback);
+                    return refused;
+                }
+            }
+        }
+        m_db->exec(commit);
+    } catch (const SqliteError&) {
+        try {
+            m_db->exec(rollback);
+        } catch (const SqliteError&) {
+        }
+        throw;
+    }
+    return {};
+}
+
 AppendResult Journal::append(JournalEntry entry) {
     if (m_readOnly)
         return AppendResult::failure(readOnlyReason());
     if (!m_db && !load())
         return AppendResult::failure(m_openError);
-    QString hash;
+    QString hash = m_lastHash;
+    QList<JournalEntry> one{std::move(entry)};
     try {
-        hash = insert(entry, m_lastNumber + 1, m_lastHash);
+        if (QString refused = storeTogether(one, hash); !refused.isEmpty())
+            return AppendResult::failure(refused);
     } catch (const SqliteError& e) {
         qCWarning(lcJournal).noquote()
-            << QString(u"❌ خطأ في حفظ قيد سجل المبيعات: "_s + JournalEntry::typeText(entry.type) +
+            << QString(u"❌ خطأ في حفظ قيد سجل المبيعات: "_s + JournalEntry::typeText(one[0].type) +
                        u": "_s + e.message());
         return AppendResult::failure(e.reason());
     }
-    m_lastNumber = entry.number;
+    m_lastNumber = one[0].number;
     m_lastHash = hash;
     writeHead();
-    Q_EMIT appended(entry);
-    return entry;
+    Q_EMIT appended(one[0]);
+    return one[0];
 }
 
 QString Journal::appendTogether(QList<JournalEntry> entries) {
@@ -515,18 +547,8 @@ QString Journal::appendTogether(QList<JournalEntry> entries) {
     }();
     QString hash = m_lastHash;
     try {
-        m_db->exec("BEGIN IMMEDIATE");
-        try {
-            for (qsizetype i = 0; i < entries.size(); ++i)
-                hash = insert(entries[i], m_lastNumber + 1 + i, hash);
-            m_db->exec("COMMIT");
-        } catch (const SqliteError&) {
-            try {
-                m_db->exec("ROLLBACK");
-            } catch (const SqliteError&) {
-            }
-            throw;
-        }
+        if (QString refused = storeTogether(entries, hash); !refused.isEmpty())
+            return refused;
     } catch (const SqliteError& e) {
         qCWarning(lcJournal).noquote()
             << QString(u"❌ خطأ في حفظ قيد سجل المبيعات: "_s + types + u": "_s + e.message());

@@ -23,6 +23,16 @@ struct JournalAuthor {
     QString approvedBy;
 };
 
+// Writes what belongs with an entry (the café's stock moves of a sale) into
+// the journal's file in the entry's own transaction: both are stored, or
+// neither. storing() runs after the entry's row went in, before the commit;
+// a reason refuses the entry, and a thrown SqliteError fails it.
+class JournalCompanion {
+public:
+    virtual ~JournalCompanion() = default;
+    virtual QString storing(SqliteDb& db, const JournalEntry& entry) = 0;
+};
+
 // What append() gave back: the entry as stored (numbered and timed), or the
 // reason it was not stored, for the cashier ("القرص ممتلئ (...)").
 class AppendResult {
@@ -145,6 +155,10 @@ public:
     // them, or none. Empty on success, else the reason.
     QString appendTogether(QList<JournalEntry> entries);
 
+    // The one companion asked about every entry stored (not owned; null: none).
+    void setCompanion(JournalCompanion* companion) { m_companion = companion; }
+    JournalCompanion* companion() const { return m_companion; }
+
     // ---- the business day ----------------------------------------------
     std::optional<JournalEntry> lastClose() const;
     // Every close, oldest first.
@@ -223,8 +237,14 @@ private:
     QString readOnlyReason() const;
     void keepWalAside();
 
+    // Inserts the entries under the next numbers in one transaction, the
+    // companion asked about each; empty, or the reason (a thrown SqliteError
+    // passes out).
+    QString storeTogether(QList<JournalEntry>& entries, QString& hash);
+
     JournalFile m_file;
     std::unique_ptr<SqliteDb> m_db;
+    JournalCompanion* m_companion = nullptr;
     qint64 m_lastNumber = 0;
     std::function<JournalAuthor()> m_author;
     QString m_lastHash; // the last entry's, empty for an empty journal

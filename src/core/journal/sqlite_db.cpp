@@ -118,6 +118,10 @@ qint64 SqliteDb::integer(const char* sql) {
     return s.step() ? s.integer(0) : 0;
 }
 
+bool SqliteDb::inTransaction() const {
+    return sqlite3_get_autocommit(m_db) == 0;
+}
+
 bool SqliteDb::isReadOnly() const {
     return sqlite3_db_readonly(m_db, "main") == 1;
 }
@@ -143,6 +147,12 @@ SqliteDb::Statement& SqliteDb::Statement::bind(int index, const QString& value) 
     if (const int rc =
             sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
         rc != SQLITE_OK)
+        m_db.fail(rc);
+    return *this;
+}
+
+SqliteDb::Statement& SqliteDb::Statement::bindNull(int index) {
+    if (const int rc = sqlite3_bind_null(m_stmt, index); rc != SQLITE_OK)
         m_db.fail(rc);
     return *this;
 }
@@ -182,4 +192,8 @@ qint64 SqliteDb::Statement::integer(int column) const {
 QString SqliteDb::Statement::text(int column) const {
     const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
     return QString::fromUtf8(data, sqlite3_column_bytes(m_stmt, column));
+}
+
+bool SqliteDb::Statement::isNull(int column) const {
+    return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
 }

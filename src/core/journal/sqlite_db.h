@@ -59,6 +59,8 @@ public:
     QString text(const char* sql);
     qint64 integer(const char* sql);
     bool isReadOnly() const;
+    // A transaction is open on this connection.
+    bool inTransaction() const;
     void allowCheckpointOnClose(bool allow);
 
     [[noreturn]] void fail(int code) const;
@@ -73,12 +75,14 @@ public:
         Statement& bind(int index, qint64 value);
         Statement& bind(int index, const QString& value);
         Statement& bind(int index, double value);
+        Statement& bindNull(int index);
         // True while a row is ready; false when done.
         bool step();
         void reset();
         qint64 integer(int column) const;
         QString text(int column) const;
         double real(int column) const;
+        bool isNull(int column) const;
 
     private:
         SqliteDb& m_db;

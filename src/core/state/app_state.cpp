@@ -637,6 +637,9 @@ Recorded AppState::addOrders(const QString& device, const QList<OrderItem>& item
     if (m_moneyRecorder && device == directSaleName() && !given.isEmpty()) {
         if (Recorded r{m_moneyRecorder->walkInSale(given)}; !r)
             return r;
+    } else if (m_moneyRecorder && !given.isEmpty()) {
+        if (Recorded r{m_moneyRecorder->ordersAdding(device, given)}; !r)
+            return r;
     }
     Catalogue::addOrders(getDeviceData(device).orders, given, LocalDateTime::now());
     Q_EMIT ordersAdded(device, given);

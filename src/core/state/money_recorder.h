@@ -102,4 +102,68 @@ public:
         Q_UNUSED(key);
         return {};
     }
+    // Orders are about to be added to a device's lines (never the walk-in
+    // list: its basket is walkInSale). Nothing is journalled for them until
+    // the bill, but what they take off the shelf goes now.
+    virtual QString ordersAdding(const QString& device, const QList<OrderItem>& items) {
+        Q_UNUSED(device);
+        Q_UNUSED(items);
+        return {};
+    }
+};
+
+// Two recorders as one, the first asked first: an event the first refuses
+// never reaches the second. A refusal of the second after the first recorded
+// leaves the first's record standing (the journal keeps what it was told).
+class MoneyRecorderPair final : public MoneyRecorder {
+public:
+    MoneyRecorderPair(MoneyRecorder& first, MoneyRecorder& second)
+        : m_first(first), m_second(second) {}
+
+    QString deviceEmptying(const QString& device, const BillTotals& bill,
+                           const std::optional<LedgerEntry>& debt) override {
+        return both([&](MoneyRecorder& r) { return r.deviceEmptying(device, bill, debt); });
+    }
+    QString walkInSale(const QList<OrderItem>& items) override {
+        return both([&](MoneyRecorder& r) { return r.walkInSale(items); });
+    }
+    QString orderLineRemoving(const QString& device, const OrderItem& line) override {
+        return both([&](MoneyRecorder& r) { return r.orderLineRemoving(device, line); });
+    }
+    QString sessionTransferring(const QString& from, const QString& to) override {
+        return both([&](MoneyRecorder& r) { return r.sessionTransferring(from, to); });
+    }
+    QString chargeWiping(const QString& device, Wipe why, const QString& source) override {
+        return both([&](MoneyRecorder& r) { return r.chargeWiping(device, why, source); });
+    }
+    QString orderLineEditing(const QString& device, const OrderItem& before,
+                             const OrderItem& after) override {
+        return both([&](MoneyRecorder& r) { return r.orderLineEditing(device, before, after); });
+    }
+    QString ledgerChanging(Ledger ledger, const std::optional<LedgerEntry>& before,
+                           const std::optional<LedgerEntry>& after) override {
+        return both([&](MoneyRecorder& r) { return r.ledgerChanging(ledger, before, after); });
+    }
+    QString closedTimeChosen(const QString& device, qint64 seconds, bool added) override {
+        return both([&](MoneyRecorder& r) { return r.closedTimeChosen(device, seconds, added); });
+    }
+    QString monthClosing(const QString& key) override {
+        return both([&](MoneyRecorder& r) { return r.monthClosing(key); });
+    }
+    QString prepaidPaying(const QString& device, const PrepaidPayment& payment) override {
+        return both([&](MoneyRecorder& r) { return r.prepaidPaying(device, payment); });
+    }
+    QString ordersAdding(const QString& device, const QList<OrderItem>& items) override {
+        return both([&](MoneyRecorder& r) { return r.ordersAdding(device, items); });
+    }
+
+private:
+    template <typename Call> QString both(Call&& call) {
+        if (QString failure = call(m_first); !failure.isEmpty())
+            return failure;
+        return call(m_second);
+    }
+
+    MoneyRecorder& m_first;
+    MoneyRecorder& m_second;
 };

@@ -12,6 +12,7 @@ class JournalBackupService;
 class Preferences;
 class PrinterService;
 class SoundService;
+class StockBook;
 class StorageHealth;
 
 // The services every screen may use, made once by the Program and handed from
@@ -22,7 +23,8 @@ class StorageHealth;
 // is null where nothing reads it back, and the day close and the reprints are
 // then not offered; journalCopies keeps the journal's second copies (null: the
 // backup screen lists them but makes none); headOffice is null when the
-// program sends to no head office.
+// program sends to no head office; stock is the café's stock (null: no counts
+// are shown or kept).
 struct AppContext {
     AppState& state;
     SoundService& sound;
@@ -38,6 +40,7 @@ struct AppContext {
     Journal* journal = nullptr;
     JournalBackupService* journalCopies = nullptr;
     HeadOffice* headOffice = nullptr;
+    StockBook* stock = nullptr;
 
     // The same context with one service in place of its own.
     AppContext with(AppState& other) const;
