@@ -15,6 +15,7 @@
 #include "core/sound/sound_service.h"
 #include "core/sound/sound_stack.h"
 #include "core/state/app_state.h"
+#include "core/state/billing_step.h"
 #include "core/state/closed_time.h"
 #include "core/state/prepaid_keeper.h"
 #include "core/stock/stock_book.h"
@@ -137,6 +138,7 @@ int Program::run() {
     m_state = std::make_unique<AppState>(std::move(storage));
     AppState& state = *m_state;
     state.setModeChangePricing(ModeChangePricing::from(*m_prefs));
+    state.setBillingStep(BillingStep::from(*m_prefs));
     m_prepaidKeeper = std::make_unique<PrepaidKeeper>(state, *m_prefs);
     // Asked to stop while the data loaded: nothing has changed yet, so the
     // program ends before its window rather than after.

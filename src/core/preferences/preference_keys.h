@@ -43,6 +43,11 @@ inline const Setting<QString> prepaidSessions{QStringLiteral("prepaid_sessions")
 inline const Setting<QString> prepaidAtEnd{QStringLiteral("prepaid_at_end"), QString()};
 inline const Setting<qint64> prepaidAlertMinutes{QStringLiteral("prepaid_alert_minutes"), 5};
 
+// How open play is billed (see billing_step.h): per so many begun minutes
+// (none stored: per second) and a minimum charge in dinars (none: no minimum).
+inline const Setting<qint64> billingStepMinutes{QStringLiteral("billing_step_minutes"), 0};
+inline const Setting<qint64> billingMinimum{QStringLiteral("billing_minimum"), 0};
+
 // The receipt's header.
 inline const Setting<QString> loungeName{QStringLiteral("lounge_name"), QString()};
 inline const Setting<QString> loungePhone{QStringLiteral("lounge_phone"), QString()};

@@ -406,7 +406,9 @@ double AppState::sessionPrice(const QString& name) {
     if (auto it = m_prepaid.constFind(name); it != m_prepaid.cend()) {
         // The paid time was paid when it was bought: the bill charges the
         // open play alone, at the current mode.
-        const qint64 open = it->openPlay(playedSeconds(device));
+        // The owner's step rounds that play up; the minimum is no concern of
+        // a session already paid for.
+        const qint64 open = billingStep().billedSeconds(it->openPlay(playedSeconds(device)));
         return wholedinars::of(calculatePrice(name, std::chrono::seconds(open), device.mode));
     }
     return m_prices.sessionPrice(name, device);

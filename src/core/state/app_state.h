@@ -94,6 +94,10 @@ public:
     // the prices screen. Whole until then.
     void setModeChangePricing(ModeChangePricing choice) { m_modeChangePricing = choice; }
     ModeChangePricing modeChangePricing() const { return m_modeChangePricing; }
+    // The owner's billing step and minimum charge for open play (see
+    // billing_step.h); per second with no minimum until handed in.
+    void setBillingStep(const BillingStep& billing) { m_prices.setBilling(billing); }
+    const BillingStep& billingStep() const { return m_prices.billing(); }
     qint64 getCustomerCount(const QString& name);
     void setCustomerCount(const QString& name, qint64 count);
     QString getNote(const QString& name);

@@ -50,27 +50,34 @@ bool hasStretches(const QString& name, const DeviceData& device) {
 }
 
 // Calls take(mode, seconds) for each closed stretch, oldest first, then for
-// the open one: the rest of the play, in the current mode (possibly none).
-template <typename Take> void eachStretch(const DeviceData& device, Take take) {
+// the open one: the rest of the play, in the current mode (possibly none),
+// with what the billing step rounds up.
+template <typename Take>
+void eachStretch(const DeviceData& device, const BillingStep& billing, Take take) {
     qint64 closed = 0;
     for (const ModeSegment& s : device.modeSegments) {
         take(s.mode, s.seconds);
         closed += s.seconds;
     }
-    take(device.mode, modesegments::playedSeconds(device) - closed);
+    const qint64 played = modesegments::playedSeconds(device);
+    take(device.mode, played - closed + (billing.billedSeconds(played) - played));
 }
 
 } // namespace
 
 double PriceBook::sessionPrice(const QString& name, const DeviceData& device) const {
     // Per second the price has fractions; the bill charges whole dinars.
+    const qint64 played = modesegments::playedSeconds(device);
     if (!hasStretches(name, device))
-        return wholedinars::of(calculatePrice(name, device.elapsedTime, device.mode));
+        return m_billing.atLeastMinimum(
+            wholedinars::of(calculatePrice(
+                name, std::chrono::seconds(m_billing.billedSeconds(played)), device.mode)),
+            played);
     double price = 0.0;
-    eachStretch(device, [&](const QString& mode, qint64 seconds) {
+    eachStretch(device, m_billing, [&](const QString& mode, qint64 seconds) {
         price += calculatePrice(name, std::chrono::seconds(seconds), mode);
     });
-    return wholedinars::of(price);
+    return m_billing.atLeastMinimum(wholedinars::of(price), played);
 }
 
 QList<PricedSegment> PriceBook::sessionSegments(const QString& name,
@@ -82,7 +89,7 @@ QList<PricedSegment> PriceBook::sessionSegments(const QString& name,
     QList<double> exact;
     double sum = 0.0;
     // Right after a switch the new mode has no play yet: nothing to show.
-    eachStretch(device, [&](const QString& mode, qint64 seconds) {
+    eachStretch(device, m_billing, [&](const QString& mode, qint64 seconds) {
         const double price = calculatePrice(name, std::chrono::seconds(seconds), mode);
         sum += price;
         if (seconds > 0) {
@@ -90,8 +97,12 @@ QList<PricedSegment> PriceBook::sessionSegments(const QString& name,
             exact.append(price);
         }
     });
+    // A minimum above the play's price is charged on the last stretch.
+    const double total = sessionPrice(name, device);
+    if (!exact.isEmpty() && total > wholedinars::of(sum))
+        exact.last() += total - wholedinars::of(sum);
     // The stretches' whole dinars add up to the session's whole price.
-    const QList<double> whole = wholedinars::split(exact, wholedinars::of(sum));
+    const QList<double> whole = wholedinars::split(exact, total);
     for (qsizetype i = 0; i < out.size(); ++i)
         out[i].price = whole.at(i);
     return out;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/state/billing_step.h"
 #include "core/state/lounge_data.h"
 #include "core/state/mode_segment.h"
 
@@ -10,6 +11,11 @@
 class PriceBook {
 public:
     explicit PriceBook(LoungeData& data) : m_data(data) {}
+
+    // The owner's billing step and minimum, applied by sessionPrice and
+    // sessionSegments (the time rounded up is play in the current mode).
+    void setBilling(const BillingStep& billing) { m_billing = billing; }
+    const BillingStep& billing() const { return m_billing; }
 
     double getPcPrice(const QString& name) const;
     double getTablePrice(const QString& name) const;
@@ -45,4 +51,5 @@ public:
 
 private:
     LoungeData& m_data;
+    BillingStep m_billing;
 };

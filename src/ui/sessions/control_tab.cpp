@@ -9,6 +9,7 @@
 #include "core/printing/printer_service.h"
 #include "core/printing/receipt_layout.h"
 #include "core/state/app_state.h"
+#include "core/state/closed_time.h"
 #include "core/state/note_pricing.h"
 #include "core/storage/preferences.h"
 #include "ui/common/card.h"
@@ -174,9 +175,25 @@ QList<OrderItem> ControlTab::billItems(AppState& state, const QString& deviceNam
     const QString note = state.getNote(deviceName);
     const AppState::Micros elapsed = state.getElapsedTime(deviceName);
     const QString mode = state.getMode(deviceName);
-    return billLines(deviceName, elapsed, mode, state.getCustomerCount(deviceName),
-                     state.sessionPrice(deviceName), state.sessionSegments(deviceName),
-                     state.getOrders(deviceName), note, _calculateNoteTotal(note), at);
+    QList<OrderItem> items =
+        billLines(deviceName, elapsed, mode, state.getCustomerCount(deviceName),
+                  state.sessionPrice(deviceName), state.sessionSegments(deviceName),
+                  state.getOrders(deviceName), note, _calculateNoteTotal(note), at);
+    // The play lines say how their price was made: the time paid up front
+    // (charged when it was paid) and the owner's step and minimum.
+    QString how = state.billingStep().text();
+    if (const std::optional<PrepaidTime> paid = state.prepaid(deviceName)) {
+        const QString prepaid = u"مدفوع مسبقاً: "_s + ClosedTime::durationText(paid->paidSeconds) +
+                                u" بـ "_s + QString::number(qint64(paid->paidAmount)) + u" د.ع"_s;
+        how = how.isEmpty() ? prepaid : prepaid + u"، "_s + how;
+    }
+    if (!how.isEmpty()) {
+        // On the last play line, where the step's and the minimum's dinars are.
+        const qsizetype last = std::max<qsizetype>(1, state.sessionSegments(deviceName).size()) - 1;
+        if (last < items.size())
+            items[last].notes = items[last].notes.value_or(QString()) + u" | "_s + how;
+    }
+    return items;
 }
 
 QList<OrderItem> ControlTab::billItems(const JournalEntry& session) {

@@ -17,6 +17,7 @@
 #include "ui/common/saved_message.h"
 #include "ui/common/theme.h"
 #include "ui/common/widget_helpers.h"
+#include "ui/settings/billing_step_card.h"
 #include "ui/settings/kind_price_card.h"
 #include "ui/settings/mode_change_pricing_card.h"
 #include "ui/settings/prepaid_rules_card.h"
@@ -81,6 +82,7 @@ PricesSettingsScreen::PricesSettingsScreen(const AppContext& ctx, QWidget* paren
     infoRow->addWidget(infoText, 1);
     layout->addWidget(info);
     layout->addWidget(new PrepaidRulesCard(m_ctx.state, m_ctx.prefs, this));
+    layout->addWidget(new BillingStepCard(m_ctx.state, m_ctx.prefs, this));
 
     m_stack = new QStackedWidget(this);
     m_stack->addWidget(makePage(Pcs, u"لا توجد أجهزة PC متاحة"_s));
