@@ -10,6 +10,7 @@
 #include "core/printing/receipt_layout.h"
 #include "core/sound/sound_service.h"
 #include "core/state/app_state.h"
+#include "core/stock/stock_book.h"
 #include "ui/common/barista_brown.h"
 #include "ui/common/confirm_dialog.h"
 #include "ui/common/icon_font.h"
@@ -233,7 +234,33 @@ std::optional<QString> OrderDialog::categoryOf(const QString& item) const {
     return std::nullopt;
 }
 
+qint64 OrderDialog::pickedBeyondOpened(const QString& name) const {
+    const auto quantityIn = [&name](const QList<OrderItem>& lines) {
+        qint64 q = 0;
+        for (const OrderItem& l : lines)
+            if (l.name == name)
+                q += l.quantity;
+        return q;
+    };
+    // What the dialog opened with (an edited line) is already off the shelf.
+    return quantityIn(m_basket) - quantityIn(m_opened);
+}
+
 void OrderDialog::_addOrUpdateOrder(const QString& name, qint64 quantity, double price) {
+    if (m_ctx.stock) {
+        const OrderItem* current = inBasket(name);
+        const qint64 more = quantity - (current ? current->quantity : 0);
+        if (more > 0) {
+            const StockBook::Shortage shortage =
+                m_ctx.stock->shortage(name, pickedBeyondOpened(name) + more);
+            if (shortage.refused) {
+                MessageBar::show(this, shortage.message, MessageBar::Kind::Error);
+                return;
+            }
+            if (!shortage.isEmpty())
+                MessageBar::show(this, shortage.message, MessageBar::Kind::Warning);
+        }
+    }
     m_ctx.sound.playClick();
     const LocalDateTime now = m_ctx.clock.now();
     auto it = std::find_if(m_basket.begin(), m_basket.end(),
@@ -486,6 +513,21 @@ QWidget* OrderDialog::buildItems(const Catalogue& catalogue) {
         priceLabel->setObjectName(u"itemPrice"_s);
         priceLabel->setProperty("role", u"muted"_s);
         texts->addWidget(priceLabel);
+        if (const std::optional<StockItem> stock =
+                m_ctx.stock ? m_ctx.stock->counted(entry.name) : std::nullopt) {
+            // What the shelf keeps once this basket is handed over.
+            const qint64 left = stock->count - pickedBeyondOpened(entry.name);
+            const bool low = left <= 0 || (stock->lowMark && left <= *stock->lowMark);
+            auto* leftLabel = new QLabel(u"المتبقي في المخزون: "_s + QString::number(left), row);
+            leftLabel->setObjectName(u"itemStock_"_s + entry.name);
+            leftLabel->setProperty("stockLow", low);
+            if (low)
+                leftLabel->setStyleSheet(
+                    QString(u"color: %1; font-weight: 700;"_s).arg(Theme::danger().name()));
+            else
+                leftLabel->setProperty("role", u"muted"_s);
+            texts->addWidget(leftLabel);
+        }
         rowLayout->addLayout(texts, 1);
 
         auto* plus = roundButton(icons::Add, Theme::success(), u"itemPlus_"_s + itemName, 34, row);

@@ -23,7 +23,8 @@ class QTabBar;
 //
 // Controls for tests: "orderCategoryTabs"; per item "itemRow_<name>",
 // "itemPlus_<name>", "itemMinus_<name>", "itemQuantity_<name>",
-// "itemRemove_<name>", "itemPrinter_<name>"; per basket line
+// "itemRemove_<name>", "itemPrinter_<name>", for a counted item
+// "itemStock_<name>" (what is left, property stockLow at or below its mark); per basket line
 // "basketLine_<name>", "basketRemove_<name>"; "basketTotal" (under the list,
 // always in sight), "basketEmpty";
 // footer "orderCancel", "orderSave", "orderSaveAndPrint"; header "orderClose".
@@ -64,6 +65,8 @@ private:
     QWidget* buildItems(const Catalogue& catalogue);
     QWidget* buildBasket();
     const OrderItem* inBasket(const QString& name) const;
+    // How many more of the item the basket holds than it opened with.
+    qint64 pickedBeyondOpened(const QString& name) const;
     std::optional<QString> categoryOf(const QString& item) const;
     PrinterService& printer() const;
 

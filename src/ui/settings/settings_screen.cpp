@@ -34,6 +34,7 @@
 #include "ui/settings/settings_card.h"
 #include "ui/settings/staff_settings_dialog.h"
 #include "ui/settings/url_opener.h"
+#include "ui/stock/stock_screen.h"
 #include "ui/storage/backup_management_screen.h"
 
 #include <QHBoxLayout>
@@ -132,6 +133,15 @@ SettingsScreen::SettingsScreen(const AppContext& ctx, QWidget* parent)
                                 u"تعديل أسعار الطلبات"_s, u"إدارة الأقسام المخصصة والأصناف"_s);
     ownerOnly(orderPrices, StaffAction::EditCatalogue);
     connect(orderPrices, &SettingsCard::clicked, this, &SettingsScreen::_openOrderPrices);
+    if (m_ctx.stock) {
+        auto* stock = addCard(u"stock"_s, icons::RestaurantMenu, Theme::success(), u"المخزون"_s,
+                              u"الأصناف المعدودة والاستلام والجرد وتقرير المخزون"_s);
+        ownerOnly(stock, StaffAction::EditCatalogue);
+        connect(stock, &SettingsCard::clicked, this, [this] {
+            if (allowed(StaffAction::EditCatalogue))
+                openPage(new StockScreen(m_ctx));
+        });
+    }
     auto* lounge = addCard(u"lounge"_s, icons::Store, Theme::info(), u"بيانات الصالة"_s,
                            u"اسم الصالة ورقم الهاتف على الإيصالات"_s);
     connect(lounge, &SettingsCard::clicked, this, [this] {
