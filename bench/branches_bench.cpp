@@ -41,18 +41,32 @@ struct Options {
     int runs = 9;
 };
 
-// A journal held in memory: the week the branch worked offline.
+// A journal held in memory: the week the branch worked offline, chained as
+// the journal chains it.
 class MemorySource final : public JournalSource {
 public:
-    QList<JournalEntry> entries;
-    QList<JournalEntry> entriesAfter(qint64 number, int limit) const override {
-        QList<JournalEntry> out;
-        for (const JournalEntry& e : entries)
+    QList<StoredEntry> entries;
+    void append(const JournalEntry& e) {
+        const QString text = e.toText();
+        entries.append({e.number, text,
+                        journalchain::hashOf(entries.isEmpty() ? QString() : entries.last().hash,
+                                             e.number, text)});
+    }
+    QList<StoredEntry> storedAfter(qint64 number, int limit) const override {
+        QList<StoredEntry> out;
+        for (const StoredEntry& e : entries)
             if (e.number > number && out.size() < limit)
                 out.append(e);
         return out;
     }
     qint64 lastNumber() const override { return entries.isEmpty() ? 0 : entries.last().number; }
+    QString hashAt(qint64 number) const override {
+        for (const StoredEntry& e : entries)
+            if (e.number == number)
+                return e.hash;
+        return {};
+    }
+    qint64 takeBack(const QList<StoredEntry>&) override { return 0; }
 };
 
 bool exec(PgSession& s, const QString& sql, const QStringList& params = {}) {
@@ -121,9 +135,9 @@ int main(int argc, char** argv) {
         // Entry i of day d: a session (eight in ten; kinds in turn), else a
         // walk-in sale; the last of the day is its close.
         if (!exec(*admin,
-                  uR"(INSERT INTO veltra.entries (branch, number, time, type, day, kind, takings,
-                        categories, expected, counted, day_takings, entry)
-                      SELECT $1, n, t, ty, dday, k, tk, cat, NULL, NULL, NULL,
+                  uR"(INSERT INTO veltra.entries (branch, login, number, time, type, day, kind,
+                        takings, categories, expected, counted, day_takings, entry)
+                      SELECT $1, $6, n, t, ty, dday, k, tk, cat, NULL, NULL, NULL,
                         jsonb_build_object('number', n, 'time', t, 'type', ty, 'device',
                                            coalesce(k, '') || ' ' || (i % 40 + 1), 'total', tk)
                       FROM (
@@ -143,7 +157,8 @@ int main(int argc, char** argv) {
                         FROM generate_series(0, $5::int - 1) d, generate_series(0, $3::int - 1) i
                       ) g)"_s,
                   {branchName(b), first.toString(Qt::ISODate), QString::number(o.perDay),
-                   QString::number(b), QString::number(o.days)}))
+                   QString::number(b), QString::number(o.days),
+                   u"branch%1"_s.arg(b, 2, 10, QLatin1Char('0'))}))
             return 1;
         if (b % 10 == 0)
             std::printf("  %d branches, %.0f s\n", b, double(fill.elapsed()) / 1000.0);
@@ -155,16 +170,18 @@ int main(int argc, char** argv) {
                      FROM (SELECT branch, day, sum(takings) AS total FROM veltra.entries
                            WHERE type <> 'close' GROUP BY branch, day) s
                      WHERE c.type = 'close' AND c.branch = s.branch AND c.day = s.day)"_s);
-    exec(*admin, uR"(INSERT INTO veltra.daily
-                     SELECT day, branch, 'takings', '', count(*), 0, sum(takings)
-                       FROM veltra.entries GROUP BY day, branch
+    exec(*admin, uR"(INSERT INTO veltra.daily (day, branch, login, dim, key, count, quantity,
+                                               amount)
+                     SELECT day, branch, login, 'takings', '', count(*), 0, sum(takings)
+                       FROM veltra.entries GROUP BY day, branch, login
                      UNION ALL
-                     SELECT day, branch, 'kind', kind, count(*), 0, sum(takings)
-                       FROM veltra.entries WHERE kind IS NOT NULL GROUP BY day, branch, kind
+                     SELECT day, branch, login, 'kind', kind, count(*), 0, sum(takings)
+                       FROM veltra.entries WHERE kind IS NOT NULL GROUP BY day, branch, login, kind
                      UNION ALL
-                     SELECT day, branch, 'category', c.key, count(*), sum((c.value->>0)::bigint),
-                            sum((c.value->>1)::numeric)
-                       FROM veltra.entries, jsonb_each(categories) c GROUP BY day, branch, c.key)"_s);
+                     SELECT day, branch, login, 'category', c.key, count(*),
+                            sum((c.value->>0)::bigint), sum((c.value->>1)::numeric)
+                       FROM veltra.entries, jsonb_each(categories) c
+                       GROUP BY day, branch, login, c.key)"_s);
     exec(*admin, u"ALTER TABLE veltra.entries ENABLE TRIGGER USER"_s);
     exec(*admin, u"VACUUM ANALYZE veltra.entries"_s);
     exec(*admin, u"VACUUM ANALYZE veltra.daily"_s);
@@ -234,7 +251,7 @@ int main(int argc, char** argv) {
                             JournalLine{u"ماء"_s, QString(), 250.0, 2, std::nullopt}};
                 en.total = en.playPrice + en.linesAmount();
             }
-            week.entries.append(en);
+            week.append(en);
         }
     BranchSender sender(week);
     HeadOfficeSettings s;

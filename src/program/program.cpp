@@ -194,6 +194,8 @@ int Program::run() {
     HeadOffice& headOffice = *m_headOffice;
     QObject::connect(&journal, &Journal::appended, headOffice.sender(),
                      &BranchSender::notifyAppended);
+    QObject::connect(&journal, &Journal::replaced, headOffice.sender(),
+                     &BranchSender::notifyReplaced);
 
     m_pulse = std::make_unique<BusyPulse>();
     const AppContext ctx = context();
@@ -202,6 +204,10 @@ int Program::run() {
     MyApp& window = *m_window;
     BoxStore* boxes = m_boxes.get();
     window.setCloseBoxes([boxes] { boxes->closeAll(); });
+    // Entries the head office gave back: the cashier is told which.
+    QObject::connect(&journal, &Journal::tookBack, &window, [&window](const QString& text) {
+        MessageBar::show(&window, u"♻️ "_s + text, MessageBar::Kind::Warning, 30000);
+    });
     // Damage found by the check after the start is shown as soon as it is.
     QObject::connect(&journal, &Journal::problemChanged, &window, [&window, &journal] {
         if (!journal.problem().isEmpty())

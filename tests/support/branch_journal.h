@@ -25,7 +25,7 @@ public:
 
     Journal& journal() { return *m_journal; }
     const Journal& journal() const { return *m_journal; }
-    const JournalSource& source() const { return *m_source; }
+    JournalSource& source() { return *m_source; }
 
 private:
     std::unique_ptr<Journal> m_journal;

@@ -45,6 +45,13 @@ bool BranchLink::_ensureOpen() {
         _fail(PgError{PgError::Kind::Schema, u"no head office tables on the server"_s, {}});
         return false;
     }
+    if (*version < BranchSchema::kVersion) {
+        _fail(PgError{
+            PgError::Kind::Schema,
+            u"the head office tables are of version %1: run veltra-branches setup"_s.arg(*version),
+            {}});
+        return false;
+    }
     const auto mine = m_session->exec(u"SELECT veltra.login_branch()"_s, {}, &error);
     if (!mine) {
         _fail(error);
@@ -62,42 +69,62 @@ bool BranchLink::_ensureOpen() {
     return true;
 }
 
-void BranchLink::query() {
+void BranchLink::query(const QString& probes, qint64 lastNumber, const QString& lastHash,
+                       int limit) {
     if (!_ensureOpen())
         return;
     PgError error;
     const auto rows = m_session->exec(
-        u"SELECT coalesce(max(number), 0), to_char(max(received) AT TIME ZONE 'UTC',"
-        u" 'YYYY-MM-DD\"T\"HH24:MI:SS.MS') FROM veltra.entries WHERE branch = $1"_s,
-        {m_branch}, &error);
-    if (!rows) {
-        _fail(error);
+        u"SELECT (SELECT coalesce(max(p.n), 0) FROM jsonb_to_recordset($1::jsonb) AS p(n bigint,"
+        u" h text) WHERE EXISTS (SELECT 1 FROM veltra.entries e WHERE e.login = session_user"
+        u" AND e.hash = p.h AND e.number = p.n)),"
+        u" (SELECT to_char(max(received) AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS.MS')"
+        u" FROM veltra.entries WHERE login = session_user)"_s,
+        {probes}, &error);
+    if (!rows || rows->size() != 1 || rows->at(0).size() != 2) {
+        _fail(rows ? PgError{PgError::Kind::Schema, u"an answer of another shape"_s, {}} : error);
         return;
     }
-    const PgRow& r = rows->value(0);
+    const PgRow& r = rows->at(0);
     QDateTime at;
     if (!r.value(1).isNull()) {
         at = QDateTime::fromString(r.value(1), Qt::ISODateWithMs);
         at.setTimeZone(QTimeZone::utc());
     }
-    Q_EMIT ready(r.value(0).toLongLong(), at.toLocalTime());
+    const qint64 held = r.value(0).toLongLong();
+    QList<StoredEntry> after;
+    if (held == lastNumber) {
+        // The server's rows that continue the local chain, one number after
+        // the other, each naming the hash before it.
+        const auto more = m_session->exec(
+            u"WITH RECURSIVE c(number, hash, body) AS ("
+            u"   SELECT e.number, e.hash, e.body FROM veltra.entries e"
+            u"     WHERE e.login = session_user AND e.prev = $1 AND e.number = $2::bigint + 1"
+            u"       AND e.body IS NOT NULL"
+            u" UNION ALL"
+            u"   SELECT e.number, e.hash, e.body FROM veltra.entries e JOIN c ON e.prev = c.hash"
+            u"     WHERE e.login = session_user AND e.number = c.number + 1"
+            u"       AND c.number < $2::bigint + $3::bigint AND e.body IS NOT NULL)"
+            u" SELECT number, hash, body FROM c ORDER BY number LIMIT $3::bigint"_s,
+            {lastHash, QString::number(lastNumber), QString::number(limit)}, &error);
+        if (!more) {
+            _fail(error);
+            return;
+        }
+        for (const PgRow& m : *more)
+            if (m.size() == 3)
+                after.append({m.at(0).toLongLong(), m.at(2), m.at(1)});
+    }
+    Q_EMIT ready(held, at.toLocalTime(), after);
 }
 
 void BranchLink::send(const QString& rows, qint64 lastNumber) {
     if (!_ensureOpen())
         return;
     PgError error;
-    // One statement: all of the batch or none of it. Rows go in number
-    // order, so each finds the one before it already stored.
-    const auto done = m_session->exec(
-        u"INSERT INTO veltra.entries (branch, number, time, type, kind, takings, categories,"
-        u" expected, counted, entry, day)"
-        u" SELECT $1, (r->>'number')::bigint, (r->>'time')::timestamp, r->>'type', r->>'kind',"
-        u" (r->>'takings')::numeric, r->'categories', (r->>'expected')::numeric,"
-        u" (r->>'counted')::numeric, r->'entry', (r->>'time')::date"
-        u" FROM jsonb_array_elements($2::jsonb) WITH ORDINALITY AS t(r, i) ORDER BY i"
-        u" ON CONFLICT (branch, number) DO NOTHING"_s,
-        {m_branch, rows}, &error);
+    // One statement: all of the batch or none of it, in number order, so
+    // each row finds the one before it already stored.
+    const auto done = m_session->exec(u"SELECT veltra.put_entries($1::jsonb)"_s, {rows}, &error);
     if (!done) {
         _fail(error);
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/branches/pg_session.h"
+#include "core/journal/journal.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -19,15 +20,22 @@ public:
     BranchLink(PgServer server, QString password, QString branch, SessionFactory factory);
     ~BranchLink() override;
 
-    // Connects when needed and reads what the server holds of this branch.
-    void query();
-    // Inserts the rows (BranchRows::batch) in one statement; rows the server
+    // Connects when needed and reads what the server holds of this login's
+    // chain. `probes`: points of the local chain, a JSON array of
+    // {"n": number, "h": hash}; the highest the server holds with the same
+    // hash is where the local journal and the server's part. When that is
+    // the local journal's last entry (`lastNumber`, `lastHash`), up to
+    // `limit` entries the server holds after it on the same chain come back
+    // with the answer, for the journal to take back.
+    void query(const QString& probes, qint64 lastNumber, const QString& lastHash, int limit);
+    // Stores the rows (BranchRows::batch) in one statement; rows the server
     // already holds are left as they are.
     void send(const QString& rows, qint64 lastNumber);
 
 Q_SIGNALS:
-    // The highest number the server holds of this branch and when it came.
-    void ready(qint64 lastNumber, const QDateTime& lastReceived);
+    // The highest probe the server holds (0: none), when its newest row of
+    // this login came, and the entries after the local journal's last.
+    void ready(qint64 held, const QDateTime& lastReceived, const QList<StoredEntry>& after);
     void sent(qint64 lastNumber, const QDateTime& at);
     void failed(int kind, const QString& message);
 

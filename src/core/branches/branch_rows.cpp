@@ -37,10 +37,22 @@ nlohmann::ordered_json row(const JournalEntry& e) {
     return r;
 }
 
-QString batch(const QList<JournalEntry>& entries) {
+nlohmann::ordered_json row(const StoredEntry& stored, const QString& previousHash) {
+    nlohmann::ordered_json r = row(JournalEntry::fromText(stored.text));
+    r["number"] = stored.number;
+    r["hash"] = stored.hash.toStdString();
+    r["prev"] = previousHash.toStdString();
+    r["body"] = stored.text.toStdString();
+    return r;
+}
+
+QString batch(const QList<StoredEntry>& entries, const QString& previousHash) {
     nlohmann::ordered_json array = nlohmann::ordered_json::array();
-    for (const JournalEntry& e : entries)
-        array.push_back(row(e));
+    QString previous = previousHash;
+    for (const StoredEntry& e : entries) {
+        array.push_back(row(e, previous));
+        previous = e.hash;
+    }
     return QString::fromStdString(array.dump());
 }
 

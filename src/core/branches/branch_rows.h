@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/journal/journal.h"
 #include "core/journal/journal_entry.h"
 
 #include <QList>
@@ -12,11 +13,16 @@
 //    walk-in name for walk-in sales and their voids, null otherwise),
 //    "takings" (what the entry adds to the day's takings), "categories"
 //    ({category: [quantity, amount]}), "expected", "counted" (a close's
-//    cash, null otherwise), "entry"}.
+//    cash, null otherwise), "entry",
+//    "hash", "prev" (the entry's hash and the one before it: its place in
+//    the chain), "body" (the text as stored, which the hash covers, so the
+//    entry can come back from the server and be verified)}.
 namespace BranchRows {
 
 nlohmann::ordered_json row(const JournalEntry& entry);
-// A JSON array of the entries' rows, as one statement parameter.
-QString batch(const QList<JournalEntry>& entries);
+nlohmann::ordered_json row(const StoredEntry& stored, const QString& previousHash);
+// A JSON array of the rows, as one statement parameter; `previousHash`
+// is the hash of the entry before the first.
+QString batch(const QList<StoredEntry>& entries, const QString& previousHash);
 
 } // namespace BranchRows

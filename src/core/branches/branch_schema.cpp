@@ -122,6 +122,190 @@ QList<QStringList> steps() {
             u"GRANT SELECT ON veltra.entries, veltra.daily, veltra.branch_logins TO veltra_owner"_s,
             u"GRANT EXECUTE ON FUNCTION veltra.login_branch() TO veltra_branch, veltra_owner"_s,
         },
+        // 2: rows keyed by the branch's login and their place in the journal's
+        // chain. A number held with another hash is a journal that started
+        // again, stored beside the first run; the name is the login's, so a
+        // renamed branch stays one branch.
+        {
+            uR"(ALTER TABLE veltra.entries ADD COLUMN login text, ADD COLUMN hash text,
+                 ADD COLUMN prev text, ADD COLUMN body text)"_s,
+            uR"(UPDATE veltra.entries e SET login = b.login FROM veltra.branch_logins b
+                 WHERE b.branch = e.branch)"_s,
+            // Rows under a name no login has any more (a branch renamed before
+            // this version): where the login's rows hold the same entry, the
+            // old name's copy was the same entry sent again and goes; the rest
+            // stay, under a login that is the old name in brackets.
+            uR"(DELETE FROM veltra.entries o USING veltra.entries n
+                 WHERE o.login IS NULL AND n.login IS NOT NULL AND n.number = o.number
+                   AND n.time = o.time AND n.entry = o.entry)"_s,
+            u"UPDATE veltra.entries SET login = '(' || branch || ')' WHERE login IS NULL"_s,
+            u"ALTER TABLE veltra.entries ALTER COLUMN login SET NOT NULL"_s,
+            u"ALTER TABLE veltra.entries DROP CONSTRAINT entries_pkey"_s,
+            u"CREATE UNIQUE INDEX entries_chain ON veltra.entries (login, hash)"_s,
+            uR"(CREATE UNIQUE INDEX entries_unchained ON veltra.entries (login, number)
+                 WHERE hash IS NULL)"_s,
+            u"CREATE INDEX entries_number ON veltra.entries (login, number)"_s,
+            u"CREATE INDEX entries_prev ON veltra.entries (login, prev)"_s,
+            // The daily sums by login, made again from the rows.
+            u"ALTER TABLE veltra.daily ADD COLUMN login text"_s,
+            u"ALTER TABLE veltra.daily DROP CONSTRAINT daily_pkey"_s,
+            u"DELETE FROM veltra.daily"_s,
+            uR"(INSERT INTO veltra.daily (day, branch, login, dim, key, count, quantity, amount)
+                 SELECT day, min(branch), login, 'takings', '', count(*), 0, sum(takings)
+                   FROM veltra.entries GROUP BY day, login
+                 UNION ALL
+                 SELECT day, min(branch), login, 'kind', kind, count(*), 0, sum(takings)
+                   FROM veltra.entries WHERE kind IS NOT NULL GROUP BY day, login, kind
+                 UNION ALL
+                 SELECT e.day, min(e.branch), e.login, 'category', c.key, count(*),
+                        sum((c.value->>0)::bigint), sum((c.value->>1)::numeric)
+                   FROM veltra.entries e, jsonb_each(e.categories) c
+                   GROUP BY e.day, e.login, c.key)"_s,
+            u"ALTER TABLE veltra.daily ALTER COLUMN login SET NOT NULL"_s,
+            u"ALTER TABLE veltra.daily ADD PRIMARY KEY (day, login, dim, key)"_s,
+            // Where a login's chain breaks, noted as rows arrive, so the
+            // owner's view never walks the chains: "gap", an entry whose entry
+            // before is not here; "again", a second entry after the same one
+            // (the journal started again).
+            uR"(CREATE TABLE veltra.chain_breaks (
+                 login text NOT NULL,
+                 number bigint NOT NULL,
+                 kind text NOT NULL,
+                 noted timestamptz NOT NULL DEFAULT now(),
+                 PRIMARY KEY (login, number, kind))
+            )"_s,
+            u"REVOKE ALL ON veltra.chain_breaks FROM PUBLIC"_s,
+            u"GRANT SELECT ON veltra.chain_breaks TO veltra_owner"_s,
+            // The business day follows the chain: the entry before is the one
+            // whose hash this one names; a close's takings are its day's
+            // entries along the chain, not every number in between.
+            uR"(CREATE OR REPLACE FUNCTION veltra.entry_before_insert() RETURNS trigger
+                 LANGUAGE plpgsql SECURITY DEFINER SET search_path = veltra, pg_temp
+                 AS $$
+                 DECLARE prev record;
+                         found_prev boolean;
+                         since bigint := coalesce((NEW.entry->>'previousClose')::bigint, 0);
+                 BEGIN
+                   IF NEW.hash IS NOT NULL THEN
+                     SELECT e.type, e.day INTO prev FROM veltra.entries e
+                       WHERE e.login = NEW.login AND e.hash = NEW.prev;
+                     found_prev := FOUND;
+                     IF NOT found_prev AND NEW.number > 1 THEN
+                       INSERT INTO veltra.chain_breaks (login, number, kind)
+                         VALUES (NEW.login, NEW.number, 'gap') ON CONFLICT DO NOTHING;
+                     END IF;
+                     IF EXISTS (SELECT 1 FROM veltra.entries e
+                                WHERE e.login = NEW.login AND e.prev = NEW.prev) THEN
+                       INSERT INTO veltra.chain_breaks (login, number, kind)
+                         VALUES (NEW.login, NEW.number, 'again') ON CONFLICT DO NOTHING;
+                     END IF;
+                   ELSE
+                     SELECT e.type, e.day INTO prev FROM veltra.entries e
+                       WHERE e.login = NEW.login AND e.number < NEW.number
+                       ORDER BY e.number DESC LIMIT 1;
+                     found_prev := FOUND;
+                   END IF;
+                   IF NOT found_prev OR prev.type = 'close' THEN
+                     NEW.day := NEW.time::date;
+                   ELSE
+                     NEW.day := prev.day;
+                   END IF;
+                   IF NEW.type = 'close' AND NEW.hash IS NOT NULL THEN
+                     WITH RECURSIVE back AS (
+                         SELECT e.hash, e.prev, e.number, e.takings FROM veltra.entries e
+                           WHERE e.login = NEW.login AND e.hash = NEW.prev AND e.number > since
+                       UNION ALL
+                         SELECT e.hash, e.prev, e.number, e.takings
+                           FROM veltra.entries e JOIN back b ON e.hash = b.prev
+                           WHERE e.login = NEW.login AND e.number > since AND e.number < b.number)
+                     SELECT coalesce(sum(takings), 0) INTO NEW.day_takings FROM back;
+                   ELSIF NEW.type = 'close' THEN
+                     SELECT coalesce(sum(e.takings), 0) INTO NEW.day_takings FROM veltra.entries e
+                       WHERE e.login = NEW.login AND e.number > since AND e.number < NEW.number;
+                   END IF;
+                   NEW.received := now();
+                   RETURN NEW;
+                 END $$)"_s,
+            uR"(CREATE OR REPLACE FUNCTION veltra.entry_after_insert() RETURNS trigger
+                 LANGUAGE plpgsql SECURITY DEFINER SET search_path = veltra, pg_temp
+                 AS $$
+                 DECLARE c record;
+                 BEGIN
+                   INSERT INTO veltra.daily AS d (day, branch, login, dim, key, count, quantity,
+                                                  amount)
+                     VALUES (NEW.day, NEW.branch, NEW.login, 'takings', '', 1, 0, NEW.takings)
+                     ON CONFLICT (day, login, dim, key) DO UPDATE
+                       SET count = d.count + 1, amount = d.amount + EXCLUDED.amount;
+                   IF NEW.kind IS NOT NULL THEN
+                     INSERT INTO veltra.daily AS d (day, branch, login, dim, key, count, quantity,
+                                                    amount)
+                       VALUES (NEW.day, NEW.branch, NEW.login, 'kind', NEW.kind, 1, 0, NEW.takings)
+                       ON CONFLICT (day, login, dim, key) DO UPDATE
+                         SET count = d.count + 1, amount = d.amount + EXCLUDED.amount;
+                   END IF;
+                   FOR c IN SELECT key, value FROM jsonb_each(NEW.categories) LOOP
+                     INSERT INTO veltra.daily AS d (day, branch, login, dim, key, count, quantity,
+                                                    amount)
+                       VALUES (NEW.day, NEW.branch, NEW.login, 'category', c.key, 1,
+                               (c.value->>0)::bigint, (c.value->>1)::numeric)
+                       ON CONFLICT (day, login, dim, key) DO UPDATE
+                         SET count = d.count + 1, quantity = d.quantity + EXCLUDED.quantity,
+                             amount = d.amount + EXCLUDED.amount;
+                   END LOOP;
+                   RETURN NULL;
+                 END $$)"_s,
+            // A branch stores rows through this function only: the login is
+            // the session's, whatever a row says. A row already held (same
+            // login and hash) is left as it is; a row of the first version
+            // (no hash) holding the same entry takes its chain without being
+            // counted again; anything else is a new row.
+            uR"(CREATE FUNCTION veltra.put_entries(rows jsonb) RETURNS bigint
+                 LANGUAGE plpgsql SECURITY DEFINER SET search_path = veltra, pg_temp
+                 AS $$
+                 DECLARE r jsonb;
+                         me text := session_user;
+                         name text;
+                         stored bigint := 0;
+                 BEGIN
+                   SELECT b.branch INTO name FROM veltra.branch_logins b WHERE b.login = me;
+                   IF name IS NULL THEN
+                     RAISE EXCEPTION 'the login % sends for no branch', me
+                       USING ERRCODE = 'insufficient_privilege';
+                   END IF;
+                   FOR r IN SELECT t.r FROM jsonb_array_elements(rows) WITH ORDINALITY AS t(r, i)
+                            ORDER BY t.i LOOP
+                     IF coalesce(r->>'hash', '') = '' OR r->>'prev' IS NULL OR r->>'body' IS NULL
+                     THEN
+                       RAISE EXCEPTION 'a row without its place in the chain'
+                         USING ERRCODE = 'invalid_parameter_value';
+                     END IF;
+                     PERFORM 1 FROM veltra.entries e WHERE e.login = me AND e.hash = r->>'hash';
+                     CONTINUE WHEN FOUND;
+                     UPDATE veltra.entries e
+                       SET hash = r->>'hash', prev = r->>'prev', body = r->>'body'
+                       WHERE e.login = me AND e.hash IS NULL
+                         AND e.number = (r->>'number')::bigint AND e.entry = r->'entry';
+                     CONTINUE WHEN FOUND;
+                     INSERT INTO veltra.entries (branch, login, number, time, type, kind, takings,
+                                                 categories, expected, counted, entry, hash,
+                                                 prev, body, day)
+                       VALUES (name, me, (r->>'number')::bigint, (r->>'time')::timestamp,
+                               r->>'type', r->>'kind', (r->>'takings')::numeric,
+                               r->'categories', (r->>'expected')::numeric,
+                               (r->>'counted')::numeric, r->'entry', r->>'hash', r->>'prev',
+                               r->>'body', (r->>'time')::date);
+                     stored := stored + 1;
+                   END LOOP;
+                   RETURN stored;
+                 END $$)"_s,
+            u"REVOKE ALL ON FUNCTION veltra.put_entries(jsonb) FROM PUBLIC"_s,
+            u"GRANT EXECUTE ON FUNCTION veltra.put_entries(jsonb) TO veltra_branch"_s,
+            // Rows only through the function; each branch reads its login's rows.
+            u"REVOKE INSERT ON veltra.entries FROM veltra_branch"_s,
+            u"DROP POLICY branch_read ON veltra.entries"_s,
+            uR"(CREATE POLICY branch_read ON veltra.entries FOR SELECT TO veltra_branch
+                 USING (login = session_user::text))"_s,
+        },
     };
 }
 
@@ -144,7 +328,7 @@ std::optional<int> BranchSchema::version(PgSession& session, PgError* error) {
     return rows->isEmpty() ? 0 : rows->first().value(0).toInt();
 }
 
-bool BranchSchema::migrate(PgSession& admin, PgError* error) {
+bool BranchSchema::migrate(PgSession& admin, PgError* error, int upTo) {
     if (!run(admin, u"BEGIN"_s, {}, error))
         return false;
     auto rollback = [&] {
@@ -172,7 +356,7 @@ bool BranchSchema::migrate(PgSession& admin, PgError* error) {
         return rollback();
     }
     const QList<QStringList> all = steps();
-    for (int v = *found + 1; v <= kVersion; ++v) {
+    for (int v = *found + 1; v <= std::min(upTo, kVersion); ++v) {
         for (const QString& statement : all.at(v - 1))
             if (!run(admin, statement, {}, error))
                 return rollback();

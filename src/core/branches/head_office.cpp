@@ -7,7 +7,7 @@
 
 using namespace Qt::StringLiterals;
 
-HeadOffice::HeadOffice(Preferences& prefs, QString passwordPath, const JournalSource* source,
+HeadOffice::HeadOffice(Preferences& prefs, QString passwordPath, JournalSource* source,
                        QObject* parent)
     : QObject(parent), m_prefs(prefs), m_password(std::move(passwordPath)),
       m_settings(HeadOfficeSettings::load(prefs)) {

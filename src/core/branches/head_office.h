@@ -18,7 +18,7 @@ class HeadOffice final : public QObject {
     Q_OBJECT
 public:
     // `source` may be null (no journal kept): then nothing is sent.
-    HeadOffice(Preferences& prefs, QString passwordPath, const JournalSource* source,
+    HeadOffice(Preferences& prefs, QString passwordPath, JournalSource* source,
                QObject* parent = nullptr);
     ~HeadOffice() override;
 

@@ -63,12 +63,16 @@ std::optional<OwnerFigures> OwnerFigures::load(PgSession& owner, const QDate& fr
     const QStringList span{from.toString(Qt::ISODate), to.toString(Qt::ISODate)};
 
     // The daily sums: a few rows per branch and day, read by the primary key.
-    const auto sums =
-        owner.exec(u"SELECT branch, dim, key, day, sum(quantity), sum(amount) FROM veltra.daily"
-                   u" WHERE day BETWEEN $1::date AND $2::date"
-                   u" GROUP BY GROUPING SETS ((branch, dim, key), (branch, dim, key, day))"
-                   u" ORDER BY branch, dim, key, day"_s,
-                   span, error);
+    // A branch is its login, under the name the login has now.
+    const auto sums = owner.exec(
+        u"SELECT n.name, d.dim, d.key, d.day, sum(d.quantity), sum(d.amount) FROM veltra.daily d"
+        u" LEFT JOIN veltra.branch_logins b ON b.login = d.login"
+        u" CROSS JOIN LATERAL (SELECT coalesce(b.branch, d.branch) AS name) n"
+        u" WHERE d.day BETWEEN $1::date AND $2::date"
+        u" GROUP BY GROUPING SETS ((d.login, n.name, d.dim, d.key),"
+        u" (d.login, n.name, d.dim, d.key, d.day))"
+        u" ORDER BY n.name, d.dim, d.key, d.day"_s,
+        span, error);
     if (!sums || !answersInShape(*sums, 6, error))
         return std::nullopt;
     for (const PgRow& r : *sums) {
@@ -93,12 +97,14 @@ std::optional<OwnerFigures> OwnerFigures::load(PgSession& owner, const QDate& fr
         return a.day != b.day ? a.day < b.day : a.branch < b.branch;
     });
 
-    const auto closes = owner.exec(
-        u"SELECT branch, number, day, to_char(time, 'YYYY-MM-DD\"T\"HH24:MI:SS'), day_takings,"
-        u" (entry->>'expenses')::numeric, expected, counted FROM veltra.entries"
-        u" WHERE type = 'close' AND day BETWEEN $1::date AND $2::date"
-        u" ORDER BY day, branch, number"_s,
-        span, error);
+    const auto closes =
+        owner.exec(u"SELECT coalesce(b.branch, e.branch) AS name, e.number, e.day,"
+                   u" to_char(e.time, 'YYYY-MM-DD\"T\"HH24:MI:SS'), e.day_takings,"
+                   u" (e.entry->>'expenses')::numeric, e.expected, e.counted FROM veltra.entries e"
+                   u" LEFT JOIN veltra.branch_logins b ON b.login = e.login"
+                   u" WHERE e.type = 'close' AND e.day BETWEEN $1::date AND $2::date"
+                   u" ORDER BY e.day, name, e.number, e.received"_s,
+                   span, error);
     if (!closes || !answersInShape(*closes, 8, error))
         return std::nullopt;
     for (const PgRow& r : *closes) {
@@ -115,12 +121,27 @@ std::optional<OwnerFigures> OwnerFigures::load(PgSession& owner, const QDate& fr
     }
 
     const auto silent =
-        owner.exec(u"SELECT branch, floor(extract(epoch FROM now() - max(received)))::bigint"
-                   u" FROM veltra.entries GROUP BY branch ORDER BY branch"_s,
+        owner.exec(u"SELECT coalesce(b.branch, min(e.branch)),"
+                   u" floor(extract(epoch FROM now() - max(e.received)))::bigint"
+                   u" FROM veltra.entries e LEFT JOIN veltra.branch_logins b ON b.login = e.login"
+                   u" GROUP BY e.login, b.branch ORDER BY 1"_s,
                    {}, error);
     if (!silent || !answersInShape(*silent, 2, error))
         return std::nullopt;
     for (const PgRow& r : *silent)
         f.silences.append({r.at(0), std::max<qint64>(0, r.at(1).toLongLong())});
+
+    // Where a branch's chain breaks: an entry whose entry before is not on
+    // the server, or two entries after the same one (a journal that started
+    // again). The first such number per branch.
+    const auto breaks = owner.exec(
+        u"SELECT coalesce(b.branch, c.login), min(c.number), count(*)"
+        u" FROM veltra.chain_breaks c LEFT JOIN veltra.branch_logins b ON b.login = c.login"
+        u" GROUP BY c.login, b.branch ORDER BY 1"_s,
+        {}, error);
+    if (!breaks || !answersInShape(*breaks, 3, error))
+        return std::nullopt;
+    for (const PgRow& r : *breaks)
+        f.chainBreaks.append({r.at(0), r.at(1).toLongLong(), r.at(2).toLongLong()});
     return f;
 }

@@ -13,7 +13,8 @@
 // day is dated by its first entry; it runs to the branch's next close):
 // takings per branch, per kind of device and per category, each branch's
 // closes with their counted cash, and takings per branch per day. Read with
-// the owner's login, from the server's daily sums and its close rows.
+// the owner's login, from the server's daily sums and its close rows. A
+// branch is its login, shown under the name the login has now.
 struct OwnerFigures {
     enum class Span { Day, Week, Month };
 
@@ -64,6 +65,16 @@ struct OwnerFigures {
         qint64 seconds = 0;
     };
     QList<Silence> silences; // by branch
+
+    // Branches whose chain on the server breaks (an entry whose entry
+    // before is missing, or a journal that started again beside the first
+    // run): both runs are counted, each entry once, and the owner is told.
+    struct ChainBreak {
+        QString branch;
+        qint64 firstNumber = 0; // the lowest number where it breaks
+        qint64 entries = 0;     // entries at a break
+    };
+    QList<ChainBreak> chainBreaks; // by branch
 
     double takings() const;
     double takingsOf(const QString& branch) const;

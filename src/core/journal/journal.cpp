@@ -673,6 +673,135 @@ QList<JournalEntry> Journal::entriesAfter(qint64 number, int limit) const {
                   [&](SqliteDb::Statement& s) { s.bind(1, number).bind(2, qint64(limit)); });
 }
 
+QList<StoredEntry> Journal::storedAfter(qint64 number, int limit) const {
+    m_readError.clear();
+    QList<StoredEntry> list;
+    if (!m_db)
+        return list;
+    try {
+        SqliteDb::Statement s(
+            *m_db,
+            "SELECT number, json, hash FROM entries WHERE number > ? ORDER BY number LIMIT ?");
+        s.bind(1, number).bind(2, qint64(limit));
+        while (s.step())
+            list.append({s.integer(0), s.text(1), s.text(2)});
+    } catch (const SqliteError& e) {
+        m_readError = e.reason();
+        qCWarning(lcJournal).noquote() << QString(u"❌ خطأ في قراءة سجل المبيعات: "_s + e.message());
+        return {};
+    }
+    return list;
+}
+
+QString Journal::hashAt(qint64 number) const {
+    if (number == 0)
+        return QString::fromLatin1(journalchain::genesis().toHex());
+    if (!m_db)
+        return {};
+    if (number == m_lastNumber && !m_lastHash.isEmpty())
+        return m_lastHash;
+    try {
+        return JournalChain::hashAt(*m_db, number);
+    } catch (const SqliteError& e) {
+        m_readError = e.reason();
+        return {};
+    }
+}
+
+QString Journal::TakenBack::text(const QString& from) const {
+    if (count() == 0)
+        return {};
+    const QString numbers = first == last ? QString::number(first)
+                                          : QString::number(first) + u"–"_s + QString::number(last);
+    return u"استُعيد من "_s + from + u" "_s + QString::number(count()) +
+           u" قيداً كانت ناقصة من سجل المبيعات ("_s + numbers + u")"_s;
+}
+
+Journal::TakenBack Journal::takeBack(const QList<StoredEntry>& rows, const QString& from) {
+    TakenBack out;
+    if (m_readOnly) {
+        out.error = readOnlyReason();
+        return out;
+    }
+    if (!m_db && !load()) {
+        out.error = m_openError;
+        return out;
+    }
+    out.first = m_lastNumber + 1;
+    qint64 next = out.first;
+    QString previous = hashAt(m_lastNumber);
+    QList<JournalEntry> taken;
+    try {
+        m_db->exec("BEGIN IMMEDIATE");
+        try {
+            SqliteDb::Statement s(*m_db,
+                                  "INSERT INTO entries(number, time, type, device, kind, json, "
+                                  "hash) VALUES(?, ?, ?, ?, ?, ?, ?)");
+            for (const StoredEntry& r : rows) {
+                // Only the next entry of this chain; a row of another run
+                // of the journal, or one already here, is passed over.
+                if (r.number != next || journalchain::hashOf(previous, r.number, r.text) != r.hash)
+                    continue;
+                JournalEntry e;
+                try {
+                    e = JournalEntry::fromText(r.text);
+                } catch (const std::exception&) {
+                    continue;
+                }
+                if (e.number != r.number)
+                    continue;
+                s.reset();
+                s.bind(1, r.number)
+                    .bind(2, e.time.toString())
+                    .bind(3, JournalEntry::typeText(e.type))
+                    .bind(4, e.device)
+                    .bind(5, e.kind)
+                    .bind(6, r.text)
+                    .bind(7, r.hash);
+                s.step();
+                sessionsums::record(*m_db, e);
+                taken.append(e);
+                previous = r.hash;
+                ++next;
+            }
+            m_db->exec("COMMIT");
+        } catch (const SqliteError&) {
+            try {
+                m_db->exec("ROLLBACK");
+            } catch (const SqliteError&) {
+            }
+            throw;
+        }
+    } catch (const SqliteError& e) {
+        qCWarning(lcJournal).noquote()
+            << QString(u"❌ تعذر حفظ القيود المستعادة في سجل المبيعات: "_s + e.message());
+        out.error = e.reason();
+        return out;
+    }
+    out.last = next - 1;
+    if (taken.isEmpty())
+        return out;
+    m_lastNumber = out.last;
+    m_lastHash = previous;
+    writeHead();
+    const QString text = out.text(from);
+    qCWarning(lcJournal).noquote() << QString(u"♻️ "_s + text);
+    if (!m_problem.isEmpty()) {
+        // The notice no longer says these are missing without saying they came back.
+        m_problem.chain += (m_problem.chain.isEmpty() ? QString() : u"؛ "_s) + text;
+        try {
+            setMeta(u"problem"_s, m_problem.toStored());
+        } catch (const SqliteError& e) {
+            qCWarning(lcJournal).noquote() << e.message();
+        }
+        Q_EMIT problemChanged();
+    }
+    for (const JournalEntry& e : std::as_const(taken))
+        Q_EMIT appended(e);
+    Q_EMIT tookBack(text);
+    return out;
+}
+
 std::optional<JournalEntry> Journal::lastSession(const QString& device) const {
     return first(select("SELECT json FROM entries WHERE type = 'session' AND device = ? "
                         "ORDER BY number DESC LIMIT 1",

@@ -33,6 +33,14 @@ public:
     virtual QString storing(SqliteDb& db, const JournalEntry& entry) = 0;
 };
 
+// An entry as it is stored: its number, its exact text and its hash, as the
+// head office keeps it and gives it back.
+struct StoredEntry {
+    qint64 number = 0;
+    QString text;
+    QString hash;
+};
+
 // What append() gave back: the entry as stored (numbered and timed), or the
 // reason it was not stored, for the cashier ("القرص ممتلئ (...)").
 class AppendResult {
@@ -184,6 +192,27 @@ public:
     // sending the journal on in batches).
     QList<JournalEntry> entriesAfter(qint64 number, int limit) const;
 
+    // The same rows as stored, with their hashes.
+    QList<StoredEntry> storedAfter(qint64 number, int limit) const;
+    // The hash of the entry numbered `number`, the chain's start (32 zero
+    // bytes, hex) for 0, empty when there is none.
+    QString hashAt(qint64 number) const;
+
+    // Entries that continue the chain after the last one, from another copy
+    // of the journal (the head office): each taken only when its number is
+    // the next and its hash chains it to the one before and vouches for its
+    // text; any other row is passed over. One transaction. The entries
+    // taken (appended() is emitted for each), or the reason none could be.
+    struct TakenBack {
+        qint64 first = 0;
+        qint64 last = -1;
+        QString error;
+        qint64 count() const { return last >= first ? last - first + 1 : 0; }
+        // For the cashier: how many came back, from where, and their numbers.
+        QString text(const QString& from) const;
+    };
+    TakenBack takeBack(const QList<StoredEntry>& rows, const QString& from);
+
     // Why the last query above read nothing, empty when it read fine.
     const QString& readError() const { return m_readError; }
 
@@ -220,6 +249,8 @@ Q_SIGNALS:
     void replaced();
     // A whole verification of the chain finished.
     void verified(const ChainReport& report);
+    // Entries came back from another copy (takeBack); `text` says which.
+    void tookBack(const QString& text);
 
 private:
     // A file found damaged: kept aside, the newest copy or a new journal

@@ -234,18 +234,38 @@ void OwnerViewScreen::showSilences() {
                 quiet.append(u"%1 (منذ %2 ساعة)"_s.arg(s.branch).arg(s.seconds / 3600));
                 silent.insert(s.branch);
             }
-    m_silent->setVisible(!quiet.isEmpty());
-    m_silent->setText(quiet.isEmpty()
-                          ? QString()
-                          : u"⚠️ فروع لم ترسل شيئاً: "_s + quiet.join(u"، "_s));
+    // A branch whose chain breaks on the server: each entry is counted once,
+    // but the owner is told where its journal started again or lost entries.
+    QStringList brokenText;
+    QSet<QString> broken;
+    if (m_figures)
+        for (const OwnerFigures::ChainBreak& b : m_figures->chainBreaks) {
+            brokenText.append(u"%1 (من القيد %2)"_s.arg(b.branch).arg(b.firstNumber));
+            broken.insert(b.branch);
+        }
+    QStringList lines;
+    if (!quiet.isEmpty())
+        lines.append(u"⚠️ فروع لم ترسل شيئاً: "_s + quiet.join(u"، "_s));
+    if (!brokenText.isEmpty())
+        lines.append(
+            u"⚠️ فروع انقطعت سلسلة قيودها على الخادم: "_s +
+            brokenText.join(u"، "_s));
+    m_silent->setVisible(!lines.isEmpty());
+    m_silent->setText(lines.join(u"\n"_s));
     for (int r = 0; r < m_branches->rowCount(); ++r) {
         QTableWidgetItem* name = m_branches->item(r, 0);
         if (!name)
             continue;
         const QString branch = name->data(Qt::UserRole).toString();
         const bool quietOne = silent.contains(branch);
-        name->setText(quietOne ? QString(branch + u" — متوقف عن الإرسال"_s) : branch);
-        name->setForeground(quietOne ? QBrush(Theme::danger()) : QBrush());
+        const bool brokenOne = broken.contains(branch);
+        QString text = branch;
+        if (quietOne)
+            text += u" — متوقف عن الإرسال"_s;
+        if (brokenOne)
+            text += u" — سلسلة القيود منقطعة"_s;
+        name->setText(text);
+        name->setForeground(quietOne || brokenOne ? QBrush(Theme::danger()) : QBrush());
     }
 }
 

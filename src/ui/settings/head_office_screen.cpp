@@ -56,6 +56,9 @@ HeadOfficeStatusText HeadOfficeStatusText::of(HeadOffice& headOffice) {
         return {pgErrorText(s.error), true};
     if (s.waiting > 0)
         return {u"قيود بانتظار الإرسال: %1"_s.arg(s.waiting), false};
+    // "All sent" only on the server's word about this journal as it is now.
+    if (!s.confirmed)
+        return {u"جارٍ الاتصال بالخادم"_s, false};
     if (s.lastSent.isValid())
         return {u"تم إرسال كل القيود"_s, false};
     // Connected to a server that holds nothing of this branch yet, with

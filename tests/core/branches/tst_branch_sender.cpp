@@ -7,6 +7,7 @@
 #include "core/branches/pq_session.h"
 #include "core/journal/day_close.h"
 #include "core/journal/journal.h"
+#include "core/journal/journal_backups.h"
 #include "core/journal/journal_totals.h"
 #include "core/state/device_registry.h"
 #include "support/branch_journal.h"
@@ -91,7 +92,7 @@ class TestBranchSender final : public QObject {
         return s;
     }
 
-    std::unique_ptr<BranchSender> senderFor(const BranchJournal& j, const HeadOfficeSettings& s) {
+    std::unique_ptr<BranchSender> senderFor(BranchJournal& j, const HeadOfficeSettings& s) {
         auto sender = std::make_unique<BranchSender>(j.source());
         sender->setRetryInterval(50);
         sender->setBatchSize(37);
@@ -168,6 +169,72 @@ class TestBranchSender final : public QObject {
             return -1;
         }
         return rows->value(0).value(0).toLongLong();
+    }
+
+    using Chain = QList<QPair<qint64, QString>>;
+
+    // A login's rows on the server as (number, hash), in number order.
+    Chain serverChain(PgSession& s, const QString& login) {
+        PgError e;
+        const auto rows = s.exec(u"SELECT number, hash FROM veltra.entries WHERE login = $1"
+                                 u" ORDER BY number, received, hash"_s,
+                                 {login}, &e);
+        Chain c;
+        if (!rows) {
+            qWarning() << e.message;
+            return c;
+        }
+        for (const PgRow& r : *rows)
+            c.append({r.at(0).toLongLong(), r.at(1)});
+        return c;
+    }
+    static Chain localChain(const Journal& j) {
+        Chain c;
+        for (const StoredEntry& e : j.storedAfter(0, std::numeric_limits<int>::max()))
+            c.append({e.number, e.hash});
+        return c;
+    }
+    static double takingsOf(const QList<StoredEntry>& rows) {
+        QList<JournalEntry> entries;
+        for (const StoredEntry& r : rows)
+            entries.append(JournalEntry::fromText(r.text));
+        return JournalTotals::summarize(entries).takings();
+    }
+    static double takingsOf(const Journal& j) {
+        return takingsOf(j.storedAfter(0, std::numeric_limits<int>::max()));
+    }
+    // What the owner sees of every day there is.
+    std::optional<OwnerFigures> ownerSees(const PgServer& where = {}) {
+        PgError e;
+        std::unique_ptr<PgSession> owner;
+        if (where.host.isEmpty()) {
+            owner = m_pg.login(u"owner"_s, kPassword, &e);
+        } else {
+            owner = std::make_unique<PqSession>();
+            if (!owner->open(where, kPassword, &e))
+                owner.reset();
+        }
+        if (!owner) {
+            qWarning() << e.message;
+            return std::nullopt;
+        }
+        auto f = OwnerFigures::load(*owner, QDate(2020, 1, 1), QDate(2030, 12, 31), &e);
+        if (!f)
+            qWarning() << e.message;
+        return f;
+    }
+    // Every row the daily sums saw, once each.
+    qint64 dailyCount(PgSession& s, const QString& login) {
+        return count(s,
+                     u"SELECT coalesce(sum(count), 0) FROM veltra.daily WHERE login = $1"
+                     u" AND dim = 'takings'"_s,
+                     {login});
+    }
+    static bool hasBreak(const OwnerFigures& f, const QString& branch, qint64 number) {
+        for (const OwnerFigures::ChainBreak& b : f.chainBreaks)
+            if (b.branch == branch)
+                return b.firstNumber == number;
+        return false;
     }
 
 private Q_SLOTS:
@@ -435,11 +502,25 @@ private Q_SLOTS:
             u" SELECT $1, (r->>'number')::bigint, (r->>'time')::timestamp, r->>'type',"
             u" (r->>'time')::date, (r->>'takings')::numeric, r->'entry'"
             u" FROM jsonb_array_elements($2::jsonb) r"_s;
+        // Rows go in through the server's own function only, under the
+        // session's login whatever they name.
         QVERIFY(!dora->exec(insert, {other, row}, &e));
         QCOMPARE(e.kind, PgError::Kind::Permission);
-        QVERIFY2(dora->exec(insert, {mine, row}, &e), qPrintable(e.message));
+        QVERIFY(!dora->exec(insert, {mine, row}, &e));
+        QCOMPARE(e.kind, PgError::Kind::Permission);
+        const QString chained =
+            u"[{\"number\": 900, \"time\": \"2025-07-01T12:00:00\", \"type\": \"sale\","
+            u" \"kind\": null, \"takings\": 1000.0, \"categories\": {}, \"expected\": null,"
+            u" \"counted\": null, \"entry\": {}, \"branch\": \"فرع الشعلة\","
+            u" \"login\": \"shula\", \"hash\": \"ab\", \"prev\": \"cd\", \"body\": \"{}\"}]"_s;
+        QVERIFY2(dora->exec(u"SELECT veltra.put_entries($1::jsonb)"_s, {chained}, &e),
+                 qPrintable(e.message));
+        // A row without its place in the chain is refused.
+        QVERIFY(!dora->exec(u"SELECT veltra.put_entries($1::jsonb)"_s, {row}, &e));
         // Its own rows only, and none changed or removed afterwards.
         QCOMPARE(count(*dora, u"SELECT count(*) FROM veltra.entries"_s), 1);
+        QCOMPARE(count(*dora, u"SELECT count(*) FROM veltra.entries WHERE branch = $1"_s, {mine}),
+                 1);
         QVERIFY(!dora->exec(u"UPDATE veltra.entries SET takings = 0"_s, {}, &e));
         QCOMPARE(e.kind, PgError::Kind::Permission);
         QVERIFY(!dora->exec(u"DELETE FROM veltra.entries"_s, {}, &e));
@@ -473,9 +554,9 @@ private Q_SLOTS:
                             [](QString*) { return std::make_unique<PqSession>(); });
             QSignalSpy sent(&link, &BranchLink::sent);
             QSignalSpy failed(&link, &BranchLink::failed);
-            link.send(
-                BranchRows::batch(j.journal().entriesAfter(0, std::numeric_limits<int>::max())),
-                j.journal().lastNumber());
+            link.send(BranchRows::batch(j.journal().storedAfter(0, std::numeric_limits<int>::max()),
+                                        j.journal().hashAt(0)),
+                      j.journal().lastNumber());
             QCOMPARE(failed.count(), 0);
             QCOMPARE(sent.count(), 1);
         }
@@ -488,6 +569,250 @@ private Q_SLOTS:
                   u"SELECT sum(count) FROM veltra.daily WHERE branch = $1 AND dim = 'takings'"_s,
                   {branch}),
             j.journal().lastNumber());
+    }
+
+    // A lounge whose journal went back to an older copy after sending: what
+    // the server holds after the copy comes back first and the journal goes
+    // on after it; sales made before the server is reached are a journal
+    // started again, stored beside the first run and never skipped.
+    void restoredCopyTakesBackWhatTheServerHolds_data() {
+        QTest::addColumn<bool>("salesFirst");
+        QTest::newRow("restored, then the server reached") << false;
+        QTest::newRow("sales before the server is reached") << true;
+    }
+    void restoredCopyTakesBackWhatTheServerHolds() {
+        QFETCH(bool, salesFirst);
+        const QString branch = salesFirst ? u"فرع السيدية"_s : u"فرع الغزالية"_s;
+        const QString login = salesFirst ? u"saydiya"_s : u"ghazaliya"_s;
+        addBranch(branch, login);
+        BranchJournal j(m_tmp.filePath(login));
+        workDay(j.journal(), QDate(2025, 9, 1), 30);
+        const QString copy = m_tmp.filePath(login + u"-copy.sqlite3"_s);
+        JournalBackups::copy(*j.journal().database(), copy);
+        const qint64 copyLast = j.journal().lastNumber();
+        workDay(j.journal(), QDate(2025, 9, 2), 45);
+        auto sender = senderFor(j, settingsFor(branch, login));
+        QTRY_VERIFY_WITH_TIMEOUT(caughtUp(*sender, j), 30000);
+        const qint64 sent = j.journal().lastNumber();
+        const Chain before = localChain(j.journal());
+        const double sentTakings = takingsOf(j.journal());
+        sender.reset();
+
+        QCOMPARE(j.journal().restore(copy), QString());
+        QCOMPARE(j.journal().lastNumber(), copyLast);
+        if (salesFirst)
+            workDay(j.journal(), QDate(2025, 9, 3), 12, false);
+        const QList<StoredEntry> fresh = j.journal().storedAfter(copyLast, 1000);
+        sender = senderFor(j, settingsFor(branch, login));
+        // Not "all sent" before the server has said where it stands.
+        QVERIFY(!sender->status().confirmed);
+        QTRY_VERIFY_WITH_TIMEOUT(caughtUp(*sender, j), 30000);
+        QVERIFY(sender->status().confirmed);
+        QCOMPARE(sender->status().waiting, 0);
+
+        auto admin = m_pg.admin();
+        QVERIFY(admin);
+        if (!salesFirst) {
+            QCOMPARE(sender->status().takenBack, sent - copyLast);
+            QCOMPARE(localChain(j.journal()), before);
+            // And goes on after them, under new numbers.
+            workDay(j.journal(), QDate(2025, 9, 3), 12, false);
+            sender->notifyAppended();
+            QTRY_VERIFY_WITH_TIMEOUT(caughtUp(*sender, j), 30000);
+            QCOMPARE(serverChain(*admin, login), localChain(j.journal()));
+            QCOMPARE(dailyCount(*admin, login), j.journal().lastNumber());
+            const auto f = ownerSees();
+            QVERIFY(f);
+            QCOMPARE(f->takingsOf(branch), takingsOf(j.journal()));
+            QVERIFY(!hasBreak(*f, branch, copyLast + 1));
+        } else {
+            // Both runs are on the server, each entry once: the first run
+            // whole, and every entry of the journal as it is now.
+            const Chain server = serverChain(*admin, login);
+            QCOMPARE(server.size(), sent + fresh.size());
+            for (const auto& held : before)
+                QVERIFY2(server.contains(held), qPrintable(QString::number(held.first)));
+            for (const auto& mine : localChain(j.journal()))
+                QVERIFY2(server.contains(mine), qPrintable(QString::number(mine.first)));
+            QCOMPARE(dailyCount(*admin, login), server.size());
+            const auto f = ownerSees();
+            QVERIFY(f);
+            QCOMPARE(f->takingsOf(branch), sentTakings + takingsOf(fresh));
+            // The owner is told where the branch's journal started again.
+            QVERIFY(hasBreak(*f, branch, copyLast + 1));
+        }
+    }
+
+    // A new PC of an existing branch: its empty journal takes back the
+    // branch's history first; one that sold before reaching the server
+    // sends its own entries beside the history instead of having them
+    // taken for entries the server already holds.
+    void replacementPcTakesBackTheBranchsHistory_data() {
+        QTest::addColumn<int>("salesFirst");
+        QTest::newRow("empty journal") << 0;
+        QTest::newRow("20 sales before the server is reached") << 20;
+    }
+    void replacementPcTakesBackTheBranchsHistory() {
+        QFETCH(int, salesFirst);
+        const QString branch = salesFirst ? u"فرع الشعب"_s : u"فرع البلديات"_s;
+        const QString login = salesFirst ? u"shaab"_s : u"baladiyat"_s;
+        addBranch(branch, login);
+        BranchJournal old(m_tmp.filePath(login + u"-old"_s));
+        workDay(old.journal(), QDate(2025, 10, 1), 60);
+        workDay(old.journal(), QDate(2025, 10, 2), 50);
+        {
+            auto sender = senderFor(old, settingsFor(branch, login));
+            QTRY_VERIFY_WITH_TIMEOUT(caughtUp(*sender, old), 30000);
+        }
+        const qint64 history = old.journal().lastNumber();
+
+        BranchJournal pc(m_tmp.filePath(login + u"-new"_s));
+        for (int i = 0; i < salesFirst; ++i) {
+            JournalEntry sale;
+            sale.type = JournalEntry::Type::Sale;
+            sale.lines = {line(u"شاي"_s, u"مشروبات ساخنة"_s, 750.0, 1 + i % 3)};
+            sale.total = sale.linesAmount();
+            QVERIFY(pc.journal().append(sale));
+        }
+        auto sender = senderFor(pc, settingsFor(branch, login));
+        QTRY_VERIFY_WITH_TIMEOUT(caughtUp(*sender, pc), 30000);
+        auto admin = m_pg.admin();
+        QVERIFY(admin);
+        const auto f = ownerSees();
+        QVERIFY(f);
+        if (!salesFirst) {
+            QCOMPARE(pc.journal().lastNumber(), history);
+            QCOMPARE(localChain(pc.journal()), localChain(old.journal()));
+            QVERIFY(pc.journal().lastVerification() ? pc.journal().lastVerification()->ok() : true);
+            workDay(pc.journal(), QDate(2025, 10, 3), 15);
+            sender->notifyAppended();
+            QTRY_VERIFY_WITH_TIMEOUT(caughtUp(*sender, pc), 30000);
+            QCOMPARE(serverChain(*admin, login), localChain(pc.journal()));
+            QCOMPARE(dailyCount(*admin, login), pc.journal().lastNumber());
+            const auto after = ownerSees();
+            QVERIFY(after);
+            QCOMPARE(after->takingsOf(branch), takingsOf(pc.journal()));
+            QVERIFY(after->chainBreaks.isEmpty() || !hasBreak(*after, branch, 1));
+        } else {
+            // The new PC's first entries are on the server, none skipped.
+            const Chain server = serverChain(*admin, login);
+            QCOMPARE(server.size(), history + salesFirst);
+            for (const auto& mine : localChain(pc.journal()))
+                QVERIFY2(server.contains(mine), qPrintable(QString::number(mine.first)));
+            QCOMPARE(dailyCount(*admin, login), server.size());
+            QCOMPARE(f->takingsOf(branch), takingsOf(old.journal()) + takingsOf(pc.journal()));
+            QVERIFY(hasBreak(*f, branch, 1));
+        }
+    }
+
+    // add-branch again with a new name for the same login renames the
+    // branch: nothing is sent again, the month counts each entry once,
+    // under the new name.
+    void renamedBranchCountsOnce() {
+        const QString before = u"فرع الحارثية"_s, after = u"فرع الحارثية الجديد"_s;
+        const QString login = u"harthiya"_s;
+        addBranch(before, login);
+        BranchJournal j(m_tmp.filePath(login));
+        workDay(j.journal(), QDate(2025, 11, 1), 40);
+        {
+            auto sender = senderFor(j, settingsFor(before, login));
+            QTRY_VERIFY_WITH_TIMEOUT(caughtUp(*sender, j), 30000);
+        }
+        addBranch(after, login);
+        auto sender = senderFor(j, settingsFor(after, login));
+        QTRY_VERIFY_WITH_TIMEOUT(caughtUp(*sender, j), 30000);
+        workDay(j.journal(), QDate(2025, 11, 2), 20);
+        sender->notifyAppended();
+        QTRY_VERIFY_WITH_TIMEOUT(caughtUp(*sender, j), 30000);
+
+        auto admin = m_pg.admin();
+        QCOMPARE(serverChain(*admin, login), localChain(j.journal()));
+        QCOMPARE(dailyCount(*admin, login), j.journal().lastNumber());
+        const auto f = ownerSees();
+        QVERIFY(f);
+        QCOMPARE(f->takingsOf(after), takingsOf(j.journal()));
+        QCOMPARE(f->takingsOf(before), 0.0);
+        for (const OwnerFigures::Close& c : f->closes)
+            QVERIFY(c.branch != before);
+        QCOMPARE(std::count_if(f->closes.begin(), f->closes.end(),
+                               [&](const OwnerFigures::Close& c) { return c.branch == after; }),
+                 qsizetype(2));
+    }
+
+    // A server of the first version, holding a branch's rows and the
+    // doubled history of an earlier rename, brought forward by setup: the
+    // doubled rows go, the sums are made again, the lounge's next sending
+    // gives the rows their chain without counting them again.
+    void firstVersionServerIsBroughtForward() {
+        auto admin = m_pg.admin();
+        PgError e;
+        QVERIFY(admin->exec(u"CREATE DATABASE veltra_first"_s, {}, &e));
+        PgServer where = m_pg.server(PrivatePostgres::adminUser());
+        where.database = u"veltra_first"_s;
+        PqSession first;
+        QVERIFY2(first.open(where, m_pg.adminPassword(), &e), qPrintable(e.message));
+        QVERIFY2(BranchSchema::migrate(first, &e, 1), qPrintable(e.message));
+        QCOMPARE(BranchSchema::version(first, &e), 1);
+        const QString oldName = u"فرع الكرخ"_s, newName = u"فرع الكرخ الأول"_s;
+        const QString login = u"karkh"_s;
+        QVERIFY(BranchSchema::addBranch(first, oldName, login, kPassword, &e));
+        QVERIFY(BranchSchema::addOwner(first, u"owner"_s, kPassword, &e));
+        BranchJournal j(m_tmp.filePath(login));
+        workDay(j.journal(), QDate(2025, 12, 1), 30);
+        workDay(j.journal(), QDate(2025, 12, 2), 20, false);
+        // As the first version sent: rows keyed by the name, sent again
+        // under the new name after a rename.
+        PgServer asBranch = where;
+        asBranch.user = login;
+        const auto sendAsFirstVersion = [&](const QString& name) {
+            PqSession s;
+            QVERIFY2(s.open(asBranch, kPassword, &e), qPrintable(e.message));
+            nlohmann::ordered_json rows = nlohmann::ordered_json::array();
+            for (const JournalEntry& en : j.journal().entriesAfter(0, 100000))
+                rows.push_back(BranchRows::row(en));
+            QVERIFY2(s.exec(u"INSERT INTO veltra.entries (branch, number, time, type, kind,"
+                            u" takings, categories, expected, counted, entry, day)"
+                            u" SELECT $1, (r->>'number')::bigint, (r->>'time')::timestamp,"
+                            u" r->>'type', r->>'kind', (r->>'takings')::numeric, r->'categories',"
+                            u" (r->>'expected')::numeric, (r->>'counted')::numeric, r->'entry',"
+                            u" (r->>'time')::date FROM jsonb_array_elements($2::jsonb)"
+                            u" WITH ORDINALITY AS t(r, i) ORDER BY i"
+                            u" ON CONFLICT (branch, number) DO NOTHING"_s,
+                            {name, QString::fromStdString(rows.dump())}, &e),
+                     qPrintable(e.message));
+        };
+        sendAsFirstVersion(oldName);
+        QVERIFY(BranchSchema::addBranch(first, newName, login, kPassword, &e));
+        sendAsFirstVersion(newName);
+        const qint64 n = j.journal().lastNumber();
+        QCOMPARE(count(first, u"SELECT count(*) FROM veltra.entries"_s), 2 * n);
+
+        QVERIFY2(BranchSchema::migrate(first, &e), qPrintable(e.message));
+        QCOMPARE(BranchSchema::version(first, &e), BranchSchema::kVersion);
+        QCOMPARE(count(first, u"SELECT count(*) FROM veltra.entries"_s), n);
+        QCOMPARE(dailyCount(first, login), n);
+
+        HeadOfficeSettings s = settingsFor(newName, login);
+        s.server.database = where.database;
+        auto sender = senderFor(j, s);
+        QTRY_VERIFY_WITH_TIMEOUT(caughtUp(*sender, j), 30000);
+        QCOMPARE(count(first, u"SELECT count(*) FROM veltra.entries WHERE hash IS NULL"_s), 0);
+        QCOMPARE(serverChain(first, login), localChain(j.journal()));
+        workDay(j.journal(), QDate(2025, 12, 3), 10);
+        sender->notifyAppended();
+        QTRY_VERIFY_WITH_TIMEOUT(caughtUp(*sender, j), 30000);
+        QCOMPARE(serverChain(first, login), localChain(j.journal()));
+        QCOMPARE(dailyCount(first, login), j.journal().lastNumber());
+        PgServer asOwner = where;
+        asOwner.user = u"owner"_s;
+        const auto f = ownerSees(asOwner);
+        QVERIFY(f);
+        QCOMPARE(f->branches.size(), 1);
+        QCOMPARE(f->takingsOf(newName), takingsOf(j.journal()));
+        QVERIFY(f->chainBreaks.isEmpty());
+        sender.reset();
+        first.close();
+        QVERIFY(admin->exec(u"DROP DATABASE veltra_first"_s, {}, &e));
     }
 };
 

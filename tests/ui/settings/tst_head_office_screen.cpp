@@ -4,6 +4,7 @@
 #include "core/branches/head_office.h"
 #include "core/journal/day_close.h"
 #include "core/journal/journal.h"
+#include "core/journal/journal_backups.h"
 #include "support/branch_journal.h"
 #include "support/catalogue_fixture.h"
 #include "support/private_postgres.h"
@@ -72,6 +73,8 @@ class TestHeadOfficeScreen final : public QObject {
               office(*prefs, folder + u"/"_s + HeadOfficePassword::fileName, &journal.source()) {
             QObject::connect(&journal.journal(), &Journal::appended, office.sender(),
                              &BranchSender::notifyAppended);
+            QObject::connect(&journal.journal(), &Journal::replaced, office.sender(),
+                             &BranchSender::notifyReplaced);
             office.sender()->setRetryInterval(50);
         }
         testsupport::UiFixture f;
@@ -274,6 +277,46 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(isRed(error), 20000);
         QCOMPARE(lastSent->text(), sentAt);
         QVERIFY(testsupport::saveScreen(stack, u"head-office-failed-reconnect-1366"_s));
+    }
+
+    // A journal gone back to an older copy while the server is away: the
+    // card never says "all sent" on what the server held before; once the
+    // server answers, what it held after the copy comes back first.
+    void restoredJournalIsNeverCalledAllSent() {
+        addBranch(u"فرع الحرية"_s, u"hurriya"_s);
+        Lounge lounge(m_tmp.filePath(u"restored"_s));
+        Journal& journal = lounge.journal.journal();
+        workDay(journal, QDate(2025, 4, 1), 1000.0);
+        const QString copy = m_tmp.filePath(u"restored-copy.sqlite3"_s);
+        JournalBackups::copy(*journal.database(), copy);
+        const qint64 copyLast = journal.lastNumber();
+        workDay(journal, QDate(2025, 4, 2), 1500.0);
+        const qint64 sent = journal.lastNumber();
+        PageStack stack;
+        auto* screen = new HeadOfficeScreen(lounge.ctx(), lounge.office);
+        stack.push(screen);
+        stack.resize(1366, 768);
+        stack.show();
+        fillIn(*screen, u"hurriya"_s, kPassword, u"prefer"_s, u"فرع الحرية"_s);
+        auto* state = find<QLabel>(screen, u"headOfficeState"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(state->text(), u"تم إرسال كل القيود"_s, 20000);
+
+        QVERIFY(m_pg.stop(true));
+        QCOMPARE(journal.restore(copy), QString());
+        QCOMPARE(journal.lastNumber(), copyLast);
+        QTRY_VERIFY_WITH_TIMEOUT(state->text() != u"تم إرسال كل القيود"_s, 5000);
+        // Each text the card shows, with how far the journal reached then.
+        QStringList wrong;
+        connect(lounge.office.sender(), &BranchSender::statusChanged, screen, [&] {
+            if (state->text() == u"تم إرسال كل القيود"_s && journal.lastNumber() != sent)
+                wrong.append(QString::number(journal.lastNumber()));
+        });
+        QVERIFY2(m_pg.start(), qPrintable(m_pg.error()));
+        QTRY_COMPARE_WITH_TIMEOUT(state->text(), u"تم إرسال كل القيود"_s, 30000);
+        // By then the server's entries after the copy are back.
+        QCOMPARE(journal.lastNumber(), sent);
+        QCOMPARE(lounge.office.sender()->status().takenBack, sent - copyLast);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u", "_s)));
     }
 
     void hubCardTurnsRedWhileOpen() {
