@@ -15,10 +15,21 @@ QFuture<void> RecordingPrintSink::print(const QByteArray& pdf,
             --m_failures;
         promise.setException(PrintError(m_failMessage));
     } else {
-        m_jobs.append(Job{pdf, jobName, target});
+        m_jobs.append(Job{pdf, jobName, target, std::nullopt});
     }
     promise.finish();
     return promise.future();
+}
+
+QFuture<void> RecordingPrintSink::printReceipt(const ReceiptLayout::Content& receipt,
+                                               const QByteArray& pdf,
+                                               const std::optional<QString>& jobName,
+                                               const PrintTarget& target) {
+    const qsizetype before = m_jobs.size();
+    QFuture<void> handed = print(pdf, jobName, target);
+    if (m_jobs.size() > before)
+        m_jobs.last().receipt = receipt;
+    return handed;
 }
 
 QFuture<QStringList> RecordingPrintSink::queues() {

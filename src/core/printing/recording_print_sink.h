@@ -12,10 +12,15 @@ public:
         QByteArray pdf;
         std::optional<QString> jobName;
         PrintTarget target;
+        // What the PDF was drawn from, when it was handed over as a receipt.
+        std::optional<ReceiptLayout::Content> receipt;
     };
 
     QFuture<void> print(const QByteArray& pdf, const std::optional<QString>& jobName,
                         const PrintTarget& target) override;
+    QFuture<void> printReceipt(const ReceiptLayout::Content& receipt, const QByteArray& pdf,
+                               const std::optional<QString>& jobName,
+                               const PrintTarget& target) override;
     QFuture<QStringList> queues() override;
 
     // The next `count` hand-overs fail with PrintError(message) and record

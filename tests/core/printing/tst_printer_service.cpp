@@ -2,6 +2,7 @@
 #include "core/printing/print_error.h"
 #include "core/printing/printer_service.h"
 #include "core/printing/printer_settings_store.h"
+#include "core/printing/printing_stack.h"
 #include "core/printing/receipt_header.h"
 #include "core/printing/recording_print_sink.h"
 #include "core/state/order_item.h"
@@ -607,6 +608,54 @@ private Q_SLOTS:
         QCOMPARE(m_sink->jobs().size(), 1);
         QCOMPARE(m_sink->jobs()[0].target.queue, queue);
         QCOMPARE(m_sink->jobs()[0].target.uri, uri);
+    }
+
+    // A receipt for a queue carries what its PDF was drawn from, so a sink
+    // that draws on the printer itself (Windows) prints the same receipt; a
+    // receipt sent to an address goes as its PDF alone.
+    void queueReceiptsCarryTheirContent_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("network");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("category receipt") << u"category"_s << false << u"طلب المطبخ"_s;
+        QTest::newRow("bill") << u"bill"_s << false << u"حساب الحاسوب"_s;
+        QTest::newRow("test receipt") << u"test"_s << false << u"طباعة تجريبية - طابعة المطبخ"_s;
+        QTest::newRow("day report") << u"report"_s << false << u"تقرير اليوم ٣"_s;
+        QTest::newRow("bill to an address") << u"bill"_s << true << QString();
+    }
+    void queueReceiptsCarryTheirContent() {
+        QFETCH(QString, kind);
+        QFETCH(bool, network);
+        QFETCH(QString, title);
+        PrinterSettings s;
+        s.useNetworkPrinters = network;
+        s.of(PrinterKey::Kitchen).queue = u"Kitchen_EPSON"_s;
+        s.of(PrinterKey::Cashier).queue = u"Front_desk"_s;
+        s.of(PrinterKey::Cashier).address = u"10.0.0.9"_s;
+        applySettings(s, CategoryMapping{{u"food"_s, u"kitchen"_s}});
+        const QList<OrderItem> items{item(u"برغر لحم"_s, 7500, 2), item(u"شاي"_s, 1000, 3)};
+        QFuture<void> f;
+        if (kind == u"category"_s)
+            f = service().printOrdersByCategory(items,
+                                                {{u"برغر لحم"_s, u"food"_s}, {u"شاي"_s, u"food"_s}},
+                                                std::nullopt, u"Pc 1"_s);
+        else if (kind == u"bill"_s)
+            f = service().printCashierBill(items, std::nullopt, u"Pc 1"_s);
+        else if (kind == u"report"_s)
+            f = service().printDayReport(items, std::nullopt, u"تقرير اليوم ٣"_s);
+        else
+            f = service().printTestReceipt(u"kitchen"_s, s);
+        QCOMPARE(failureText(f), QString());
+        QCOMPARE(m_sink->jobs().size(), 1);
+        const RecordingPrintSink::Job& job = m_sink->jobs().constFirst();
+        if (title.isEmpty()) {
+            QVERIFY(!job.receipt);
+            return;
+        }
+        QVERIFY(job.receipt);
+        QCOMPARE(job.receipt->title, title);
+        // Drawn again, the content is the PDF that was handed over.
+        QCOMPARE(pdfText(PrintingStack::receiptPdf(*job.receipt)), pdfText(job.pdf));
     }
 
     void billTakesTheCashierQueueOrAddress() {

@@ -215,6 +215,16 @@ private Q_SLOTS:
         QCOMPARE(m_cups->printed(u"office"_s).size(), 0);
     }
 
+    void systemPrinterThatDoesNotExist() {
+        const qsizetype before = m_cups->printed(u"office"_s).size();
+        const QString result =
+            probe({u"system"_s, u"لا توجد"_s, windowsPath(m_files.filePath(u"receipt.pdf"_s))},
+                  m_cups->server());
+        QVERIFY2(result.startsWith(u"failed: تعذر الوصول إلى الطابعة لا توجد: "_s),
+                 qPrintable(result));
+        QCOMPARE(m_cups->printed(u"office"_s).size(), before);
+    }
+
     void spoolerUnknownQueue() {
         QCOMPARE(probe({u"queue-raw"_s, u"لا توجد"_s, windowsPath(m_files.filePath(u"made.bin"_s))},
                        m_cups->server()),
