@@ -14,6 +14,7 @@
 #include "core/printing/printing_stack.h"
 #include "core/sound/sound_service.h"
 #include "core/sound/sound_stack.h"
+#include "core/sound/threaded_sound_player.h"
 #include "core/state/app_state.h"
 #include "core/state/billing_step.h"
 #include "core/state/closed_time.h"
@@ -112,8 +113,15 @@ int Program::run() {
     // Printers: their settings are loaded before any screen needs them.
     m_printer = std::make_unique<PrinterService>(*m_prefs);
     m_printer->ensureInitialized();
-    m_sound = std::make_unique<SoundService>(
-        std::make_unique<StackSoundPlayer>([] { QApplication::beep(); }), *m_prefs);
+    // Cues play on a thread of their own: loading the audio libraries or a
+    // sound server that does not answer never holds the window.
+    m_sound = std::make_unique<SoundService>(std::make_unique<ThreadedSoundPlayer>(
+                                                 [](std::function<void()> click) {
+                                                     return std::make_unique<StackSoundPlayer>(
+                                                         std::move(click));
+                                                 },
+                                                 [] { QApplication::beep(); }),
+                                             *m_prefs);
     m_auth = AuthService::fromAccountsFile(*m_prefs);
     m_auth->setClock([this] { return m_clock.msecsSinceEpoch(); });
 

@@ -3,6 +3,7 @@
 #include "core/common/log.h"
 #include "core/preferences/preference_keys.h"
 #include "core/sound/sound_stack.h"
+#include "core/sound/threaded_sound_player.h"
 #include "core/storage/preferences.h"
 
 using namespace Qt::StringLiterals;
@@ -26,7 +27,12 @@ SoundService::~SoundService() = default;
 SoundService& SoundService::instance() {
     auto& service = slot();
     if (!service)
-        service = std::make_unique<SoundService>(std::make_unique<StackSoundPlayer>(nullptr),
+        service = std::make_unique<SoundService>(std::make_unique<ThreadedSoundPlayer>(
+                                                     [](std::function<void()> click) {
+                                                         return std::make_unique<StackSoundPlayer>(
+                                                             std::move(click));
+                                                     },
+                                                     nullptr),
                                                  Preferences::instance());
     return *service;
 }

@@ -3,6 +3,7 @@
 // packaged cue comes out as sound, not only that the player accepted it.
 #include "core/sound/qt_sound_player.h"
 #include "core/sound/sound_service.h"
+#include "core/sound/threaded_sound_player.h"
 #include "core/storage/preferences.h"
 
 #include <QDeadlineTimer>
@@ -198,22 +199,38 @@ private Q_SLOTS:
 
     // Each cue as the service plays it, again and again: from the second time
     // on the player starts a cue after the one before has ended.
+    // The program's way too: the player made and played on the sound thread.
     void everyCueReachesTheSink_data() {
         QTest::addColumn<int>("cue");
         QTest::addColumn<int>("times");
-        QTest::newRow("click") << 0 << 6;
-        QTest::newRow("success") << 1 << 2;
-        QTest::newRow("error") << 2 << 2;
-        QTest::newRow("print") << 3 << 2;
-        QTest::newRow("cash register") << 4 << 2;
+        QTest::addColumn<bool>("threaded");
+        for (const bool threaded : {false, true}) {
+            const char* how = threaded ? " on the sound thread" : "";
+            QTest::addRow("click%s", how) << 0 << 6 << threaded;
+            QTest::addRow("success%s", how) << 1 << 2 << threaded;
+            QTest::addRow("error%s", how) << 2 << 2 << threaded;
+            QTest::addRow("print%s", how) << 3 << 2 << threaded;
+            QTest::addRow("cash register%s", how) << 4 << 2 << threaded;
+        }
     }
     void everyCueReachesTheSink() {
         QFETCH(int, cue);
         QFETCH(int, times);
+        QFETCH(bool, threaded);
         QTest::failOnWarning(QRegularExpression(u"sound failed"_s));
         int clicks = 0;
         auto prefs = makeMemoryPreferences();
-        SoundService sound(std::make_unique<QtSoundPlayer>([&clicks] { ++clicks; }), *prefs);
+        const auto click = [&clicks] { ++clicks; };
+        std::unique_ptr<SoundPlayer> player;
+        if (threaded)
+            player = std::make_unique<ThreadedSoundPlayer>(
+                [](std::function<void()> c) {
+                    return std::make_unique<QtSoundPlayer>(std::move(c));
+                },
+                click);
+        else
+            player = std::make_unique<QtSoundPlayer>(click);
+        SoundService sound(std::move(player), *prefs);
         const std::array<void (SoundService::*)(), 5> cues{
             &SoundService::playClick, &SoundService::playSuccess, &SoundService::playError,
             &SoundService::playPrint, &SoundService::playCashRegister};

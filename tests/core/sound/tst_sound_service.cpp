@@ -1,9 +1,15 @@
 #include "core/sound/sound_service.h"
+#include "core/sound/threaded_sound_player.h"
 #include "core/storage/preferences.h"
 #include "support/recording_sound_player.h"
 
 #include <QFile>
+#include <QMutex>
+#include <QSemaphore>
+#include <QThread>
 #include <QtTest>
+
+#include <atomic>
 
 #ifdef Q_OS_WIN
 #include "core/sound/win_sound_player_win.h"
@@ -96,6 +102,97 @@ private Q_SLOTS:
         again.setSoundEnabled(true);
         again.playClick();
         QCOMPARE(played.size(), 1);
+    }
+
+    // The cue is handed to the sound thread: a player that is slow to make
+    // (the audio libraries loading, a sound server that does not answer)
+    // and slow to play never holds the caller. The player here waits for
+    // the test to let it go, which the test does only after the cue was
+    // asked for, so a cue that waited for it would stop this test (until the
+    // player's own bound of 30 s, which fails it).
+    void aCueNeverWaitsForThePlayer() {
+        QSemaphore letGo;
+        std::atomic<bool> gaveUp = false;
+        std::atomic<QThread*> playedOn = nullptr;
+        QStringList played;
+        QMutex playedLock;
+        struct SlowPlayer final : SoundPlayer {
+            QSemaphore& letGo;
+            std::atomic<bool>& gaveUp;
+            std::atomic<QThread*>& playedOn;
+            QStringList& played;
+            QMutex& lock;
+            SlowPlayer(QSemaphore& s, std::atomic<bool>& g, std::atomic<QThread*>& t,
+                       QStringList& p, QMutex& m)
+                : letGo(s), gaveUp(g), playedOn(t), played(p), lock(m) {
+                if (!letGo.tryAcquire(1, 30000))
+                    gaveUp = true;
+            }
+            bool play(const QString& path) override {
+                playedOn = QThread::currentThread();
+                const QMutexLocker locker(&lock);
+                played << path;
+                return true;
+            }
+            void playSystemClick() override {}
+        };
+        auto prefs = makeMemoryPreferences();
+        {
+            SoundService sound(std::make_unique<ThreadedSoundPlayer>(
+                                   [&](std::function<void()>) {
+                                       return std::make_unique<SlowPlayer>(letGo, gaveUp, playedOn,
+                                                                           played, playedLock);
+                                   },
+                                   [] {}),
+                               *prefs);
+            sound.playClick();
+            sound.playSuccess();
+            letGo.release();
+            QTRY_VERIFY_WITH_TIMEOUT(
+                [&] {
+                    const QMutexLocker locker(&playedLock);
+                    return played.size() == 2;
+                }(),
+                30000);
+        }
+        QVERIFY2(!gaveUp, "the cue waited for the player");
+        QCOMPARE(played,
+                 (QStringList{u":/assets/sounds/click.mp3"_s, u":/assets/sounds/success.mp3"_s}));
+        QVERIFY(playedOn.load() != QThread::currentThread());
+    }
+
+    // A cue the player cannot play gives the system click on the caller's
+    // thread (where the widgets' beep lives); the player is let go on its own
+    // thread.
+    void aFailedCueClicksOnTheCallersThread() {
+        std::atomic<QThread*> madeOn = nullptr;
+        std::atomic<QThread*> goneOn = nullptr;
+        struct FailingPlayer final : SoundPlayer {
+            std::atomic<QThread*>& goneOn;
+            std::function<void()> click;
+            FailingPlayer(std::atomic<QThread*>& gone, std::function<void()> c)
+                : goneOn(gone), click(std::move(c)) {}
+            ~FailingPlayer() override { goneOn = QThread::currentThread(); }
+            bool play(const QString&) override { return false; }
+            void playSystemClick() override { click(); }
+        };
+        QList<QThread*> clicks;
+        auto prefs = makeMemoryPreferences();
+        {
+            SoundService sound(std::make_unique<ThreadedSoundPlayer>(
+                                   [&](std::function<void()> click) {
+                                       madeOn = QThread::currentThread();
+                                       return std::make_unique<FailingPlayer>(goneOn,
+                                                                              std::move(click));
+                                   },
+                                   [&clicks] { clicks << QThread::currentThread(); }),
+                               *prefs);
+            sound.playError();
+            QTRY_COMPARE_WITH_TIMEOUT(clicks.size(), 1, 30000);
+            QCOMPARE(clicks.first(), QThread::currentThread());
+        }
+        QVERIFY(madeOn.load() && madeOn.load() != QThread::currentThread());
+        QCOMPARE(goneOn.load(), madeOn.load());
     }
 };
 
