@@ -4,6 +4,10 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <condition_variable>
+#include <mutex>
+#include <set>
+
 #ifdef Q_OS_WIN
 #include <QRandomGenerator>
 
@@ -23,6 +27,59 @@
 #endif
 
 namespace atomicfile {
+
+namespace {
+
+// The order batches were made in, across threads.
+struct Turns {
+    std::mutex lock;
+    std::condition_variable changed;
+    quint64 next = 0;
+    quint64 serving = 0;
+    std::set<quint64> ended;
+};
+
+Turns& turns() {
+    static Turns t;
+    return t;
+}
+
+quint64 takeTicket() {
+    Turns& t = turns();
+    const std::lock_guard guard(t.lock);
+    return t.next++;
+}
+
+void waitForTurn(quint64 ticket) {
+    Turns& t = turns();
+    std::unique_lock guard(t.lock);
+    t.changed.wait(guard, [&] { return t.serving == ticket; });
+}
+
+} // namespace
+
+void Batch::keepOrder() {
+    if (!std::exchange(m_ordered, true))
+        m_ticket = takeTicket();
+}
+
+void Batch::endTurn() {
+    if (!m_ordered || std::exchange(m_turnEnded, true))
+        return;
+    Turns& t = turns();
+    {
+        const std::lock_guard guard(t.lock);
+        t.ended.insert(m_ticket);
+        while (t.ended.erase(t.serving))
+            ++t.serving;
+    }
+    t.changed.notify_all();
+}
+
+void Batch::tell() {
+    for (auto& [done, outcome] : std::exchange(m_told, {}))
+        done(outcome.first, outcome.second);
+}
 
 #ifdef Q_OS_WIN
 
@@ -106,6 +163,8 @@ Batch::Batch() = default;
 Batch::~Batch() {
     for (File& f : m_files)
         finish(f, true);
+    endTurn();
+    tell();
 }
 
 bool Batch::add(const QString& path, const QByteArray& bytes, Done done, bool required) {
@@ -123,9 +182,12 @@ bool Batch::add(const QString& path, const QByteArray& bytes, Done done, bool re
 }
 
 bool Batch::commit() {
+    if (m_ordered)
+        waitForTurn(m_ticket);
     for (File& f : m_files)
         finish(f, true);
     m_files.clear();
+    endTurn();
     return true;
 }
 
@@ -214,6 +276,8 @@ Batch::~Batch() {
         m_calls->unlink(f.temp.constData());
         finish(f, false);
     }
+    endTurn();
+    tell();
 }
 
 bool Batch::add(const QString& path, const QByteArray& bytes, Done done, bool required) {
@@ -258,6 +322,12 @@ bool Batch::add(const QString& path, const QByteArray& bytes, Done done, bool re
 }
 
 bool Batch::commit() {
+    if (m_ordered)
+        waitForTurn(m_ticket);
+    struct EndTurn {
+        Batch* batch;
+        ~EndTurn() { batch->endTurn(); }
+    } endTurn{this};
     SystemCalls& sys = *m_calls;
     bool all = true;
     auto fail = [&](File& f, const char* what) {
@@ -347,11 +417,14 @@ bool Batch::commit() {
 
 #endif
 
-// Tells the file's caller its outcome, once.
+// Tells the file's caller its outcome, once (or keeps it for tell()).
 void Batch::finish(File& file, bool written) {
     if (Done done = std::move(file.done)) {
         file.done = nullptr;
-        done(written, file.error);
+        if (m_tellLater)
+            m_told.emplace_back(std::move(done), std::make_pair(written, file.error));
+        else
+            done(written, file.error);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 // Replaces a whole file so that a crash or a power cut at any moment leaves
@@ -69,6 +70,20 @@ public:
     // Replaces every added file; false when any of them failed.
     bool commit();
 
+    // Batches that keep their order replace their files in the order they
+    // called this, whichever thread commits them: a commit waits for the
+    // ordered batches before it, so a batch filled on one thread and
+    // committed on another never puts an older copy of a shared file (the
+    // preferences) over a newer one. Call it before adding.
+    void keepOrder();
+
+    // The outcomes are kept from now on and told by tell() (on the thread
+    // that calls it) rather than as each file ends.
+    void tellLater() {
+        m_tellLater = true;
+    }
+    void tell();
+
 private:
     struct File {
         QString path;
@@ -81,6 +96,13 @@ private:
         Done done;
     };
     void finish(File& file, bool written);
+    void endTurn();
+
+    bool m_tellLater = false;
+    std::vector<std::pair<Done, std::pair<bool, QString>>> m_told;
+    quint64 m_ticket = 0;
+    bool m_ordered = false;
+    bool m_turnEnded = false;
 
 #ifndef Q_OS_WIN
     SystemCalls* m_calls;

@@ -167,89 +167,131 @@ void DataPersistenceManager::saveAllData(const ordered_json& document) {
 }
 
 void DataPersistenceManager::saveAllDataText(const std::string& documentText) {
-    QByteArray text;
-    qint64 t = 0;
+    std::unique_ptr<PendingSave> save = beginSave(documentText);
+    if (!save)
+        return;
+    writeSave(*save);
+    endSave(std::move(save));
+}
+
+std::unique_ptr<DataPersistenceManager::PendingSave>
+DataPersistenceManager::beginSave(const std::string& documentText) {
     m_lastSaveError.clear();
+    auto save = std::make_unique<PendingSave>();
     try {
-        t = now();
+        const qint64 t = now();
+        save->timestamp = t;
         // {"timestamp": t, "data": document}, as a compact dump would give it.
         const std::string head = "{\"timestamp\":" + std::to_string(t) + ",\"data\":";
+        QByteArray& text = save->text;
         text.reserve(static_cast<qsizetype>(head.size() + documentText.size() + 1));
         text.append(head.data(), static_cast<qsizetype>(head.size()));
         text.append(documentText.data(), static_cast<qsizetype>(documentText.size()));
         text.append('}');
 
         loadOrder();
-        const qint64 order = m_lastOrder + 1;
+        save->order = m_lastOrder + 1;
         Preferences& p = prefs();
         p.setUtf8String(prefsDataKey, std::string_view(text.constData(), std::size_t(text.size())));
         p.setInt(prefsTimestampKey, t);
-        p.setInt(prefsOrderKey, order);
+        p.setInt(prefsOrderKey, save->order);
         p.setString(prefsFolderKey, canonicalFolder());
+        // The hourly copy is named in the preferences written with this save;
+        // put back if it is not made.
+        const qint64 last = p.getInt(prefsEmergencyKey).value_or(0);
+        // A clock set back leaves the last copy's time ahead of now: a new
+        // copy is made at once rather than after the clock catches up.
+        if (t - last > emergencyIntervalMs || t < last) {
+            save->emergencyPath = QString(m_dir + u'/' + emergencyPrefix + QString::number(t) +
+                                          QStringLiteral(".json"));
+            save->emergencyBefore = last;
+            p.setInt(prefsEmergencyKey, t);
+        }
+#ifndef Q_OS_WIN
+        save->calls = m_calls;
+        save->batch = m_calls ? std::make_unique<atomicfile::Batch>(*m_calls)
+                              : std::make_unique<atomicfile::Batch>();
+#else
+        save->batch = std::make_unique<atomicfile::Batch>();
+#endif
+        // In order with the preferences' own commits, whichever thread writes.
+        save->batch->keepOrder();
+        save->batch->tellLater();
         // The files are replaced together, so that the save waits for the
         // disk once for all of them. The order file goes first and the main
         // file only with it: a main file whose counter is not on disk would
         // rank below older copies. A preferences file that cannot be written
         // must not keep the document from reaching the main file as well.
-        atomicfile::Batch batch;
-        QString error;
-        bool orderWritten = false;
-        bool mainWritten = false;
-        const bool orderAdded = batch.add(
-            QString(m_dir + u'/' + orderFileName), orderText(t, order),
-            [&](bool written, const QString& why) {
-                orderWritten = written;
+        PendingSave* s = save.get();
+        const bool orderAdded = save->batch->add(
+            QString(m_dir + u'/' + orderFileName), orderText(t, save->order),
+            [s](bool written, const QString& why) {
+                s->orderWritten = written;
                 if (!written)
-                    error = why;
+                    s->error = why;
             },
             /*required=*/true);
-        p.commitWith(batch, [](bool written) {
+        p.commitWith(*save->batch, [](bool written) {
             if (!written)
                 qCWarning(lcStorage).noquote()
                     << "⚠️ تعذر حفظ مخزن التفضيلات على القرص";
         });
         if (orderAdded)
-            batch.add(mainFilePath(), text, [&](bool written, const QString& why) {
-                mainWritten = written;
-                if (!written && error.isEmpty())
-                    error = why;
+            save->batch->add(mainFilePath(), save->text, [s](bool written, const QString& why) {
+                s->mainWritten = written;
+                if (!written && s->error.isEmpty())
+                    s->error = why;
             });
-        batch.commit();
-        if (orderWritten || p.getInt(prefsOrderKey) == order)
-            m_lastOrder = order;
-        if (orderWritten) {
-            // Timestamps still on disk keep their counters: the emergency
-            // files and the last save's (a main file that failed keeps it).
-            m_orders[t] = order;
-            m_lastSavedTimestamp = t;
-        }
-        if (!mainWritten)
-            throw std::runtime_error(error.isEmpty() ? std::string("the main file was not written")
-                                                     : error.toStdString());
     } catch (const std::exception& e) {
         m_lastSaveError = errorText(e);
         qCWarning(lcStorage).noquote() << u"❌ خطأ في حفظ البيانات: "_s + errorText(e);
+        return nullptr;
+    }
+    return save;
+}
+
+void DataPersistenceManager::writeSave(PendingSave& save) {
+    // The hourly copy only after a save that reached the disk.
+    if (!save.batch->commit() || save.emergencyPath.isEmpty())
+        return;
+#ifndef Q_OS_WIN
+    if (save.calls) {
+        save.emergencyWritten =
+            atomicfile::writeFile(save.emergencyPath, save.text, &save.emergencyError, *save.calls);
         return;
     }
+#endif
+    save.emergencyWritten =
+        atomicfile::writeFile(save.emergencyPath, save.text, &save.emergencyError);
+}
 
-    try {
-        const qint64 last = prefs().getInt(prefsEmergencyKey).value_or(0);
-        // A clock set back leaves the last copy's time ahead of now: a new
-        // copy is made at once rather than after the clock catches up.
-        if (t - last > emergencyIntervalMs || t < last) {
-            const QString path = QString(m_dir + u'/' + emergencyPrefix + QString::number(t) +
-                                         QStringLiteral(".json"));
-            QString error;
-            if (!atomicfile::writeFile(path, text, &error))
-                throw std::runtime_error(error.toStdString());
-            prefs().setInt(prefsEmergencyKey, t);
-            prefs().commit();
-            qCInfo(lcStorage).noquote() << "📁 تم إنشاء نسخة احتياطية طارئة جديدة";
-        }
-    } catch (const std::exception& e) {
-        qCWarning(lcStorage).noquote()
-            << u"تحذير: لم يتم إنشاء النسخة الاحتياطية الطارئة: "_s + errorText(e);
+void DataPersistenceManager::endSave(std::unique_ptr<PendingSave> save) {
+    if (!save)
+        return;
+    save->batch->tell();
+    save->batch.reset();
+    Preferences& p = prefs();
+    if (save->orderWritten || p.getInt(prefsOrderKey) == save->order)
+        m_lastOrder = save->order;
+    if (save->orderWritten) {
+        // Timestamps still on disk keep their counters: the emergency
+        // files and the last save's (a main file that failed keeps it).
+        m_orders[save->timestamp] = save->order;
+        m_lastSavedTimestamp = save->timestamp;
     }
+    const bool copyDue = !save->emergencyPath.isEmpty();
+    if (copyDue && !save->emergencyWritten)
+        p.setInt(prefsEmergencyKey, save->emergencyBefore);
+    if (!save->mainWritten) {
+        m_lastSaveError = save->error.isEmpty() ? u"the main file was not written"_s : save->error;
+        qCWarning(lcStorage).noquote() << u"❌ خطأ في حفظ البيانات: "_s + m_lastSaveError;
+        return;
+    }
+    if (copyDue && save->emergencyWritten)
+        qCInfo(lcStorage).noquote() << "📁 تم إنشاء نسخة احتياطية طارئة جديدة";
+    else if (copyDue)
+        qCWarning(lcStorage).noquote()
+            << u"تحذير: لم يتم إنشاء النسخة الاحتياطية الطارئة: "_s + save->emergencyError;
 
     autoCleanup();
     qCInfo(lcStorage).noquote() << "✅ تم حفظ البيانات في مصادر متعددة مع تنظيف تلقائي";

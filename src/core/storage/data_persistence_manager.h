@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/storage/atomic_file.h"
+
+#include <QByteArray>
 #include <QFileInfo>
 #include <QList>
 #include <QString>
@@ -10,6 +13,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,6 +59,42 @@ public:
     void saveAllData(const nlohmann::ordered_json& document);
     // The same, for a document already in its compact JSON text.
     void saveAllDataText(const std::string& documentText);
+
+    // A save in three steps, so that its waits for the disk can run on
+    // another thread: beginSave (on the thread that uses this manager and the
+    // preferences) sets the preferences' copy and writes each file's bytes
+    // beside it; writeSave (any thread, one save at a time) flushes and
+    // renames them and writes the hourly copy when one is due; endSave (back
+    // on the first thread) records what reached the disk. saveAllDataText is
+    // the three in a row. beginSave gives null when the save failed at once
+    // (lastSaveError() says why).
+    struct PendingSave {
+        qint64 timestamp = 0;
+        qint64 order = 0;
+        QByteArray text;
+        std::unique_ptr<atomicfile::Batch> batch;
+        bool orderWritten = false;
+        bool mainWritten = false;
+        QString error;
+        // The hourly copy this save makes, when one is due.
+        QString emergencyPath;
+        qint64 emergencyBefore = 0;
+        bool emergencyWritten = false;
+        QString emergencyError;
+#ifndef Q_OS_WIN
+        atomicfile::SystemCalls* calls = nullptr;
+#endif
+    };
+    std::unique_ptr<PendingSave> beginSave(const std::string& documentText);
+    static void writeSave(PendingSave& save);
+    void endSave(std::unique_ptr<PendingSave> save);
+#ifndef Q_OS_WIN
+    // The file layer the saves write through (tests block or fail it); null:
+    // the system's.
+    void setSystemCalls(atomicfile::SystemCalls* calls) {
+        m_calls = calls;
+    }
+#endif
     // One stored copy found at start.
     struct StoredCopy {
         enum class Place { Preferences, MainFile, EmergencyFile };
@@ -67,17 +107,25 @@ public:
 
     // False when the last save did not reach the main file (the reason in
     // lastSaveError()).
-    bool lastSaveSucceeded() const { return m_lastSaveError.isEmpty(); }
-    QString lastSaveError() const { return m_lastSaveError; }
+    bool lastSaveSucceeded() const {
+        return m_lastSaveError.isEmpty();
+    }
+    QString lastSaveError() const {
+        return m_lastSaveError;
+    }
 
     // Every readable stored copy, newest first.
     std::vector<StoredCopy> loadCandidates();
     // The last loadCandidates found a copy unreadable (and kept it aside):
     // the preferences copy, the main file or an emergency file.
-    bool latestCopyRefused() const { return m_latestCopyRefused; }
+    bool latestCopyRefused() const {
+        return m_latestCopyRefused;
+    }
     // Where the refused copies of the last loadCandidates (and the rejectCopy
     // calls after it) were kept, as they were.
-    QStringList keptAside() const { return m_keptAside; }
+    QStringList keptAside() const {
+        return m_keptAside;
+    }
     // The newest stored document, or none.
     std::optional<nlohmann::ordered_json> loadAllData();
     // A copy whose document could not be applied: kept aside; an emergency
@@ -107,7 +155,9 @@ public:
     // makes a new one.
     Deletion deleteAllEmergencyBackups();
 
-    QString workingDirectory() const { return m_dir; }
+    QString workingDirectory() const {
+        return m_dir;
+    }
     QString mainFilePath() const;
 
     // The timestamp in an emergency file's name, 0 when it has none.
@@ -141,4 +191,7 @@ private:
     qint64 m_lastOrder = 0;
     std::map<qint64, qint64> m_orders; // wrapper timestamp -> counter
     qint64 m_lastSavedTimestamp = -1;  // of the last counted save
+#ifndef Q_OS_WIN
+    atomicfile::SystemCalls* m_calls = nullptr;
+#endif
 };

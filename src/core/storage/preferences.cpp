@@ -133,6 +133,8 @@ public:
     }
     bool commit() override {
         atomicfile::Batch batch;
+        // After any save that took the preferences before this commit.
+        batch.keepOrder();
         bool result = false;
         commitWith(batch, [&result](bool written) { result = written; });
         batch.commit();

@@ -33,12 +33,26 @@ QString timeOfDay() {
 
 } // namespace
 
+// What one save writes, taken from the state when it began.
+struct StateStore::SaveJob {
+    std::unique_ptr<DataPersistenceManager::PendingSave> documents;
+    StateDocumentWriter::Parts parts;
+    std::string prices;
+    bool dark = false;
+    std::exception_ptr boxError;
+};
+
 StateStore::StateStore(DataPersistenceManager& documents, BoxStore& boxes, Preferences* prefs,
                        QObject* parent)
     : QObject(parent), m_documents(documents), m_prefs(prefs),
-      m_boxHandle(new StateBoxHandle(boxes, this)) {}
+      m_boxHandle(new StateBoxHandle(boxes, this)) {
+    m_writes.setMaxThreadCount(1);
+    m_writes.setObjectName(u"state writer"_s);
+}
 
-StateStore::~StateStore() = default;
+StateStore::~StateStore() {
+    m_writes.waitForDone();
+}
 
 // The next start reads the whole state from the document copies (this run's
 // box is not read back): a save that did not reach the main file is a save
@@ -146,25 +160,76 @@ void StateStore::runSave() {
         return;
     }
     m_documentError.clear();
+    auto job = std::make_shared<SaveJob>();
     try {
-        m_documents.saveAllDataText(m_writer.wholeStateDocument(LocalDateTime::now()));
-        if (!m_documents.lastSaveSucceeded())
+        job->documents = m_documents.beginSave(m_writer.wholeStateDocument(LocalDateTime::now()));
+        if (!job->documents)
             m_documentError = m_documents.lastSaveError();
     } catch (const std::exception& e) {
         qCWarning(lcStorage).noquote() << QString(u"خطأ في النظام المحسن: "_s + what(e));
         m_documentError = what(e);
     }
+    job->parts = m_writer.parts();
+    job->prices = m_writer.pricesObject();
+    job->dark = m_state->data().isDarkMode;
+    m_job = job;
+    // The documents go to the disk now, whatever the box does meanwhile.
+    if (DataPersistenceManager::PendingSave* documents = job->documents.get())
+        m_writes.start([documents] { DataPersistenceManager::writeSave(*documents); });
     saveBox(false);
+}
+
+void StateStore::afterWrites(const std::shared_ptr<SaveJob>& job, std::function<void()> then) {
+    m_writes.start([this, job, then = std::move(then)] {
+        QMetaObject::invokeMethod(
+            this,
+            [this, job, then] {
+                // A save already ended (at an emergency save) is not ended twice.
+                if (job == m_job)
+                    then();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void StateStore::endDocuments(SaveJob& job) {
+    if (!job.documents)
+        return;
+    m_documents.endSave(std::move(job.documents));
+    if (!m_documents.lastSaveSucceeded())
+        m_documentError = m_documents.lastSaveError();
+}
+
+void StateStore::drainWrites() {
+    m_writes.waitForDone();
+    if (m_job)
+        endDocuments(*m_job);
+}
+
+void StateStore::boxWritten(const std::shared_ptr<SaveJob>& job) {
+    endDocuments(*job);
+    if (job->boxError) {
+        saveFailed(job->boxError);
+        return;
+    }
+    m_lastSaveTime = LocalDateTime::now();
+    qCInfo(lcStorage).noquote() << QString(u"💾 تم حفظ جميع البيانات بنجاح في: "_s + timeOfDay());
+    reportOutcome();
+    finishSave();
 }
 
 void StateStore::saveBox(bool reopened) {
     _getBox([this, reopened](std::shared_ptr<Box> box, std::exception_ptr error) {
-        if (m_disposed) {
+        const std::shared_ptr<SaveJob> job = m_job;
+        if (m_disposed || !job) {
             finishSave();
             return;
         }
         if (error) {
-            saveFailed(error);
+            afterWrites(job, [this, job, error] {
+                endDocuments(*job);
+                saveFailed(error);
+            });
             return;
         }
         if (!box->isOpen()) {
@@ -174,32 +239,40 @@ void StateStore::saveBox(bool reopened) {
                 saveBox(true);
                 return;
             }
-            saveFailed(std::make_exception_ptr(BoxError::closed()));
+            afterWrites(job, [this, job] {
+                endDocuments(*job);
+                saveFailed(std::make_exception_ptr(BoxError::closed()));
+            });
             return;
         }
-        try {
-            putAllKeys(*box);
-        } catch (...) {
-            saveFailed(std::current_exception());
-            return;
-        }
-        m_lastSaveTime = LocalDateTime::now();
-        qCInfo(lcStorage).noquote()
-            << QString(u"💾 تم حفظ جميع البيانات بنجاح في: "_s + timeOfDay());
-        reportOutcome();
-        finishSave();
+        // The box is this store's alone: while the writer puts, nothing else
+        // touches it.
+        m_writes.start([this, job, box] {
+            try {
+                putAllKeys(*box, *job);
+            } catch (...) {
+                job->boxError = std::current_exception();
+            }
+            QMetaObject::invokeMethod(
+                this,
+                [this, job] {
+                    if (job == m_job)
+                        boxWritten(job);
+                },
+                Qt::QueuedConnection);
+        });
     });
 }
 
-void StateStore::putAllKeys(Box& box) {
+void StateStore::putAllKeys(Box& box, const SaveJob& job) {
     // The parts are those of this save's document.
-    const StateDocumentWriter::Parts& p = m_writer.parts();
+    const StateDocumentWriter::Parts& p = job.parts;
     // The texts are UTF-8 already; the box writes them as they are.
     auto put = [&box](const char* key, const std::string& text) {
         box.put(QString::fromLatin1(key), BoxValue::fromUtf8Text(QByteArray::fromStdString(text)));
     };
     put("devicesData", p.devices);
-    put("pricesData", m_writer.pricesObject());
+    put("pricesData", job.prices);
     put("orderPricesData", p.orderPrices);
     put("customCategoriesData", p.customCategories);
     put("defaultCategoryNamesData", p.defaultCategoryNames);
@@ -208,7 +281,7 @@ void StateStore::putAllKeys(Box& box) {
     put("completedMonthsData", p.completedMonths);
     put("debtsData", p.debts);
     put("deletedDevicesData", p.deletedDevices);
-    box.put(u"isDarkMode"_s, BoxValue::fromBool(m_state->data().isDarkMode));
+    box.put(u"isDarkMode"_s, BoxValue::fromBool(job.dark));
 }
 
 void StateStore::saveFailed(std::exception_ptr error) {
@@ -244,6 +317,7 @@ void StateStore::saveFailed(std::exception_ptr error) {
 }
 
 void StateStore::finishSave() {
+    m_job.reset();
     m_saving = false;
     if (auto promise = std::move(m_runningSave))
         promise->finish();
@@ -275,6 +349,8 @@ void StateStore::_emergencySave() {
         m_heldEmergencySave = true;
         return;
     }
+    // Never beside a save's writes, and after them: what it writes is newer.
+    drainWrites();
     qCInfo(lcStorage).noquote() << "🔥 بدء الحفظ الطارئ الشامل - جميع البيانات!";
     try {
         QElapsedTimer timer;

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QPromise>
 #include <QString>
+#include <QThreadPool>
 
 #include <optional>
 
@@ -39,6 +40,13 @@ class StorageHealth;
 // next save. Requests made before the initial load has ended are held until it
 // ends, so the unloaded default state never replaces stored data, and while
 // saves are held (holdSaves).
+//
+// A save takes its texts from the state at once, on the state's thread (a
+// consistent picture of one moment), and leaves the waits for the disk (the
+// flushes and renames of the documents, the box's writes) to a writer thread
+// of its own, so the window goes on meanwhile; it is reported done when they
+// are on the disk. An emergency save (and so the final one at exit) first
+// waits for a save under way, then writes the state as it is then, itself.
 class StateStore final : public QObject, public StateStorage {
     Q_OBJECT
 public:
@@ -109,7 +117,16 @@ private:
     void saveBox(bool reopened);
     void saveFailed(std::exception_ptr error);
     void finishSave();
-    void putAllKeys(Box& box);
+    struct SaveJob;
+    static void putAllKeys(Box& box, const SaveJob& job);
+    // Runs then on this thread once the writes handed to the writer so far
+    // are done.
+    void afterWrites(const std::shared_ptr<SaveJob>& job, std::function<void()> then);
+    // Waits for the writer and records the documents' outcome of the save
+    // under way.
+    void drainWrites();
+    void endDocuments(SaveJob& job);
+    void boxWritten(const std::shared_ptr<SaveJob>& job);
     bool _saveToSharedPrefs();
     void loadFromBox();
     // Tells the cashier (the storage notice) that a copy of the data was
@@ -152,4 +169,7 @@ private:
     bool m_nextScheduled = false;
     std::shared_ptr<QPromise<void>> m_runningSave;
     std::shared_ptr<QPromise<void>> m_load;
+    // The save whose writes the writer runs, one at a time.
+    std::shared_ptr<SaveJob> m_job;
+    QThreadPool m_writes;
 };

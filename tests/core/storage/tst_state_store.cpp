@@ -1,4 +1,5 @@
 #include "core/state/app_state.h"
+#include "core/storage/atomic_file.h"
 #include "core/storage/box/box_store.h"
 #include "core/storage/data_persistence_manager.h"
 #include "core/storage/preferences.h"
@@ -8,12 +9,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
 #include <limits>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 using nlohmann::ordered_json;
@@ -61,6 +65,28 @@ QByteArray wrapper(qint64 ts, const ordered_json& doc) {
     w["data"] = doc;
     return QByteArray::fromStdString(w.dump());
 }
+
+#ifndef Q_OS_WIN
+// A file layer whose flushes wait, once armed, until the test lets them go
+// (at most 30 s, which the test counts as a failure).
+class HeldFlushes final : public atomicfile::SystemCalls {
+public:
+    int flushData(int fd) override {
+        if (armed.exchange(false)) {
+            flushedOn = QThread::currentThread();
+            entered.release();
+            if (!letGo.tryAcquire(1, 30000))
+                gaveUp = true;
+        }
+        return atomicfile::SystemCalls::flushData(fd);
+    }
+    std::atomic<bool> armed = false;
+    std::atomic<bool> gaveUp = false;
+    std::atomic<QThread*> flushedOn = nullptr;
+    QSemaphore entered;
+    QSemaphore letGo;
+};
+#endif
 
 } // namespace
 
@@ -144,6 +170,66 @@ private Q_SLOTS:
         // The preferences copy is written only when the box fails.
         QVERIFY(!m_prefs->contains(u"devicesData_backup"_s));
     }
+
+#ifndef Q_OS_WIN
+    // A save waits for the disk on its own thread: while its flush is held,
+    // the window's thread goes on (its events run, the state changes), and
+    // what reaches the file is the state of the moment the save began.
+    void saveWaitsForTheDiskOffTheWindowsThread() {
+        HeldFlushes disk;
+        m_dpm->setSystemCalls(&disk);
+        auto state = makeState();
+        QTRY_VERIFY(m_store->isLoaded());
+        settle(*state, m_store->_saveToPrefs());
+
+        state->setNote(u"Pc 1"_s, u"قبل الحفظ"_s);
+        disk.armed = true;
+        QFuture<void> saving = m_store->_saveToPrefs();
+        QTRY_VERIFY_WITH_TIMEOUT(disk.entered.available() > 0, 30000);
+        // The flush is held on the writer; this thread runs on.
+        QVERIFY(disk.flushedOn.load() != QThread::currentThread());
+        bool ran = false;
+        QTimer::singleShot(0, this, [&ran] { ran = true; });
+        QTRY_VERIFY(ran);
+        // The change's own save waits until this one is read back.
+        m_store->holdSaves();
+        state->setNote(u"Pc 1"_s, u"بعد الحفظ"_s);
+        QVERIFY(!saving.isFinished());
+        disk.letGo.release();
+        settle(*state, saving);
+        QVERIFY2(!disk.gaveUp, "the save waited for the window's thread");
+        const QByteArray file = QByteArray::fromStdString(mainFileData().dump());
+        QVERIFY(file.contains(u"قبل الحفظ"_s.toUtf8()));
+        QVERIFY(!file.contains(u"بعد الحفظ"_s.toUtf8()));
+        m_store->releaseSaves();
+        m_dpm->setSystemCalls(nullptr);
+    }
+
+    // Quitting while a save waits for the disk: the final save comes after
+    // it and holds what was changed since, so nothing is lost.
+    void quitDuringASaveLosesNothing() {
+        HeldFlushes disk;
+        m_dpm->setSystemCalls(&disk);
+        auto state = makeState();
+        QTRY_VERIFY(m_store->isLoaded());
+        settle(*state, m_store->_saveToPrefs());
+        state->setNote(u"Pc 1"_s, u"أول"_s);
+        disk.armed = true;
+        QFuture<void> saving = m_store->_saveToPrefs();
+        QTRY_VERIFY_WITH_TIMEOUT(disk.entered.available() > 0, 30000);
+        state->setNote(u"Pc 2"_s, u"آخر ما كُتب"_s);
+        // The disk answers while the exit waits for it.
+        std::thread disk_answers([&disk] { disk.letGo.release(); });
+        m_store->dispose();
+        disk_answers.join();
+        QVERIFY(!disk.gaveUp);
+        QTRY_VERIFY(saving.isFinished());
+        const QByteArray file = QByteArray::fromStdString(mainFileData().dump());
+        QVERIFY(file.contains(u"أول"_s.toUtf8()));
+        QVERIFY(file.contains(u"آخر ما كُتب"_s.toUtf8()));
+        m_dpm->setSystemCalls(nullptr);
+    }
+#endif
 
     // Held saves (the program's start, until its first frame) write nothing
     // until released, then one save serves them all; an emergency save is
