@@ -1,6 +1,7 @@
 #include "ui/stock/stock_screen.h"
 
 #include "core/common/typed_number.h"
+#include "core/reports/csv_export.h"
 #include "core/state/app_state.h"
 #include "ui/common/gradient_page.h"
 #include "ui/common/message_bar.h"
@@ -13,12 +14,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
+#include <QFileDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QScrollArea>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -129,6 +132,9 @@ StockScreen::StockScreen(const AppContext& ctx, QWidget* parent) : QWidget(paren
     m_period->addItems({u"اليوم"_s, u"هذا الشهر"_s, u"الشهر الماضي"_s});
     m_period->setCurrentIndex(1);
     reportRow->addWidget(m_period);
+    auto* exportButton = button(u"تصدير CSV"_s, u"stockExport"_s, page);
+    reportRow->addWidget(exportButton);
+    connect(exportButton, &QPushButton::clicked, this, &StockScreen::exportCsv);
     reportRow->addStretch(1);
     layout->addLayout(reportRow);
     m_report = new QTableWidget(page);
@@ -315,6 +321,36 @@ void StockScreen::openCount() {
     auto* d = new StockCountDialog(m_ctx, this);
     d->setAttribute(Qt::WA_DeleteOnClose);
     d->open();
+}
+
+void StockScreen::exportCsv() {
+    if (!m_ctx.stock)
+        return;
+    const auto period = static_cast<Period>(m_period->currentIndex());
+    const auto [from, to] = periodOf(period, m_ctx.clock.now());
+    const QString periodText =
+        from.toQDateTime().toString(period == Period::Today ? u"yyyy-MM-dd"_s : u"yyyy-MM"_s);
+    const QByteArray bytes = csvexport::table(csvexport::stockHeaders(),
+                                              csvexport::stockRows(m_ctx.stock->report(from, to)));
+    auto* dialog = new QFileDialog(this, u"تصدير تقرير المخزون"_s);
+    dialog->setObjectName(u"stockExportDialog"_s);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setNameFilter(u"CSV (*.csv)"_s);
+    dialog->setDefaultSuffix(u"csv"_s);
+    dialog->selectFile(csvexport::fileName(u"stock"_s, periodText, u"csv"_s));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QFileDialog::fileSelected, this, [this, bytes](const QString& path) {
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
+            !file.commit()) {
+            MessageBar::show(this, u"❌ تعذر حفظ الملف: "_s + file.errorString(),
+                             MessageBar::Kind::Error);
+            return;
+        }
+        MessageBar::show(this, u"✅ تم التصدير: "_s + path, MessageBar::Kind::Success);
+    });
+    dialog->open();
 }
 
 namespace {

@@ -25,7 +25,8 @@ class QVBoxLayout;
 // "stockOpening_<name>", "stockLowMark_<name>", "stockCost_<name>",
 // "stockSave_<name>"; "stockReceive" and "stockCount" open their dialogs;
 // "stockPeriod" (today, this month, last month) and the table "stockReport"
-// (one row per item, then the totals).
+// (one row per item, then the totals); "stockExport" saves that report as CSV
+// through the file dialog "stockExportDialog", named veltra-stock-<period>.csv.
 class StockScreen final : public QWidget {
     Q_OBJECT
 public:
@@ -45,6 +46,7 @@ private:
     void save(const QString& name);
     void openReceive();
     void openCount();
+    void exportCsv();
 
     AppContext m_ctx;
     QCheckBox* m_refuse = nullptr;

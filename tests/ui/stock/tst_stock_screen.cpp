@@ -11,8 +11,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
 
@@ -135,6 +140,30 @@ private Q_SLOTS:
         QCOMPARE(report->item(0, 5)->text(), u"9,000 د.ع"_s);
         QCOMPARE(report->item(0, 6)->text(), u"6"_s);
         QCOMPARE(report->item(0, 7)->text(), u"4,500 د.ع"_s);
+
+        // The same report saved for the accountant, under the name offered.
+        QTemporaryDir out;
+        clickIn(screen, u"stockExport"_s);
+        QFileDialog* save = nullptr;
+        QTRY_VERIFY((save = screen->findChild<QFileDialog*>(u"stockExportDialog"_s)) &&
+                    save->isVisible());
+        const QString offered = u"veltra-stock-"_s +
+                                s.f.ui.clock.now().toQDateTime().toString(u"yyyy-MM"_s) + u".csv"_s;
+        auto* name = save->findChild<QLineEdit*>(u"fileNameEdit"_s);
+        QVERIFY(name);
+        QCOMPARE(name->text(), offered);
+        save->setDirectory(out.path());
+        auto* buttons = save->findChild<QDialogButtonBox*>();
+        QVERIFY(buttons);
+        QTest::mouseClick(buttons->button(QDialogButtonBox::Save), Qt::LeftButton);
+        QTRY_VERIFY(QFile::exists(QDir(out.path()).filePath(offered)));
+        QFile file(QDir(out.path()).filePath(offered));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(file.readAll()).split(u"\r\n"_s);
+        QVERIFY(lines.first().contains(u"الصنف"_s));
+        QCOMPARE(lines.at(1).split(u','),
+                 (QStringList{tea, u"24"_s, u"0"_s, u"0"_s, u"12"_s, u"9000"_s, u"6"_s, u"4500"_s,
+                              u"0"_s, u"0"_s, u"30"_s, u"22500"_s}));
     }
 
     // On the walk-in page the order dialog shows what is left of a counted
