@@ -82,6 +82,10 @@ QString StaffGuard::prepaidPaying(const QString& device, const PrepaidPayment& p
     return m_next ? m_next->prepaidPaying(device, payment) : QString();
 }
 
+QString StaffGuard::ordersAdding(const QString& device, const QList<OrderItem>& items) {
+    return m_next ? m_next->ordersAdding(device, items) : QString();
+}
+
 QString StaffGuard::monthClosing(const QString& key) {
     if (QString why = refusal(StaffAction::CloseMonth); !why.isEmpty())
         return why;

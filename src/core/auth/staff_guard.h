@@ -34,6 +34,7 @@ public:
     QString closedTimeChosen(const QString& device, qint64 seconds, bool added) override;
     QString prepaidPaying(const QString& device, const PrepaidPayment& payment) override;
     QString monthClosing(const QString& key) override;
+    QString ordersAdding(const QString& device, const QList<OrderItem>& items) override;
 
 private:
     // Empty when the action may go ahead, else why not.

@@ -23,6 +23,7 @@
 #include "ui/finance/financial_reports_screen.h"
 #include "ui/journal/day_close_screen.h"
 #include "ui/journal/device_statistics_screen.h"
+#include "ui/journal/operations_record_screen.h"
 #include "ui/journal/owner_view_screen.h"
 #include "ui/printing/printer_settings_screen.h"
 #include "ui/settings/about_dialog.h"
@@ -179,6 +180,13 @@ SettingsScreen::SettingsScreen(const AppContext& ctx, QWidget* parent)
                                  u"إغلاق اليوم"_s, u"مبيعات اليوم والنقد المتوقع وتقرير الإغلاق"_s);
         connect(dayClose, &SettingsCard::clicked, this,
                 [this] { openPage(new DayCloseScreen(m_ctx)); });
+        auto* record = addCard(u"operationsRecord"_s, icons::Analytics, kPink, u"سجل العمليات"_s,
+                               u"من فعل ماذا ومتى، بموافقة من"_s);
+        ownerOnly(record, StaffAction::ManageStaff);
+        connect(record, &SettingsCard::clicked, this, [this] {
+            if (allowed(StaffAction::ManageStaff))
+                openPage(new OperationsRecordScreen(m_ctx));
+        });
         Journal* journal = m_ctx.journal;
         auto* statistics = addCard(u"statistics"_s, icons::TrendingUp, kTeal, u"إحصائيات الأجهزة"_s,
                                    u"الجلسات وساعات اللعب والدخل لكل جهاز"_s);

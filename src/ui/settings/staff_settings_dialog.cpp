@@ -103,7 +103,8 @@ void StaffSettingsDialog::save() {
     if (!limit || *limit < 0 || *limit > 1e12 || std::floor(*limit) != *limit)
         return fail(u"الحد مبلغ صحيح بالدينار، صفر أو أكثر"_s);
     const QString pin = m_pin->text();
-    if (pin != m_pinAgain->text())
+    // The same digits typed on an Arabic and on a Latin keyboard are one PIN.
+    if (typednumber::latinDigits(pin) != typednumber::latinDigits(m_pinAgain->text()))
         return fail(u"الرمزان غير متطابقين"_s);
     if (!pin.isEmpty() || m_removePin)
         if (const Result<void> r = m_auth.setApprovalPin(pin); !r)

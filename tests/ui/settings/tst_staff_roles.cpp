@@ -4,7 +4,9 @@
 #include "core/common/local_date_time.h"
 #include "core/state/app_state.h"
 #include "core/state/ledger_entry.h"
+#include "support/modal_answer.h"
 #include "support/page_fixture.h"
+#include "support/typing.h"
 #include "ui/common/confirm_dialog.h"
 #include "ui/finance/debts_screen.h"
 #include "ui/finance/financial_reports_screen.h"
@@ -13,6 +15,7 @@
 
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
 
@@ -45,6 +48,7 @@ private Q_SLOTS:
         QTest::newRow("devices") << u"devices"_s << true;
         QTest::newRow("catalogue") << u"orderPrices"_s << false;
         QTest::newRow("rounding") << u"rounding"_s << false;
+        QTest::newRow("cashiers' rights") << u"staff"_s << false;
     }
     void hubCards() {
         QFETCH(QString, card);
@@ -79,6 +83,43 @@ private Q_SLOTS:
         QVERIFY(!target->findChild<QLabel*>(u"lockedReason"_s));
         QTest::mouseClick(target, Qt::LeftButton);
         QTRY_VERIFY(c.stack->top() != hub);
+    }
+
+    // The owner sets the approval PIN (typed in Arabic-Indic digits) and the
+    // cashier's discount limit; two PINs that differ are refused in place.
+    void ownerSetsPinAndLimit() {
+        Counter c(u"ali"_s);
+        auto* hub = c.open(new SettingsScreen(c.f.ctx()));
+        auto* card = hub->findChild<SettingsCard*>(u"settingsCard_staff"_s);
+        bool refusedFirst = false;
+        testsupport::onNextModal(u"staffSettingsDialog"_s, [&refusedFirst](QWidget* d) {
+            auto* pin = d->findChild<QLineEdit*>(u"approvalPin"_s);
+            auto* again = d->findChild<QLineEdit*>(u"approvalPinAgain"_s);
+            auto* limit = d->findChild<QLineEdit*>(u"discountLimit"_s);
+            testsupport::typeKeys(pin, u"٤٨٢١"_s);
+            QTest::keyClicks(again, u"4822"_s);
+            QTest::mouseClick(d->findChild<QPushButton*>(u"staffSave"_s), Qt::LeftButton);
+            auto* error = d->findChild<QLabel*>(u"staffError"_s);
+            refusedFirst =
+                d->isVisible() && error->isVisible() && error->text() == u"الرمزان غير متطابقين"_s;
+            again->clear();
+            QTest::keyClicks(again, u"4821"_s);
+            limit->selectAll();
+            testsupport::typeKeys(limit, u"٢٥٠٠"_s);
+            QTest::mouseClick(d->findChild<QPushButton*>(u"staffSave"_s), Qt::LeftButton);
+            // Still open: refused; closed here so the test reports it.
+            if (d->isVisible())
+                static_cast<QDialog*>(d)->reject();
+        });
+        QTest::mouseClick(card, Qt::LeftButton);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QVERIFY(refusedFirst);
+        QVERIFY(c.f.auth->hasApprovalPin());
+        QCOMPARE(c.f.auth->cashierDiscountLimit(), 2500);
+        c.f.auth->login(u"نور"_s);
+        QVERIFY(c.f.auth->mayDiscount(2500));
+        QVERIFY(!c.f.auth->mayDiscount(2501));
+        QCOMPARE(c.f.auth->approve(StaffAction::VoidLine, u"4821"_s).value(), u"ali"_s);
     }
 
     // The books' buttons: shown greyed for the cashier with the reason,
