@@ -83,6 +83,18 @@ ConfirmDialog::Options ConfirmDialog::operationOptions(const QString& message) {
             false};
 }
 
+bool ConfirmDialog::askToLeaveUnsaved(QWidget* parent, const QString& unsaved) {
+    Options question;
+    question.title = u"تغييرات غير محفوظة"_s;
+    question.message = unsaved + u"\nهل تريد الخروج دون حفظ؟"_s;
+    question.icon = icons::Warning;
+    question.iconColor = Theme::warning();
+    question.cancelText = u"البقاء"_s;
+    question.confirmText = u"خروج دون حفظ"_s;
+    question.destructive = true;
+    return ask(parent, question);
+}
+
 bool ConfirmDialog::ask(QWidget* parent, const QString& message) {
     return ask(parent, operationOptions(message));
 }

@@ -47,6 +47,9 @@ public:
 
     // The device screens' options for a message.
     static Options operationOptions(const QString& message);
+    // "تغييرات غير محفوظة": leave without saving what `unsaved` says was not
+    // saved ("لم يتم حفظ …")? True to leave; staying is the cancel answer.
+    static bool askToLeaveUnsaved(QWidget* parent, const QString& unsaved);
 
 private:
     ConfirmDialog(QWidget* parent, const Options& options, const QString& confirmVariant = {},

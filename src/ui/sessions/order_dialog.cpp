@@ -354,16 +354,7 @@ void OrderDialog::reject() {
     // Escape (or the window's close) with a basket picked: ask first, as the
     // category editor does; the dialog's own buttons close at once.
     if (!m_closing && m_basket != m_opened) {
-        ConfirmDialog::Options question;
-        question.title = u"تغييرات غير محفوظة"_s;
-        question.message = u"لم يتم حفظ الطلبات المختارة.\n"
-                           u"هل تريد الخروج دون حفظ؟"_s;
-        question.icon = icons::Warning;
-        question.iconColor = Theme::warning();
-        question.cancelText = u"البقاء"_s;
-        question.confirmText = u"خروج دون حفظ"_s;
-        question.destructive = true;
-        if (!ConfirmDialog::ask(this, question))
+        if (!ConfirmDialog::askToLeaveUnsaved(this, u"لم يتم حفظ الطلبات المختارة."_s))
             return;
     }
     _safePop(std::nullopt);

@@ -289,16 +289,7 @@ bool CustomCategoryScreen::isDirty() {
 
 void CustomCategoryScreen::leave() {
     if (isDirty()) {
-        ConfirmDialog::Options question;
-        question.title = u"تغييرات غير محفوظة"_s;
-        question.message = u"لم يتم حفظ التغييرات على عناصر هذا القسم.\n"
-                           u"هل تريد الخروج دون حفظ؟"_s;
-        question.icon = icons::Warning;
-        question.iconColor = Theme::warning();
-        question.cancelText = u"البقاء"_s;
-        question.confirmText = u"خروج دون حفظ"_s;
-        question.destructive = true;
-        if (!ConfirmDialog::ask(this, question))
+        if (!ConfirmDialog::askToLeaveUnsaved(this, u"لم يتم حفظ التغييرات على عناصر هذا القسم."_s))
             return;
     }
     closeScreen();
