@@ -10,6 +10,7 @@
 #include "core/journal/journal_backup_service.h"
 #include "core/journal/journal_import.h"
 #include "core/journal/journal_recorder.h"
+#include "core/preferences/preference_keys.h"
 #include "core/printing/printer_service.h"
 #include "core/printing/printing_stack.h"
 #include "core/sound/sound_service.h"
@@ -158,8 +159,8 @@ int Program::run() {
     }
     // Clocks that ran while the program was closed, from the last save's time
     // (read before this run saves anything); asked once the window shows.
-    const ClosedTime closedTime = ClosedTime::find(
-        state, m_prefs->getInt(DataPersistenceManager::prefsTimestampKey), m_clock.now());
+    const ClosedTime closedTime =
+        ClosedTime::find(state, prefkeys::stateCopyTime.stored(*m_prefs), m_clock.now());
     runOnCleanExit([&state] { state.dispose(); }, [&state] { state.storage()._emergencySave(); });
     QObject::connect(&state, &AppState::categoryRenamed, m_printer.get(),
                      &PrinterService::updateCategoryName);
@@ -169,8 +170,7 @@ int Program::run() {
     // imported once and kept beside the data.
     m_journal = std::make_unique<Journal>(dataDir);
     Journal& journal = *m_journal;
-    journal.setBackupFolder(
-        m_prefs->getString(JournalBackupService::folderKey).value_or(QString()));
+    journal.setBackupFolder(prefkeys::journalBackupFolder.read(*m_prefs));
     // The whole-file check runs beside the first frame, not before it.
     journal.load(Journal::Check::InBackground);
     const JournalImport::Outcome imported =

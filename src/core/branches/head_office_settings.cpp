@@ -1,5 +1,6 @@
 #include "core/branches/head_office_settings.h"
 
+#include "core/preferences/preference_keys.h"
 #include "core/storage/atomic_file.h"
 #include "core/storage/preferences.h"
 
@@ -8,14 +9,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const QString kHost = u"headOffice.host"_s;
-const QString kPort = u"headOffice.port"_s;
-const QString kDatabase = u"headOffice.database"_s;
-const QString kUser = u"headOffice.user"_s;
-const QString kTls = u"headOffice.tlsMode"_s;
-const QString kRootCert = u"headOffice.rootCertificate"_s;
-const QString kBranch = u"headOffice.branch"_s;
 
 constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
@@ -28,27 +21,30 @@ const QStringList& HeadOfficeSettings::tlsModes() {
 }
 
 HeadOfficeSettings HeadOfficeSettings::load(const Preferences& prefs) {
+    using namespace prefkeys;
     HeadOfficeSettings s;
-    s.server.host = prefs.getString(kHost).value_or(QString());
-    const qint64 port = prefs.getInt(kPort).value_or(5432);
-    s.server.port = port > 0 && port < 65536 ? static_cast<int>(port) : 5432;
-    s.server.database = prefs.getString(kDatabase).value_or(QString());
-    s.server.user = prefs.getString(kUser).value_or(QString());
-    const QString tls = prefs.getString(kTls).value_or(u"prefer"_s);
-    s.server.tlsMode = tlsModes().contains(tls) ? tls : u"prefer"_s;
-    s.server.rootCertificate = prefs.getString(kRootCert).value_or(QString());
-    s.branch = prefs.getString(kBranch).value_or(QString());
+    s.server.host = headOfficeHost.read(prefs);
+    const qint64 port = headOfficePort.read(prefs);
+    s.server.port = port > 0 && port < 65536 ? static_cast<int>(port)
+                                             : static_cast<int>(headOfficePort.defaultValue());
+    s.server.database = headOfficeDatabase.read(prefs);
+    s.server.user = headOfficeUser.read(prefs);
+    const QString tls = headOfficeTlsMode.read(prefs);
+    s.server.tlsMode = tlsModes().contains(tls) ? tls : headOfficeTlsMode.defaultValue();
+    s.server.rootCertificate = headOfficeRootCertificate.read(prefs);
+    s.branch = headOfficeBranch.read(prefs);
     return s;
 }
 
 void HeadOfficeSettings::save(Preferences& prefs) const {
-    prefs.setString(kHost, server.host.trimmed());
-    prefs.setInt(kPort, server.port);
-    prefs.setString(kDatabase, server.database.trimmed());
-    prefs.setString(kUser, server.user.trimmed());
-    prefs.setString(kTls, server.tlsMode);
-    prefs.setString(kRootCert, server.rootCertificate.trimmed());
-    prefs.setString(kBranch, branch.trimmed());
+    using namespace prefkeys;
+    headOfficeHost.write(prefs, server.host.trimmed());
+    headOfficePort.write(prefs, server.port);
+    headOfficeDatabase.write(prefs, server.database.trimmed());
+    headOfficeUser.write(prefs, server.user.trimmed());
+    headOfficeTlsMode.write(prefs, server.tlsMode);
+    headOfficeRootCertificate.write(prefs, server.rootCertificate.trimmed());
+    headOfficeBranch.write(prefs, branch.trimmed());
 }
 
 std::optional<QString> HeadOfficePassword::read(QString* error) const {

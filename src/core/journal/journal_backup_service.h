@@ -25,9 +25,8 @@ struct JournalEntry;
 class JournalBackupService final : public QObject {
     Q_OBJECT
 public:
-    // The preferences key of the folder the owner chose ("" or absent: the
-    // default "journal-backups" in the data folder).
-    static inline const QString folderKey = QStringLiteral("journal_backup_folder");
+    // The folder the owner chose is kept as prefkeys::journalBackupFolder
+    // ("" or absent: the default "journal-backups" in the data folder).
     static constexpr int hourMs = 60 * 60 * 1000;
 
     explicit JournalBackupService(Journal& journal, QObject* parent = nullptr);

@@ -64,6 +64,42 @@ inline const Setting<QString> debtPhones{QStringLiteral("debt_phones"), QString(
 // The owner's page flags a branch silent for longer than this many hours.
 inline const Setting<qint64> headOfficeSilentHours{QStringLiteral("headOffice.silentHours"), 3};
 
+// The head office this branch sends its journal to (see HeadOfficeSettings;
+// the password is kept in a file of its own): the server, its port, the
+// database and user, the TLS mode ("prefer" unless stored), a root
+// certificate's path and this branch's name there.
+inline const Setting<QString> headOfficeHost{QStringLiteral("headOffice.host"), QString()};
+inline const Setting<qint64> headOfficePort{QStringLiteral("headOffice.port"), 5432};
+inline const Setting<QString> headOfficeDatabase{QStringLiteral("headOffice.database"), QString()};
+inline const Setting<QString> headOfficeUser{QStringLiteral("headOffice.user"), QString()};
+inline const Setting<QString> headOfficeTlsMode{QStringLiteral("headOffice.tlsMode"),
+                                                QStringLiteral("prefer")};
+inline const Setting<QString> headOfficeRootCertificate{
+    QStringLiteral("headOffice.rootCertificate"), QString()};
+inline const Setting<QString> headOfficeBranch{QStringLiteral("headOffice.branch"), QString()};
+
+// The whole state's copy in the preferences (see DataPersistenceManager): the
+// wrapped document, its save time (milliseconds since the epoch), its save
+// counter and the data folder that wrote it; and when the last hourly
+// emergency file was written (milliseconds since the epoch; none: never).
+inline const Setting<QString> stateCopy{QStringLiteral("veltra_gaming_backup_data"), QString()};
+inline const Setting<qint64> stateCopyTime{QStringLiteral("last_save_timestamp"), 0};
+inline const Setting<qint64> stateCopyOrder{QStringLiteral("veltra_gaming_backup_order"), 0};
+inline const Setting<QString> stateCopyFolder{QStringLiteral("veltra_gaming_backup_folder"),
+                                              QString()};
+inline const Setting<qint64> lastEmergencyCopy{QStringLiteral("last_emergency_backup"), 0};
+
+// The state store's own second copy of the devices, the prices (both JSON
+// texts) and the theme, read when no whole copy can be.
+inline const Setting<QString> devicesCopy{QStringLiteral("devicesData_backup"), QString()};
+inline const Setting<QString> pricesCopy{QStringLiteral("pricesData_backup"), QString()};
+inline const Setting<bool> darkModeCopy{QStringLiteral("isDarkMode_backup"), false};
+
+// The folder the owner chose for the sales journal's copies ("" or none: the
+// default "journal-backups" in the data folder).
+inline const Setting<QString> journalBackupFolder{QStringLiteral("journal_backup_folder"),
+                                                  QString()};
+
 // The printers (see PrinterSettingsStore): the network switch, the cash
 // drawer's two switches and the category mapping, a JSON object from category
 // name to printer name ("{}": none).

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <optional>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 
@@ -42,6 +43,11 @@ public:
             prefs.setInt(m_key, value);
         else
             prefs.setString(m_key, value);
+    }
+    // A text already in UTF-8 (see Preferences::setUtf8String).
+    void writeUtf8(Preferences& prefs,
+                   std::string_view utf8) const requires std::is_same_v<T, QString> {
+        prefs.setUtf8String(m_key, utf8);
     }
     void remove(Preferences& prefs) const { prefs.remove(m_key); }
 

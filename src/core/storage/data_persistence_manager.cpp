@@ -1,6 +1,7 @@
 #include "core/storage/data_persistence_manager.h"
 
 #include "core/common/log.h"
+#include "core/preferences/preference_keys.h"
 #include "core/storage/atomic_file.h"
 #include "core/storage/preferences.h"
 #include "core/storage/stored_json.h"
@@ -192,20 +193,21 @@ DataPersistenceManager::beginSave(const std::string& documentText) {
         loadOrder();
         save->order = m_lastOrder + 1;
         Preferences& p = prefs();
-        p.setUtf8String(prefsDataKey, std::string_view(text.constData(), std::size_t(text.size())));
-        p.setInt(prefsTimestampKey, t);
-        p.setInt(prefsOrderKey, save->order);
-        p.setString(prefsFolderKey, canonicalFolder());
+        prefkeys::stateCopy.writeUtf8(p,
+                                      std::string_view(text.constData(), std::size_t(text.size())));
+        prefkeys::stateCopyTime.write(p, t);
+        prefkeys::stateCopyOrder.write(p, save->order);
+        prefkeys::stateCopyFolder.write(p, canonicalFolder());
         // The hourly copy is named in the preferences written with this save;
         // put back if it is not made.
-        const qint64 last = p.getInt(prefsEmergencyKey).value_or(0);
+        const qint64 last = prefkeys::lastEmergencyCopy.read(p);
         // A clock set back leaves the last copy's time ahead of now: a new
         // copy is made at once rather than after the clock catches up.
         if (t - last > emergencyIntervalMs || t < last) {
             save->emergencyPath = QString(m_dir + u'/' + emergencyPrefix + QString::number(t) +
                                           QStringLiteral(".json"));
             save->emergencyBefore = last;
-            p.setInt(prefsEmergencyKey, t);
+            prefkeys::lastEmergencyCopy.write(p, t);
         }
 #ifndef Q_OS_WIN
         save->calls = m_calls;
@@ -271,7 +273,7 @@ void DataPersistenceManager::endSave(std::unique_ptr<PendingSave> save) {
     save->batch->tell();
     save->batch.reset();
     Preferences& p = prefs();
-    if (save->orderWritten || p.getInt(prefsOrderKey) == save->order)
+    if (save->orderWritten || prefkeys::stateCopyOrder.stored(p) == save->order)
         m_lastOrder = save->order;
     if (save->orderWritten) {
         // Timestamps still on disk keep their counters: the emergency
@@ -281,7 +283,7 @@ void DataPersistenceManager::endSave(std::unique_ptr<PendingSave> save) {
     }
     const bool copyDue = !save->emergencyPath.isEmpty();
     if (copyDue && !save->emergencyWritten)
-        p.setInt(prefsEmergencyKey, save->emergencyBefore);
+        prefkeys::lastEmergencyCopy.write(p, save->emergencyBefore);
     if (!save->mainWritten) {
         m_lastSaveError = save->error.isEmpty() ? u"the main file was not written"_s : save->error;
         qCWarning(lcStorage).noquote() << u"❌ خطأ في حفظ البيانات: "_s + m_lastSaveError;
@@ -326,9 +328,9 @@ void DataPersistenceManager::loadOrder() {
         }
     }
     // The preferences copy of this folder may be newer than the order file.
-    const auto folder = prefs().getString(prefsFolderKey);
+    const auto folder = prefkeys::stateCopyFolder.stored(prefs());
     if (folder && *folder == canonicalFolder())
-        m_lastOrder = std::max(m_lastOrder, prefs().getInt(prefsOrderKey).value_or(0));
+        m_lastOrder = std::max(m_lastOrder, prefkeys::stateCopyOrder.read(prefs()));
 }
 
 std::optional<qint64> DataPersistenceManager::orderOf(qint64 timestamp) {
@@ -427,8 +429,8 @@ std::vector<DataPersistenceManager::StoredCopy> DataPersistenceManager::loadCand
     // leave a readable newer copy unused, and the default state saved at
     // start would then replace it.
     try {
-        const auto text = prefs().getString(prefsDataKey);
-        const auto writer = prefs().getString(prefsFolderKey);
+        const auto text = prefkeys::stateCopy.stored(prefs());
+        const auto writer = prefkeys::stateCopyFolder.stored(prefs());
         if (text && writer && *writer != folder) {
             // Another data folder's copy: that folder's own files hold it.
             qCInfo(lcStorage).noquote()
@@ -443,7 +445,7 @@ std::vector<DataPersistenceManager::StoredCopy> DataPersistenceManager::loadCand
                     copy.place = Place::Preferences;
                     copy.timestamp = ts;
                     if (writer)
-                        copy.order = prefs().getInt(prefsOrderKey);
+                        copy.order = prefkeys::stateCopyOrder.stored(prefs());
                     copy.data = wrapperData(wrapper);
                     copies.push_back(std::move(copy));
                 }
@@ -681,7 +683,7 @@ DataPersistenceManager::Deletion DataPersistenceManager::deleteAllEmergencyBacku
     // Without the newest emergency file the hour is counted from nothing, or
     // no copy would be made for up to an hour.
     try {
-        prefs().remove(prefsEmergencyKey);
+        prefkeys::lastEmergencyCopy.remove(prefs());
         prefs().commit();
     } catch (const std::exception& e) {
         qCWarning(lcStorage).noquote() << u"❌ خطأ في حذف الملفات الاحتياطية: "_s + errorText(e);

@@ -39,12 +39,7 @@ public:
     using Clock = std::function<qint64()>; // milliseconds since the epoch
 
     static inline const QString mainFileName = QStringLiteral("veltra_gaming_backup.json");
-    static inline const QString prefsDataKey = QStringLiteral("veltra_gaming_backup_data");
-    static inline const QString prefsTimestampKey = QStringLiteral("last_save_timestamp");
-    static inline const QString prefsEmergencyKey = QStringLiteral("last_emergency_backup");
-    // The preferences copy's save counter and the data folder that wrote it.
-    static inline const QString prefsOrderKey = QStringLiteral("veltra_gaming_backup_order");
-    static inline const QString prefsFolderKey = QStringLiteral("veltra_gaming_backup_folder");
+    // The preferences copy's keys are prefkeys::stateCopy and those after it.
     static inline const QString orderFileName = QStringLiteral("veltra_save_order.json");
     static constexpr qint64 emergencyIntervalMs = 3600000;
 

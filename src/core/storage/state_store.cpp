@@ -1,6 +1,7 @@
 #include "core/storage/state_store.h"
 
 #include "core/common/log.h"
+#include "core/preferences/preference_keys.h"
 #include "core/state/app_state.h"
 #include "core/storage/box/box_store.h"
 #include "core/storage/data_persistence_manager.h"
@@ -17,9 +18,6 @@ using nlohmann::ordered_json;
 
 namespace {
 
-const QString devicesBackupKey = u"devicesData_backup"_s;
-const QString pricesBackupKey = u"pricesData_backup"_s;
-const QString darkModeBackupKey = u"isDarkMode_backup"_s;
 constexpr int autoSaveMs = 30000;
 constexpr int emergencyLimitMs = 3000;
 
@@ -328,9 +326,9 @@ bool StateStore::_saveToSharedPrefs() {
     try {
         const StateDocumentWriter::Parts& parts = m_writer.update(m_state->data());
         Preferences& p = prefs();
-        p.setUtf8String(devicesBackupKey, parts.devices);
-        p.setUtf8String(pricesBackupKey, m_writer.pricesObject());
-        p.setBool(darkModeBackupKey, m_state->data().isDarkMode);
+        prefkeys::devicesCopy.writeUtf8(p, parts.devices);
+        prefkeys::pricesCopy.writeUtf8(p, m_writer.pricesObject());
+        prefkeys::darkModeCopy.write(p, m_state->data().isDarkMode);
         if (!p.commit())
             throw std::runtime_error("the preferences file could not be written");
         qCInfo(lcStorage).noquote() << "✅ تم حفظ النسخة الاحتياطية في التفضيلات";
@@ -514,8 +512,9 @@ void StateStore::loadFromBox() {
 void StateStore::_loadFromSharedPrefs() {
     try {
         const Preferences& p = prefs();
-        reader().applyPreferencesCopy(p.getString(devicesBackupKey), p.getString(pricesBackupKey),
-                                      p.getBool(darkModeBackupKey));
+        reader().applyPreferencesCopy(prefkeys::devicesCopy.stored(p),
+                                      prefkeys::pricesCopy.stored(p),
+                                      prefkeys::darkModeCopy.stored(p));
         m_state->_ensureDefaultDevices();
         qCInfo(lcStorage).noquote() << "✅ تم تحميل البيانات الاحتياطية من التفضيلات";
     } catch (const std::exception& e) {

@@ -5,6 +5,7 @@
 #include "core/journal/journal.h"
 #include "core/journal/journal_backup_service.h"
 #include "core/journal/journal_backups.h"
+#include "core/preferences/preference_keys.h"
 #include "core/storage/preferences.h"
 #include "ui/common/confirm_dialog.h"
 #include "ui/common/icon_font.h"
@@ -199,7 +200,7 @@ void JournalCopiesCard::saveFolder() {
     }
     const QString absolute = QDir(folder).absolutePath();
     Preferences& prefs = m_ctx.prefs;
-    prefs.setString(JournalBackupService::folderKey, absolute);
+    prefkeys::journalBackupFolder.write(prefs, absolute);
     if (!prefs.commit()) {
         MessageBar::show(this, u"❌ تعذر حفظ الإعداد"_s, MessageBar::Kind::Error);
         return;

@@ -1,3 +1,4 @@
+#include "core/preferences/preference_keys.h"
 #include "core/state/app_state.h"
 #include "core/storage/box/box_store.h"
 #include "core/storage/data_persistence_manager.h"
@@ -121,7 +122,7 @@ private Q_SLOTS:
             dpm.saveAllData(document(3.0));
             const QByteArray deep = QByteArray(100000, '[') + QByteArray(100000, ']');
             writeFile(main, wrapper(now, "{\"devices\":{},\"x\":" + deep + '}'));
-            prefs->remove(DataPersistenceManager::prefsDataKey);
+            prefkeys::stateCopy.remove(*prefs);
         } else if (scenario == u"oversize") {
             dpm.saveAllData(document(1.0));
             now += 5 * 60 * 1000;
@@ -130,7 +131,7 @@ private Q_SLOTS:
             const QByteArray data = QByteArray::fromStdString(document(3.0).dump());
             writeFile(main, wrapper(now, data.left(data.size() - 1) + ",\"pad\":\"" +
                                              QByteArray(40 * 1024 * 1024, 'a') + "\"}"));
-            prefs->remove(DataPersistenceManager::prefsDataKey);
+            prefkeys::stateCopy.remove(*prefs);
         }
         QCOMPARE(loadedMarker(dir.path(), *prefs), expected);
     }
@@ -188,7 +189,7 @@ private Q_SLOTS:
         dpm.saveAllData(document(1.0));
         now += 5 * 60 * 1000;
         dpm.saveAllData(document(3.0));
-        prefs->remove(DataPersistenceManager::prefsDataKey);
+        prefkeys::stateCopy.remove(*prefs);
         const QString main = dir.filePath(u"veltra_gaming_backup.json"_s);
         QByteArray bytes;
         const QByteArray doc = QByteArray::fromStdString(document(3.0).dump());

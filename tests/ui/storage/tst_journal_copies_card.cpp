@@ -3,6 +3,7 @@
 #include "core/journal/journal_backup_service.h"
 #include "core/journal/journal_backups.h"
 #include "core/journal/sqlite_db.h"
+#include "core/preferences/preference_keys.h"
 #include "core/storage/data_persistence_manager.h"
 #include "core/storage/preferences.h"
 #include "support/page_fixture.h"
@@ -171,7 +172,7 @@ private Q_SLOTS:
         testsupport::typeKeys(field, usb);
         s.click(u"journalBackupFolderSave"_s);
         QCOMPARE(s.journal.backupFolder(), QDir(usb).absolutePath());
-        QCOMPARE(Preferences::instance().getString(JournalBackupService::folderKey),
+        QCOMPARE(prefkeys::journalBackupFolder.stored(Preferences::instance()),
                  QDir(usb).absolutePath());
         s.settle();
         s.click(u"journalCopyNowButton"_s);
