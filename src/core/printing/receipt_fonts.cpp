@@ -11,6 +11,12 @@
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
 
+#ifdef Q_OS_WIN
+#include <QDir>
+
+#include <windows.h>
+#endif
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -26,6 +32,29 @@ const char* const kFontFiles[] = {
 QTemporaryDir& fontFolder() {
     static QTemporaryDir dir;
     return dir;
+}
+
+// The name fontconfig and FreeType open the file by; empty when there is
+// none. On Windows they take names in the system's ANSI code page, which may
+// lack the letters of the user's name in %TEMP% (an Arabic name on an English
+// Windows): such a path is given in its short form, which is plain ASCII.
+QByteArray fontFileName(const QString& path) {
+    const QByteArray local = QFile::encodeName(path);
+#ifdef Q_OS_WIN
+    if (QFile::decodeName(local) == path)
+        return local;
+    const std::wstring wide = QDir::toNativeSeparators(path).toStdWString();
+    std::wstring shortPath(MAX_PATH, L'\0');
+    const DWORD length = ::GetShortPathNameW(wide.c_str(), shortPath.data(), MAX_PATH);
+    if (length == 0 || length >= MAX_PATH)
+        return {};
+    shortPath.resize(length);
+    const QString shortName = QString::fromStdWString(shortPath);
+    const QByteArray shortLocal = QFile::encodeName(shortName);
+    return QFile::decodeName(shortLocal) == shortName ? shortLocal : QByteArray();
+#else
+    return local;
+#endif
 }
 
 } // namespace
@@ -62,8 +91,9 @@ ReceiptFonts::ReceiptFonts() {
                 throw PrintError(u"تعذر تحميل خط الإيصال: "_s + file);
             }
         }
-        const QByteArray path = QFile::encodeName(target);
-        if (!FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(path.constData()))) {
+        const QByteArray path = fontFileName(target);
+        if (path.isEmpty() ||
+            !FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(path.constData()))) {
             FcConfigDestroy(config);
             throw PrintError(u"تعذر تحميل خط الإيصال: "_s + file);
         }
