@@ -42,6 +42,8 @@ inline const Setting<QString> modeChangePricing{QStringLiteral("mode_change_pric
 inline const Setting<QString> prepaidSessions{QStringLiteral("prepaid_sessions"), QString()};
 inline const Setting<QString> prepaidAtEnd{QStringLiteral("prepaid_at_end"), QString()};
 inline const Setting<qint64> prepaidAlertMinutes{QStringLiteral("prepaid_alert_minutes"), 5};
+// The owner's packages of paid time (see prepaid_package.h): a JSON array.
+inline const Setting<QString> prepaidPackages{QStringLiteral("prepaid_packages"), QString()};
 
 // How open play is billed (see billing_step.h): per so many begun minutes
 // (none stored: per second) and a minimum charge in dinars (none: no minimum).

@@ -24,7 +24,7 @@ constexpr qint64 kMostMinutes = 24 * 60;
 } // namespace
 
 PrepaidDialog::PrepaidDialog(const QString& deviceName, double hourlyRate, bool extension,
-                             QWidget* parent)
+                             const QList<PrepaidPackage>& packages, QWidget* parent)
     : QDialog(parent), m_rate(hourlyRate) {
     setObjectName(u"prepaidDialog"_s);
     setModal(true);
@@ -64,6 +64,22 @@ PrepaidDialog::PrepaidDialog(const QString& deviceName, double hourlyRate, bool 
                 [this, minutes] { m_minutes->setText(QString::number(minutes)); });
     }
     layout->addLayout(quick);
+    for (const PrepaidPackage& p : packages) {
+        auto* b = new QPushButton(p.name + u" - "_s + summaryText(p.seconds, p.price), this);
+        b->setObjectName(u"prepaidPackage:"_s + p.name);
+        b->setMinimumHeight(44);
+        b->setAutoDefault(false);
+        b->setProperty("variant", u"purple"_s);
+        layout->addWidget(b);
+        connect(b, &QPushButton::clicked, this, [this, p] {
+            m_filling = true;
+            m_minutes->clear();
+            m_money->clear();
+            m_filling = false;
+            showBought(p.seconds, p.price);
+            m_package = p.name;
+        });
+    }
 
     auto* fields = new QHBoxLayout;
     m_minutes = new AmountField(AmountField::Mode::Digits, this);
@@ -151,6 +167,7 @@ void PrepaidDialog::fromAmount() {
 }
 
 void PrepaidDialog::showBought(qint64 seconds, double amount) {
+    m_package.clear();
     m_seconds = seconds;
     m_amount = amount;
     if (m_rate > 0.0)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/state/prepaid_package.h"
+
 #include <QDialog>
 
 class AmountField;
@@ -13,17 +15,21 @@ class QPushButton;
 //
 // Controls for tests: "prepaidQuick30", "prepaidQuick60", "prepaidQuick120",
 // "prepaidMinutes", "prepaidAmount", "prepaidSummary", "prepaidError",
-// buttons "prepaidConfirm", "prepaidCancel".
+// one button "prepaidPackage:<name>" per package valid now, buttons
+// "prepaidConfirm", "prepaidCancel".
 class PrepaidDialog final : public QDialog {
     Q_OBJECT
 public:
     // extension: time added to the device's paid time.
+    // packages: the owner's packages sold on this device now.
     PrepaidDialog(const QString& deviceName, double hourlyRate, bool extension,
-                  QWidget* parent = nullptr);
+                  const QList<PrepaidPackage>& packages = {}, QWidget* parent = nullptr);
 
     // After acceptance: what was bought and what it costs (whole dinars).
     qint64 seconds() const { return m_seconds; }
     double amount() const { return m_amount; }
+    // The package chosen, empty for plain time.
+    const QString& package() const { return m_package; }
 
     // "1 ساعة و 30 دقيقة بـ 2250 د.ع"
     static QString summaryText(qint64 seconds, double amount);
@@ -37,6 +43,7 @@ private:
     double m_rate = 0.0;
     qint64 m_seconds = 0;
     double m_amount = 0.0;
+    QString m_package;
     AmountField* m_minutes = nullptr;
     AmountField* m_money = nullptr;
     QLabel* m_summary = nullptr;

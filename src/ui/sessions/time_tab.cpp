@@ -1,6 +1,8 @@
 #include "ui/sessions/time_tab.h"
 
 #include "core/auth/auth_service.h"
+#include "core/common/clock.h"
+#include "core/preferences/preference_keys.h"
 #include "core/state/app_state.h"
 #include "ui/common/card.h"
 #include "ui/common/icon_font.h"
@@ -261,11 +263,19 @@ void TimeTab::finalStop() {
 void TimeTab::sellPrepaid() {
     AppState& s = m_ctx.state;
     const bool extension = s.prepaid(m_name).has_value();
-    PrepaidDialog dialog(m_name, s.hourlyRate(m_name, s.getMode(m_name)), extension, this);
+    // Packages are sold as a session's start, on the days and hours they hold.
+    const QList<PrepaidPackage> packages =
+        extension ? QList<PrepaidPackage>()
+                  : prepaidpackages::validFor(
+                        prepaidpackages::fromText(prefkeys::prepaidPackages.read(m_ctx.prefs)),
+                        m_name, s.getMode(m_name), m_ctx.clock.now());
+    PrepaidDialog dialog(m_name, s.hourlyRate(m_name, s.getMode(m_name)), extension, packages,
+                         this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    const Recorded r = extension ? s.extendPrepaid(m_name, dialog.seconds(), dialog.amount())
-                                 : s.startPrepaid(m_name, dialog.seconds(), dialog.amount());
+    const Recorded r =
+        extension ? s.extendPrepaid(m_name, dialog.seconds(), dialog.amount())
+                  : s.startPrepaid(m_name, dialog.seconds(), dialog.amount(), dialog.package());
     if (!r) {
         MessageBar::show(this, r.message(), MessageBar::Kind::Error, 8000);
         return;

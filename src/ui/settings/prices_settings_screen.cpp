@@ -20,6 +20,7 @@
 #include "ui/settings/billing_step_card.h"
 #include "ui/settings/kind_price_card.h"
 #include "ui/settings/mode_change_pricing_card.h"
+#include "ui/settings/prepaid_packages_card.h"
 #include "ui/settings/prepaid_rules_card.h"
 
 #include <QHBoxLayout>
@@ -83,6 +84,7 @@ PricesSettingsScreen::PricesSettingsScreen(const AppContext& ctx, QWidget* paren
     layout->addWidget(info);
     layout->addWidget(new PrepaidRulesCard(m_ctx.state, m_ctx.prefs, this));
     layout->addWidget(new BillingStepCard(m_ctx.state, m_ctx.prefs, this));
+    layout->addWidget(new PrepaidPackagesCard(m_ctx.prefs, this));
 
     m_stack = new QStackedWidget(this);
     m_stack->addWidget(makePage(Pcs, u"لا توجد أجهزة PC متاحة"_s));

@@ -395,6 +395,55 @@ private Q_SLOTS:
         QCOMPARE(f.state->prepaidRules(), (PrepaidRules{true, 10}));
         QCOMPARE(PrepaidRules::from(Preferences::instance()), (PrepaidRules{true, 10}));
     }
+
+    // The owner adds a package on the prices screen ("3 ساعات بـ 4000" on the
+    // PCs, every day); the cashier sells it from the device screen, and the
+    // journal records it under its name at its price.
+    void aPackageSold() {
+        Screen sc(u"Pc 9"_s);
+        auto* prices = new PricesSettingsScreen(sc.f.ctx());
+        sc.stack.push(prices);
+        auto* name = prices->findChild<QLineEdit*>(u"packageName"_s);
+        QVERIFY(name);
+        QTest::mouseClick(name, Qt::LeftButton);
+        testsupport::typeKeys(name, u"ثلاث ساعات"_s);
+        typeInto(prices, u"packageMinutes"_s, u"180"_s);
+        typeInto(prices, u"packagePrice"_s, u"٤٠٠٠"_s);
+        clickIn(prices, u"packageAdd"_s);
+        QVERIFY(prices->findChild<QLabel*>(u"package:ثلاث ساعات"_s));
+        // A second one of the same name is refused in the card.
+        QTest::mouseClick(name, Qt::LeftButton);
+        testsupport::typeKeys(name, u"ثلاث ساعات"_s);
+        typeInto(prices, u"packageMinutes"_s, u"60"_s);
+        typeInto(prices, u"packagePrice"_s, u"1000"_s);
+        clickIn(prices, u"packageAdd"_s);
+        QCOMPARE(text(prices, u"packageError"_s), u"يوجد باقة بهذا الاسم"_s);
+        clickIn(prices, u"cancelPricesButton"_s);
+        QTRY_COMPARE(sc.stack.top(), sc.details);
+
+        QString button;
+        sell(sc, [&](QWidget* d) {
+            auto* b = d->findChild<QPushButton*>(u"prepaidPackage:ثلاث ساعات"_s);
+            QVERIFY(b);
+            button = b->text();
+            QTest::mouseClick(b, Qt::LeftButton);
+            clickIn(d, u"prepaidConfirm"_s);
+        });
+        QCOMPARE(button, u"ثلاث ساعات - 3 ساعة بـ 4000 د.ع"_s);
+        QCOMPARE(sc.s().prepaidTimeLeft(u"Pc 9"_s), 3 * 3600);
+        const JournalEntry paid = sc.day().last();
+        QCOMPARE(paid.type, JournalEntry::Type::Prepaid);
+        QCOMPARE(paid.package, u"ثلاث ساعات"_s);
+        QCOMPARE(paid.total, 4000.0);
+        QCOMPARE(paid.playSeconds, 3 * 3600);
+        // Not offered to extend paid time.
+        bool offered = true;
+        sell(sc, [&](QWidget* d) {
+            offered = d->findChild<QPushButton*>(u"prepaidPackage:ثلاث ساعات"_s) != nullptr;
+            clickIn(d, u"prepaidCancel"_s);
+        });
+        QVERIFY(!offered);
+    }
 };
 
 QTEST_MAIN(TestPrepaidSessions)

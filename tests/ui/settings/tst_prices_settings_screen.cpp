@@ -72,9 +72,9 @@ private Q_SLOTS:
         QCOMPARE(p.field(u"multiPrice_Arabia 1"_s)->text(), u"6000"_s);
         QCOMPARE(p.field(u"pcPrice_Pc 1"_s)->placeholderText(), u"0"_s);
         // One card per device of each kind (and the kinds' own price, one
-        // field each, two for consoles, and the billing minimum), the PC tab
-        // first.
-        QCOMPARE(p.screen->findChildren<QLineEdit*>().size(), 16 + 2 * 8 + 6 + 4 + 1);
+        // field each, two for consoles, the billing minimum and the new
+        // package's name, minutes and price), the PC tab first.
+        QCOMPARE(p.screen->findChildren<QLineEdit*>().size(), 16 + 2 * 8 + 6 + 4 + 1 + 3);
         QCOMPARE(p.screen->findChild<IconTabBar*>(u"pricesTabs"_s)->currentIndex(), 0);
         QVERIFY(p.field(u"pcPrice_Pc 1"_s)->isVisible());
         QVERIFY(!p.field(u"tablePrice_Table 1"_s)->isVisible());
