@@ -172,6 +172,7 @@ int Program::run() {
     Journal& journal = *m_journal;
     journal.setBackupFolder(prefkeys::journalBackupFolder.read(*m_prefs));
     // The whole-file check runs beside the first frame, not before it.
+    journal.setHeadPreferences(m_prefs);
     journal.load(Journal::Check::InBackground);
     const JournalImport::Outcome imported =
         JournalImport::run(journal, m_boxes->homeDirectory(), dataDir);

@@ -6,6 +6,8 @@
 #include "core/journal/journal_chain.h"
 #include "core/journal/session_sums.h"
 #include "core/journal/sqlite_db.h"
+#include "core/preferences/preference_keys.h"
+#include "core/preferences/preferences.h"
 
 #include <sqlite3.h>
 
@@ -18,6 +20,8 @@
 #include <QTimer>
 
 #include <cmath>
+
+#include <nlohmann/json.hpp>
 
 using namespace Qt::StringLiterals;
 
@@ -145,7 +149,7 @@ bool Journal::load(Check check) {
                 return false;
             }
         keepWalAside();
-        const std::optional<ChainHead> head = JournalHeadFile::read(headPath());
+        const std::optional<ChainHead> head = recordedHead();
         const qint64 reach = head ? head->number : 0;
         const QFileInfo info(p);
         if (info.exists() || info.isSymLink()) {
@@ -210,7 +214,7 @@ void Journal::startCheck() {
     const QString file = path();
     const quint64 generation = m_generation;
     QPointer<Journal> self(this);
-    const std::optional<ChainHead> head = JournalHeadFile::read(headPath());
+    const std::optional<ChainHead> head = recordedHead();
     QThread* worker = QThread::create([file, generation, self, head] {
         const QString why = JournalFile::check(file);
         ChainReport report;
@@ -251,8 +255,7 @@ void Journal::startCheck() {
                 }
                 if (!why.isEmpty() && self->m_db) {
                     try {
-                        const std::optional<ChainHead> head =
-                            JournalHeadFile::read(self->headPath());
+                        const std::optional<ChainHead> head = self->recordedHead();
                         self->replaceDamaged(why, head ? head->number : 0);
                         if (self->m_db)
                             self->reloadLastNumber();
@@ -293,6 +296,10 @@ QString Journal::restore(const QString& copyPath, QString* keptPath) {
         JournalBackups::copyFile(copyPath, path());
         // The owner chose the copy: the chain's head is the copy's from now on.
         QFile::remove(headPath());
+        if (m_headPrefs) {
+            prefkeys::journalChainHead.write(*m_headPrefs, QString());
+            m_headPrefs->commit();
+        }
     } catch (const SqliteError& e) {
         // Put the journal back as it was.
         for (const QString& suffix : JournalFile::companions()) {
@@ -348,7 +355,7 @@ void Journal::verifyChain() {
         return;
     }
     const QString file = path();
-    const std::optional<ChainHead> head = JournalHeadFile::read(headPath());
+    const std::optional<ChainHead> head = recordedHead();
     QPointer<Journal> self(this);
     QThread* worker = QThread::create([file, head, self] {
         ChainReport report;
@@ -471,6 +478,30 @@ QString Journal::headPath() const {
     return JournalHeadFile::pathIn(folder());
 }
 
+std::optional<ChainHead> Journal::recordedHead() const {
+    const std::optional<ChainHead> file = JournalHeadFile::read(headPath());
+    std::optional<ChainHead> kept;
+    if (m_headPrefs) {
+        const auto j = nlohmann::json::parse(
+            prefkeys::journalChainHead.read(*m_headPrefs).toStdString(), nullptr, false);
+        if (j.is_object() && j.value("journal", std::string()) == path().toStdString() &&
+            j.contains("number") && j["number"].is_number_integer() && j.contains("hash") &&
+            j["hash"].is_string())
+            kept = ChainHead{j["number"].get<qint64>(),
+                             QString::fromStdString(j["hash"].get<std::string>())};
+    }
+    if (!kept)
+        return file;
+    if (!file || kept->number > file->number) {
+        if (!file || kept->hash != file->hash)
+            qCWarning(lcJournal).noquote() << QString(
+                u"⚠️ رأس سلسلة السجل في الإعدادات أبعد من ملف الرأس، ويُتحقق بما في الإعدادات: "_s +
+                QString::number(kept->number));
+        return kept;
+    }
+    return file;
+}
+
 void Journal::writeHead() {
     // Outside the journal's files, so a journal cut short or replaced is
     // seen at the next start.
@@ -479,6 +510,16 @@ void Journal::writeHead() {
         qCWarning(lcJournal).noquote()
             << QString(u"⚠️ تعذر حفظ رأس سلسلة سجل المبيعات: "_s +
                        headPath() + u": "_s + error);
+    if (m_headPrefs) {
+        nlohmann::ordered_json j;
+        j["journal"] = path().toStdString();
+        j["number"] = m_lastNumber;
+        j["hash"] = m_lastHash.toStdString();
+        prefkeys::journalChainHead.write(*m_headPrefs, QString::fromStdString(j.dump()));
+        if (!m_headPrefs->commit())
+            qCWarning(lcJournal).noquote()
+                << u"⚠️ تعذر حفظ رأس سلسلة سجل المبيعات في الإعدادات"_s;
+    }
 }
 
 QString Journal::storeTogether(QList<JournalEntry>& entries, QString& hash) {

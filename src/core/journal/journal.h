@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+class Preferences;
 class SqliteDb;
 
 // Who an entry is by: the account at the counter and the owner who approved
@@ -232,6 +233,13 @@ public:
     // ---- the chain (journal_chain.h) -------------------------------------
     // Where the chain's head is kept, "sales-journal.sqlite3.head" beside the journal.
     QString headPath() const;
+    // A second record of the head in the preferences (key "journal.chainHead",
+    // naming this journal's path), written after each append beside the
+    // file; null: the file only.
+    void setHeadPreferences(Preferences* prefs) { m_headPrefs = prefs; }
+    // The head the journal is held against: of the file and the preferences,
+    // the one that reached further (the file on a tie); none when neither reads.
+    std::optional<ChainHead> recordedHead() const;
     // The whole chain verified against the recorded head, on a connection of
     // its own in a worker thread; verified() gives the result.
     void verifyChain();
@@ -274,6 +282,7 @@ private:
     QString storeTogether(QList<JournalEntry>& entries, QString& hash);
 
     JournalFile m_file;
+    Preferences* m_headPrefs = nullptr;
     std::unique_ptr<SqliteDb> m_db;
     JournalCompanion* m_companion = nullptr;
     qint64 m_lastNumber = 0;

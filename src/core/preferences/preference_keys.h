@@ -63,6 +63,10 @@ inline const Setting<bool> windowMaximized{QStringLiteral("window_maximized"), f
 // object from a debt's date and name to the number.
 inline const Setting<QString> debtPhones{QStringLiteral("debt_phones"), QString()};
 
+// The sales journal's chain head, a second record beside its ".head" file:
+// JSON {"journal": the journal's path, "number", "hash"} (see Journal).
+inline const Setting<QString> journalChainHead{QStringLiteral("journal.chainHead"), QString()};
+
 // The owner's page flags a branch silent for longer than this many hours.
 inline const Setting<qint64> headOfficeSilentHours{QStringLiteral("headOffice.silentHours"), 3};
 

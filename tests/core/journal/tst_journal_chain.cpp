@@ -1,10 +1,13 @@
 #include "core/journal/journal.h"
 #include "core/journal/journal_chain.h"
 #include "core/journal/sqlite_db.h"
+#include "core/preferences/preference_keys.h"
+#include "core/preferences/preferences.h"
 
 #include "support/journal_entries.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -96,6 +99,65 @@ private Q_SLOTS:
         Journal again(m_dir);
         QVERIFY(again.load());
         QVERIFY(again.problem().text().contains(told));
+    }
+
+    // The head is kept in the preferences too: what the file beside the
+    // journal lost or was rolled back with, the preferences still know, and
+    // the journal is held against whichever reached further.
+    void headInThePreferencesKnowsWhatTheFileLost_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("head file gone") << u"gone"_s;
+        QTest::newRow("journal and head file rolled back together") << u"rolled back"_s;
+        QTest::newRow("preferences behind the file") << u"preferences behind"_s;
+    }
+    void headInThePreferencesKnowsWhatTheFileLost() {
+        QFETCH(QString, how);
+        std::unique_ptr<Preferences> prefs = makeMemoryPreferences();
+        const QString path = QDir(m_dir).filePath(Journal::fileName);
+        const QString head = QDir(m_dir).filePath(JournalHeadFile::fileName);
+        {
+            Journal journal(m_dir);
+            journal.setHeadPreferences(prefs.get());
+            QVERIFY(journal.load());
+            for (qint64 k = 1; k <= 5; ++k)
+                QVERIFY(journal.append(teaSale(k)));
+            const QString earlier = prefkeys::journalChainHead.read(*prefs);
+            journal.close();
+            // An earlier state of the folder, as a backup of it would hold.
+            QVERIFY(QFile::copy(path, path + u".earlier"_s));
+            QVERIFY(QFile::copy(head, head + u".earlier"_s));
+            QVERIFY(journal.load());
+            for (qint64 k = 6; k <= 8; ++k)
+                QVERIFY(journal.append(teaSale(k)));
+            if (how == u"preferences behind"_s)
+                prefkeys::journalChainHead.write(*prefs, earlier);
+        }
+        if (how == u"gone"_s) {
+            alter("DELETE FROM entries WHERE number > 5");
+            QVERIFY(QFile::remove(head));
+        } else if (how == u"rolled back"_s) {
+            for (const QString& f : {path, head}) {
+                QVERIFY(QFile::remove(f));
+                QVERIFY(QFile::rename(f + u".earlier"_s, f));
+            }
+        } else {
+            alter("DELETE FROM entries WHERE number > 5");
+        }
+        // The file alone does not see it where it was lost with the journal.
+        if (how != u"preferences behind"_s) {
+            QTemporaryDir alone;
+            QVERIFY(QFile::copy(path, alone.filePath(Journal::fileName)));
+            if (QFile::exists(head))
+                QVERIFY(QFile::copy(head, alone.filePath(JournalHeadFile::fileName)));
+            Journal fileOnly(alone.path());
+            QVERIFY(fileOnly.load());
+            QVERIFY(fileOnly.problem().isEmpty());
+        }
+        Journal journal(m_dir);
+        journal.setHeadPreferences(prefs.get());
+        QVERIFY(journal.load());
+        QVERIFY2(journal.problem().text().contains(u"قيود ناقصة: 6–8"_s),
+                 qPrintable(journal.problem().text()));
     }
 
     // Found by the background check as well, and by the owner's verification.
