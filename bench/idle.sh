@@ -28,15 +28,18 @@ cpu_ticks() { # utime + stime of a process, in clock ticks
     awk '{ print $12 + $13 }' <<<"$stat"
 }
 
-# run_case <label> <program> <running sessions or -> <login|nologin> [program arguments]
+# run_case <label> <program> <running sessions or -, N:prepaid for paid time> <login|nologin>
+#          [program arguments]
 run_case() {
     local label="$1" program="$2" sessions="$3" login="$4"
     shift 4
     local dir="$work/$label"
     mkdir -p "$dir/config"
     if [[ "$sessions" != - ]]; then
+        local extra=()
+        [[ "$sessions" == *:* ]] && extra=("${sessions#*:}")
         (cd "$dir" && XDG_CONFIG_HOME="$dir/config" QT_LOGGING_RULES='*=false' \
-            "$fixture" "$sessions" "$login")
+            "$fixture" "${sessions%%:*}" "$login" "${extra[@]}")
         rm -rf "$dir"/safe_data_*
     fi
     local t0 pid
@@ -81,6 +84,7 @@ run_case login-100-running "$prog" 100 nologin
 run_case home-no-running "$prog" 0 login
 run_case home-10-running "$prog" 10 login
 run_case home-100-running "$prog" 100 login
+run_case home-100-prepaid "$prog" 100:prepaid login
 # The device management page alone over 100 running clocks (state in memory).
 run_case devices-100-running "${SCREEN_IDLE:-$build/bench/screen_idle}" - - devices 100
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -3,13 +3,15 @@
 // starts the clock of N devices through the program's own state and store
 // (Pc 1 … and the default consoles and tables), saves, and sets the remembered
 // login when asked. Then the program started in that folder comes up with N
-// running sessions.
-// Usage: lounge_fixture <running sessions> <login|nologin>
+// running sessions. With "prepaid", each session is two hours paid up front,
+// counting down, kept as the program keeps it.
+// Usage: lounge_fixture <running sessions> <login|nologin> [prepaid]
 
 #include "core/auth/accounts_file.h"
 #include "core/auth/password_hasher.h"
 #include "core/common/app_identity.h"
 #include "core/state/app_state.h"
+#include "core/state/prepaid_keeper.h"
 #include "core/storage/preferences.h"
 #include "core/storage/program_storage.h"
 #include "core/storage/state_store.h"
@@ -25,10 +27,12 @@ using namespace Qt::StringLiterals;
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     appidentity::apply();
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: lounge_fixture <running sessions> <login|nologin>\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr,
+                     "usage: lounge_fixture <running sessions> <login|nologin> [prepaid]\n");
         return 2;
     }
+    const bool prepaid = argc == 4 && QString::fromLocal8Bit(argv[3]) == u"prepaid"_s;
     const int running = QString::fromLocal8Bit(argv[1]).toInt();
     const bool login = QString::fromLocal8Bit(argv[2]) == u"login"_s;
 
@@ -38,6 +42,7 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     AppState state(makeProgramStateStorage());
+    PrepaidKeeper keeper(state, Preferences::instance());
     auto* store = dynamic_cast<StateStore*>(&state.storage());
 
     int rc = 1;
@@ -55,8 +60,12 @@ int main(int argc, char* argv[]) {
             names.append(u"Table "_s + QString::number(i));
         for (int i = 1; names.size() < running; ++i)
             names.append(u"Pc "_s + QString::number(i));
-        for (const QString& name : names.mid(0, running))
-            state.startTimer(name);
+        for (const QString& name : names.mid(0, running)) {
+            if (prepaid)
+                state.startPrepaid(name, 2 * 3600, 3000);
+            else
+                state.startTimer(name);
+        }
         Preferences& prefs = Preferences::instance();
         prefs.setBool(u"is_logged_in"_s, login);
         if (login) {
