@@ -195,14 +195,14 @@ void AmountDuePanel::chooseDebt() {
 
 void AmountDuePanel::printBill() {
     PrinterService& printer = m_ctx.printer;
-    m_print->setEnabled(false);
     const QString label = m_print->text();
+    setPrinting(true);
     m_print->setText(u"جارٍ الطباعة…"_s);
     // Printed while the device is being emptied: the drawer opens for the payment.
     ControlTab::printBill(printer, m_ctx.state, m_name, true, m_terms, m_ctx.clock.now())
         .then(this,
               [this] {
-                  m_print->setEnabled(true);
+                  setPrinting(false);
                   m_print->setText(u"إعادة طباعة الحساب"_s);
                   showStatus(u"✅ تمت طباعة الحساب. أكّد التفريغ بعد استلام المبلغ."_s,
                              Theme::success());
@@ -212,15 +212,23 @@ void AmountDuePanel::printBill() {
                       qCWarning(lcPrinting).noquote()
                           << QString(u"❌ فشل طباعة الحساب: "_s + e.message());
                       m_print->setText(label);
-                      m_print->setEnabled(true);
+                      setPrinting(false);
                       showStatus(u"❌ تعذرت طباعة الحساب: "_s + e.message(), Theme::danger());
                   })
         .onFailed(this, [this, label] {
             qCWarning(lcPrinting).noquote() << u"❌ فشل طباعة الحساب"_s;
             m_print->setText(label);
-            m_print->setEnabled(true);
+            setPrinting(false);
             showStatus(u"❌ تعذرت طباعة الحساب"_s, Theme::danger());
         });
+}
+
+void AmountDuePanel::setPrinting(bool printing) {
+    // The bill on its way is the bill settled: its discount and its payer stay
+    // as printed until the printer is through.
+    for (QPushButton* b : {m_print, m_discountButton, m_debtButton})
+        if (b)
+            b->setEnabled(!printing);
 }
 
 void AmountDuePanel::showStatus(const QString& text, const QColor& color) {

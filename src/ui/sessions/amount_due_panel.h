@@ -55,6 +55,7 @@ private:
     QLabel* addRow(QGridLayout* grid, const QString& name, const QString& caption, bool strong);
     void refresh();
     void printBill();
+    void setPrinting(bool printing);
     void showStatus(const QString& text, const QColor& color);
 
     AppContext m_ctx;

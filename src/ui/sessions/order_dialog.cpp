@@ -29,6 +29,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <initializer_list>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -182,6 +184,8 @@ OrderDialog::OrderDialog(const AppContext& ctx, const std::optional<QList<OrderI
     footer->addWidget(savePrint);
     m_save = save;
     m_savePrint = savePrint;
+    m_cancel = cancel;
+    m_close = close;
     layout->addLayout(footer);
 
     connect(close, &QPushButton::clicked, this, [this] { _safePop(std::nullopt); });
@@ -313,8 +317,12 @@ void OrderDialog::_saveAndPrint() {
     const std::optional<QImage> logo = service.loadLogoFromAssets();
     const QList<OrderItem> printed = m_basket;
     m_printing = true;
-    m_save->setEnabled(false);
-    m_savePrint->setEnabled(false);
+    // The basket printed is the basket stored: nothing in the dialog changes
+    // or closes it until the receipts are through.
+    for (QWidget* w : std::initializer_list<QWidget*>{m_save, m_savePrint, m_cancel, m_close,
+                                                      m_tabs, m_itemsArea, m_basketArea})
+        if (w)
+            w->setEnabled(false);
     m_savePrint->setText(u"جارٍ الطباعة…"_s);
     // Every printer gets its receipt whatever became of the others, and once
     // all are through the basket is returned, so it is stored once: printers

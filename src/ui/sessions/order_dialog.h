@@ -84,6 +84,8 @@ private:
     bool m_printing = false;
     QPushButton* m_savePrint = nullptr;
     QPushButton* m_save = nullptr;
+    QPushButton* m_cancel = nullptr;
+    QPushButton* m_close = nullptr;
     // Printers that did not print the basket, told once the dialog is closed.
     std::optional<PrintReport> m_failedPrint;
     QTabBar* m_tabs = nullptr;

@@ -62,10 +62,24 @@ private Q_SLOTS:
         clickIn(d, u"orderSaveAndPrint"_s);
         auto* savePrint = d->findChild<QPushButton*>(u"orderSaveAndPrint"_s);
         QCOMPARE(savePrint->text(), u"جارٍ الطباعة…"_s);
+        // The basket on its way is the basket stored: nothing changes it or
+        // closes the dialog meanwhile.
+        for (const QString& name : {u"orderCancel"_s, u"orderCategoryTabs"_s, u"itemsArea"_s})
+            QVERIFY2(!d->findChild<QWidget*>(name)->isEnabled(), qPrintable(name));
+        clickIn(d, u"itemPlus_شاي بالحليب"_s);
+        QCOMPARE(d->basket().first().quantity, 2);
         const QString clipped = testsupport::firstClipped(*d, u"order dialog, printing"_s);
         QVERIFY2(testsupport::saveScreen(*d, u"printing_order_dialog"_s), "no picture");
         QVERIFY2(clipped.isEmpty(), qPrintable(clipped));
         QTRY_VERIFY_WITH_TIMEOUT(redBar(sc.stack.window()), 2 * kLimitMs + 6000);
+        QTRY_VERIFY(!d || !d->isVisible());
+        // The two teas printed join the two already on the bill; the third
+        // press while printing is not among them.
+        int teas = 0;
+        for (const auto& line : sc.f.state().getOrders(u"Pc 1"_s))
+            if (line.name == u"شاي بالحليب"_s)
+                teas += line.quantity;
+        QCOMPARE(teas, 4);
     }
 
     void billWhilePrinting() {
@@ -84,20 +98,31 @@ private Q_SLOTS:
         QString clipped = u"the question was not asked"_s;
         QString text;
         bool saved = false;
+        bool settleLockedWhilePrinting = false;
+        bool settleOpenAfter = false;
         testsupport::onNextModal(u"confirmDialog"_s, [&](QWidget* d) {
             auto* print = d->findChild<QPushButton*>(u"duePrintButton"_s);
             if (!print)
                 return;
             QTest::mouseClick(print, Qt::LeftButton);
             text = print->text();
+            auto* discount = d->findChild<QPushButton*>(u"dueDiscountButton"_s);
+            auto* debt = d->findChild<QPushButton*>(u"dueDebtButton"_s);
+            // The bill on its way keeps its discount and its payer.
+            settleLockedWhilePrinting = discount && debt && !discount->isEnabled() &&
+                                        !debt->isEnabled() && !print->isEnabled();
             clipped = testsupport::firstClipped(*d, u"amount due, printing"_s);
             saved = testsupport::saveScreen(*d, u"printing_amount_due"_s);
             (void)QTest::qWaitFor([print] { return print->isEnabled(); }, 2 * kLimitMs + 6000);
+            settleOpenAfter = d->findChild<QPushButton*>(u"dueDiscountButton"_s)->isEnabled() &&
+                              d->findChild<QPushButton*>(u"dueDebtButton"_s)->isEnabled();
             if (auto* cancel = d->findChild<QPushButton*>(u"confirmCancel"_s))
                 QTest::mouseClick(cancel, Qt::LeftButton);
         });
         clickIn(sc.details, u"emptyDeviceButton"_s);
         QCOMPARE(text, u"جارٍ الطباعة…"_s);
+        QVERIFY(settleLockedWhilePrinting);
+        QVERIFY(settleOpenAfter);
         QVERIFY(saved);
         QVERIFY2(clipped.isEmpty(), qPrintable(clipped));
     }
