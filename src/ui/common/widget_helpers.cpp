@@ -4,7 +4,9 @@
 #include "ui/common/theme.h"
 
 #include <QColor>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -73,4 +75,30 @@ QWidget* captioned(const QString& caption, QWidget* field, QWidget* parent) {
     layout->addWidget(label);
     layout->addWidget(field);
     return box;
+}
+
+QLabel* makeErrorLabel(QWidget* parent, const QString& objectName) {
+    auto* error = new QLabel(parent);
+    error->setObjectName(objectName);
+    error->setWordWrap(true);
+    error->setStyleSheet(QString(u"color: %1; font-weight: 600;"_s).arg(Theme::danger().name()));
+    error->hide();
+    return error;
+}
+
+AnswerButtons addAnswerButtons(QHBoxLayout* row, QWidget* parent, const QString& cancelName,
+                               const QString& okText, const QString& okName,
+                               const QString& okVariant) {
+    row->addStretch(1);
+    auto* cancel = new QPushButton(u"إلغاء"_s, parent);
+    cancel->setObjectName(cancelName);
+    cancel->setProperty("variant", u"ghost"_s);
+    cancel->setAutoDefault(false);
+    auto* ok = new QPushButton(okText, parent);
+    ok->setObjectName(okName);
+    ok->setProperty("variant", okVariant);
+    ok->setDefault(true);
+    row->addWidget(cancel);
+    row->addWidget(ok);
+    return {cancel, ok};
 }

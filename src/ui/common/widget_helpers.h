@@ -4,6 +4,9 @@
 #include <QString>
 
 class QColor;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
 class QScrollArea;
 class QWidget;
 
@@ -33,3 +36,16 @@ QWidget* makeEmptyState(QWidget* parent, const QString& objectName, char16_t gly
 
 // A field with its caption above it, in a box of its own.
 QWidget* captioned(const QString& caption, QWidget* field, QWidget* parent);
+
+// A red line saying why a dialog's answer was refused; hidden until then.
+QLabel* makeErrorLabel(QWidget* parent, const QString& objectName);
+
+// A small dialog's two answers at the end of row: cancel, never the default,
+// and the answer Enter gives.
+struct AnswerButtons {
+    QPushButton* cancel = nullptr;
+    QPushButton* ok = nullptr;
+};
+AnswerButtons addAnswerButtons(QHBoxLayout* row, QWidget* parent, const QString& cancelName,
+                               const QString& okText, const QString& okName,
+                               const QString& okVariant);

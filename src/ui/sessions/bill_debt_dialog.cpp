@@ -1,7 +1,7 @@
 #include "ui/sessions/bill_debt_dialog.h"
+#include "ui/common/widget_helpers.h"
 
 #include "core/printing/receipt_layout.h"
-#include "ui/common/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -40,24 +40,13 @@ BillDebtDialog::BillDebtDialog(double amount, QWidget* parent) : QDialog(parent)
     auto* hint = new QLabel(u"ويُفرَّغ الجهاز بعد التسجيل."_s, this);
     hint->setProperty("role", u"muted"_s);
     layout->addWidget(hint);
-    m_error = new QLabel(this);
-    m_error->setObjectName(u"billDebtError"_s);
-    m_error->setStyleSheet(QString(u"color: %1; font-weight: 600;"_s).arg(Theme::danger().name()));
-    m_error->hide();
+    m_error = makeErrorLabel(this, u"billDebtError"_s);
     layout->addWidget(m_error);
 
     auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* cancel = new QPushButton(u"إلغاء"_s, this);
-    cancel->setObjectName(u"billDebtCancel"_s);
-    cancel->setProperty("variant", u"ghost"_s);
-    cancel->setAutoDefault(false);
-    auto* ok = new QPushButton(u"تسجيل كدين وتفريغ"_s, this);
-    ok->setObjectName(u"billDebtConfirm"_s);
-    ok->setProperty("variant", u"danger"_s);
-    ok->setDefault(true);
-    buttons->addWidget(cancel);
-    buttons->addWidget(ok);
+    const auto [cancel, ok] =
+        addAnswerButtons(buttons, this, u"billDebtCancel"_s, u"تسجيل كدين وتفريغ"_s,
+                         u"billDebtConfirm"_s, u"danger"_s);
     layout->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(ok, &QPushButton::clicked, this, &BillDebtDialog::confirm);

@@ -1,4 +1,5 @@
 #include "ui/sessions/bill_discount_dialog.h"
+#include "ui/common/widget_helpers.h"
 
 #include "core/printing/receipt_layout.h"
 #include "ui/common/directional_combo_box.h"
@@ -83,17 +84,8 @@ BillDiscountDialog::BillDiscountDialog(double billAmount,
             accept();
         });
     }
-    buttons->addStretch(1);
-    auto* cancel = new QPushButton(u"إلغاء"_s, this);
-    cancel->setObjectName(u"discountCancel"_s);
-    cancel->setProperty("variant", u"ghost"_s);
-    cancel->setAutoDefault(false);
-    auto* ok = new QPushButton(u"تطبيق الخصم"_s, this);
-    ok->setObjectName(u"discountApply"_s);
-    ok->setProperty("variant", u"success"_s);
-    ok->setDefault(true);
-    buttons->addWidget(cancel);
-    buttons->addWidget(ok);
+    const auto [cancel, ok] = addAnswerButtons(buttons, this, u"discountCancel"_s, u"تطبيق الخصم"_s,
+                                               u"discountApply"_s, u"success"_s);
     layout->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(ok, &QPushButton::clicked, this, &BillDiscountDialog::apply);

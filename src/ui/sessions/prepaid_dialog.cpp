@@ -1,8 +1,8 @@
 #include "ui/sessions/prepaid_dialog.h"
+#include "ui/common/widget_helpers.h"
 
 #include "core/state/closed_time.h"
 #include "core/state/prepaid_time.h"
-#include "ui/common/theme.h"
 #include "ui/finance/amount_field.h"
 #include "ui/sessions/amount_due_panel.h"
 
@@ -98,25 +98,12 @@ PrepaidDialog::PrepaidDialog(const QString& deviceName, double hourlyRate, bool 
     m_summary->setObjectName(u"prepaidSummary"_s);
     m_summary->setStyleSheet(u"font-size: 17px; font-weight: 700;"_s);
     layout->addWidget(m_summary);
-    m_error = new QLabel(this);
-    m_error->setObjectName(u"prepaidError"_s);
-    m_error->setWordWrap(true);
-    m_error->setStyleSheet(QString(u"color: %1; font-weight: 600;"_s).arg(Theme::danger().name()));
-    m_error->hide();
+    m_error = makeErrorLabel(this, u"prepaidError"_s);
     layout->addWidget(m_error);
 
     auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* cancel = new QPushButton(u"إلغاء"_s, this);
-    cancel->setObjectName(u"prepaidCancel"_s);
-    cancel->setProperty("variant", u"ghost"_s);
-    cancel->setAutoDefault(false);
-    auto* ok = new QPushButton(u"تأكيد الدفع"_s, this);
-    ok->setObjectName(u"prepaidConfirm"_s);
-    ok->setProperty("variant", u"success"_s);
-    ok->setDefault(true);
-    buttons->addWidget(cancel);
-    buttons->addWidget(ok);
+    const auto [cancel, ok] = addAnswerButtons(buttons, this, u"prepaidCancel"_s, u"تأكيد الدفع"_s,
+                                               u"prepaidConfirm"_s, u"success"_s);
     layout->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(ok, &QPushButton::clicked, this, &PrepaidDialog::confirm);

@@ -1,8 +1,8 @@
 #include "ui/settings/staff_settings_dialog.h"
+#include "ui/common/widget_helpers.h"
 
 #include "core/auth/auth_service.h"
 #include "core/common/typed_number.h"
-#include "ui/common/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -70,25 +70,12 @@ StaffSettingsDialog::StaffSettingsDialog(AuthService& auth, QWidget* parent)
     m_limit->setObjectName(u"discountLimit"_s);
     layout->addWidget(m_limit);
 
-    m_error = new QLabel(this);
-    m_error->setObjectName(u"staffError"_s);
-    m_error->setWordWrap(true);
-    m_error->setStyleSheet(QString(u"color: %1; font-weight: 600;"_s).arg(Theme::danger().name()));
-    m_error->hide();
+    m_error = makeErrorLabel(this, u"staffError"_s);
     layout->addWidget(m_error);
 
     auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* cancel = new QPushButton(u"إلغاء"_s, this);
-    cancel->setObjectName(u"staffCancel"_s);
-    cancel->setProperty("variant", u"ghost"_s);
-    cancel->setAutoDefault(false);
-    auto* save = new QPushButton(u"حفظ"_s, this);
-    save->setObjectName(u"staffSave"_s);
-    save->setProperty("variant", u"success"_s);
-    save->setDefault(true);
-    buttons->addWidget(save);
-    buttons->addWidget(cancel);
+    const auto [cancel, save] =
+        addAnswerButtons(buttons, this, u"staffCancel"_s, u"حفظ"_s, u"staffSave"_s, u"success"_s);
     layout->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(save, &QPushButton::clicked, this, &StaffSettingsDialog::save);
