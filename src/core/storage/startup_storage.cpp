@@ -422,6 +422,12 @@ QString StartupStorage::setAside(const QString& path, QString* why) const {
         *why = u"cannot be moved to "_s + aside;
         return {};
     }
+    // The file aside is the only copy of what it holds, and the cashier is
+    // told where it is: its new name must outlast a power cut.
+    QString unflushed;
+    if (!atomicfile::flushFolder(m_workDir, &unflushed) ||
+        !atomicfile::flushFolder(QFileInfo(path).absolutePath(), &unflushed))
+        qCWarning(lcStorage).noquote() << unflushed;
     return aside;
 }
 

@@ -477,6 +477,43 @@ private Q_SLOTS:
         }
     }
 
+    // A file of an earlier run that no start can copy is moved aside and the
+    // cashier told where: a power cut right after must not take back the move.
+    void fileSetAsideSurvivesACut() {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        PowerCutFs::preloadSyncfsShim(env);
+        env.insert(u"QT_LOGGING_RULES"_s, u"*=false"_s);
+        QTemporaryDir tmp;
+        PowerCutFs fs;
+        QString why;
+        QVERIFY2(fs.mount(tmp.filePath(u"disk"_s), tmp.filePath(u"mnt"_s), &why), qPrintable(why));
+        const QString folder = tmp.filePath(u"mnt/lounge"_s);
+        // The earlier run still going (this test), so its folder is not
+        // removed: nothing else flushes the lounge folder after the move.
+        const QString old = folder + u"/safe_data_%1"_s.arg(QCoreApplication::applicationPid());
+        QVERIFY(QDir().mkpath(old));
+        QVERIFY(atomicfile::writeFile(old + u"/test_init.txt"_s, "ok"));
+        // A folder where a box should be is never copied: it is set aside as it is.
+        QVERIFY(QDir().mkpath(old + u"/other0.box/inner"_s));
+        QVERIFY(fs.sync());
+        QProcess child;
+        env.insert(u"VELTRA_POWERCUT_SOCKET"_s, fs.socketPath());
+        child.setProcessEnvironment(env);
+        child.setStandardErrorFile(QProcess::nullDevice());
+        child.start(childPath(), {u"start"_s, folder});
+        QVERIFY(child.waitForFinished(30000));
+        const QStringList before = QDir(folder).entryList(
+            {u"other0.box.unreadable-*"_s}, QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+        QCOMPARE(before.size(), 1);
+        QVERIFY(!fs.cut(PowerCutFs::Mode::None, 1).isEmpty());
+        QVERIFY(fs.resume());
+        const QStringList after =
+            QDir(tmp.filePath(u"disk/lounge"_s))
+                .entryList({u"other0.box.unreadable-*"_s},
+                           QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+        QCOMPARE(after, before);
+    }
+
     // The soak's hold on a start's words: the program's texts with real
     // paths, times and numbers pass; a word changed, a text cut short or one
     // the program never gives do not.
