@@ -8,6 +8,7 @@
 #include "core/storage/data_folder.h"
 #include "core/storage/startup_storage.h"
 #include "core/storage/state_store.h"
+#include "support/file_bytes.h"
 #include "support/journal_entries.h"
 #include "support/power_cut.h"
 
@@ -383,6 +384,45 @@ private Q_SLOTS:
         QCOMPARE(int(loaded.status), int(ReservationStore::LoadStatus::Loaded));
         QCOMPARE(loaded.list.size(), 1);
         QCOMPARE(loaded.list.first().name, list.first().name);
+    }
+
+    // A damaged box is kept aside byte for byte and the cashier told where:
+    // a power cut right after must not lose the copy's name.
+    void damagedBoxCopySurvivesACut() {
+        QTemporaryDir tmp;
+        PowerCutFs fs;
+        QString why;
+        QVERIFY2(fs.mount(tmp.filePath(u"disk"_s), tmp.filePath(u"mnt"_s), &why), qPrintable(why));
+        const QString boxFolder = tmp.filePath(u"mnt/lounge/safe_data_41"_s);
+        {
+            BoxStore boxes;
+            boxes.init(boxFolder);
+            Reservation r;
+            r.name = u"فريق الصقور"_s;
+            r.time = LocalDateTime(2030, 1, 2, 20, 15, 0, 0, 0);
+            QVERIFY(ReservationStore(boxes).save({r}));
+        }
+        const QStringList logs = QDir(boxFolder).entryList({u"reservations*.box"_s}, QDir::Files);
+        QCOMPARE(logs.size(), 1);
+        const QString log = boxFolder + u'/' + logs.first();
+        QByteArray bytes = testsupport::bytesOf(log);
+        QVERIFY(bytes.size() > 40);
+        bytes[bytes.size() - 8] = char(bytes[bytes.size() - 8] ^ 0x5a);
+        testsupport::writeBytes(log, bytes);
+        QVERIFY(fs.sync());
+        QString copy;
+        {
+            BoxStore boxes;
+            boxes.init(boxFolder);
+            const ReservationStore::LoadResult loaded = ReservationStore(boxes).load();
+            const QRegularExpression named(u"\\S*\\.damaged-\\S*"_s);
+            copy = named.match(loaded.notice).captured();
+            QVERIFY2(!copy.isEmpty(), qPrintable(loaded.notice));
+            QVERIFY(QFileInfo::exists(copy));
+            QVERIFY(!fs.cut(PowerCutFs::Mode::None, 3).isEmpty());
+        }
+        QVERIFY(fs.resume());
+        QVERIFY2(QFileInfo::exists(copy), qPrintable(copy));
     }
 
     // The journal's copies are what a restore falls back on: one said written

@@ -188,6 +188,8 @@ void Box::keepAside(const char* bytes, qint64 size) {
         out.write(bytes, std::size_t(size));
         out.sync();
         out.close();
+        // Its name too: the cashier is told where the copy is.
+        BoxNativeFile::syncDirectory(folder);
     } catch (const BoxError& e) {
         out.close();
         try {
